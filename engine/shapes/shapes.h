@@ -1,0 +1,2 @@
+// oxDraw shapes and pixels on the back buffer.
+#pragma once

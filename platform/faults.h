@@ -1,0 +1,16 @@
+// Fault injection for tests: a named step of the platform layer can be told to
+// fail, so that every failure path of the engine is reachable headless.
+// Names are "<area>.<step>", e.g. "draw.device", "draw.primary", "sound.device".
+#pragma once
+#include <string>
+
+namespace platform::faults {
+
+// Makes Hit(name) return true the next `count` times (-1: until cleared).
+void Set(const std::string& name, int count = -1);
+void Clear(const std::string& name);
+void ClearAll();
+// True when the named step must fail now (consumes one count).
+bool Hit(const std::string& name);
+
+}  // namespace platform::faults

@@ -1,0 +1,30 @@
+// Decoded images (BMP files) and copying them onto surfaces.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace platform {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0x00RRGGBB, top row first
+};
+
+// Decodes a BMP file held in memory: 1/4/8/16/24/32 bits, OS/2 and Windows
+// headers, bottom-up and top-down, RLE4/RLE8, bit fields. Refuses damaged or
+// oversized images (over 64 Mpixels) with false and a reason.
+bool DecodeBmp(const uint8_t* data, size_t size, Image* out, std::string* why = nullptr);
+// Reads and decodes an engine path (see HostPath).
+bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why = nullptr);
+
+// Stretches the rectangle (sx, sy, sw, sh) of the image (sw/sh 0: the whole
+// width/height) onto the whole surface, converting pixels to the surface
+// format as the original platform's bitmap copy would (channels truncated).
+// Returns DD_OK, or an error when the surface is busy/lost or args are bad.
+int32_t CopyImageToSurface(Surface* surface, const Image& image, int sx, int sy, int sw, int sh);
+
+}  // namespace platform

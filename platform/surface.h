@@ -1,0 +1,80 @@
+// Software surfaces and their blitter: the stand-in for the display device's
+// surfaces. Raw pixel values are in the surface's own format; rectangles are
+// left/top inclusive, right/bottom exclusive. Every operation returns DD_OK or
+// an error code; nothing is ever read or written outside a surface.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform {
+
+struct PixelFormat {
+    int bitsPerPixel;  // 16, 24 or 32
+    uint32_t rMask, gMask, bMask;
+};
+PixelFormat Format565();
+PixelFormat Format555();
+PixelFormat Format24();
+PixelFormat Format32();
+
+enum class MemoryKind { Device, System };
+
+struct Surface {
+    int width = 0, height = 0;
+    int pitch = 0;               // bytes from one row to the next
+    PixelFormat format{};
+    MemoryKind memory = MemoryKind::System;
+    bool primary = false;        // the window: blits to it present the frame
+    uint8_t* pixels = nullptr;   // first pixel (16-byte aligned rows)
+    bool hasColorKey = false;
+    uint32_t colorKey = 0;       // raw source colour key
+    bool locked = false;         // between Lock and Unlock
+    bool dcOut = false;          // between GetDC and ReleaseDC
+    bool lost = false;           // set only by MarkAllLostForTest
+    std::vector<uint8_t> storage;
+};
+
+// Creates an off-screen surface; nullptr when the size is not positive, too
+// large (over 16384 on a side), or the fault "surface.create" is set.
+Surface* CreateSurface(int width, int height, const PixelFormat& format, MemoryKind memory);
+// The primary surface: the window's client area in the desktop format.
+Surface* CreatePrimarySurface(int width, int height, const PixelFormat& format);
+void ReleaseSurface(Surface* surface);
+
+// Stretching blit of srcRect (nullptr: whole source) to dstRect (nullptr:
+// whole destination), optionally honouring the source colour key. Refuses
+// (DDERR_INVALIDRECT) rectangles outside either surface; DDERR_SURFACEBUSY
+// when either is locked or has its device context out; DDERR_SURFACELOST
+// when either is lost. A blit to the primary surface presents the frame.
+int32_t Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, bool useSrcKey);
+// Colour fill of dstRect (nullptr: whole surface) with a raw value.
+int32_t BltFill(Surface* dst, const Rect* dstRect, uint32_t raw);
+// Unstretched blit of srcRect to the point (x, y).
+int32_t BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bool useSrcKey);
+
+int32_t SetColorKey(Surface* surface, uint32_t raw);
+int32_t GetColorKey(const Surface* surface, uint32_t* raw);
+
+// Whole-surface lock: the first pixel and the pitch. A second lock, or a lock
+// while the device context is out, fails with DDERR_SURFACEBUSY.
+int32_t Lock(Surface* surface, void** bits, int* pitch);
+int32_t Unlock(Surface* surface);
+
+bool IsLost(const Surface* surface);
+int32_t Restore(Surface* surface);
+// Test hook: every live surface reports itself lost until restored.
+void MarkAllLostForTest();
+
+// GDI colour 0x00BBGGRR to a raw value of the format (channels truncated to
+// the format's bits), and back (channels widened as the original platform
+// reports them: the top bits repeated into the low bits is not done; the
+// value is shifted up, e.g. 5-bit 31 reads back as 248).
+uint32_t RawFromColorRef(const PixelFormat& format, uint32_t colorRef);
+uint32_t ColorRefFromRaw(const PixelFormat& format, uint32_t raw);
+// Raw pixel access with bounds checks (for slow paths and tests).
+uint32_t ReadRaw(const Surface* surface, int x, int y);
+void WriteRaw(Surface* surface, int x, int y, uint32_t raw);
+
+}  // namespace platform

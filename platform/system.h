@@ -1,0 +1,44 @@
+// Files and environment queries: the program's path, the system folder, file
+// names handed in by games, free disk space and memory, version, local time.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Full path of the running program file in Shift-JIS with '\' separators kept
+// as the engine expects ("/home/u/ox/blocks" becomes "\home\u\ox\blocks").
+// Tests may override it (SetProgramPathForTest).
+std::string ProgramPath();
+void SetProgramPathForTest(const std::string& sjisPath);
+// The "Windows folder": $OX_SYSTEM_DIR, else $XDG_CONFIG_HOME, else ~/.config,
+// in the engine's Shift-JIS '\' form.
+std::string SystemFolder();
+
+// Turns an engine path (Shift-JIS, '\' or '/' separators) into a host path,
+// falling back to a case-insensitive match of each component when the name
+// does not exist as written.
+std::string HostPath(const std::string& enginePath);
+// fopen on an engine path.
+FILE* OpenFile(const std::string& enginePath, const char* mode);
+// Reads a whole file; false when it cannot be opened. Refuses files larger
+// than maxBytes.
+bool ReadFile(const std::string& enginePath, std::string* out, size_t maxBytes = 256u << 20);
+
+// Free bytes on the file system of the program folder (the drive letter has no
+// meaning here). 64-bit: callers decide how to narrow.
+uint64_t DiskFreeBytes(char driveLetter);
+uint64_t FreePhysicalMemory();
+
+struct OsVersionInfo {
+    uint32_t platformId, major, minor, build;
+};
+OsVersionInfo GetOsVersion();
+
+struct LocalTime {
+    int year, month, day, weekday, hour, minute, second, milliseconds;
+};
+LocalTime GetLocalTime();
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// Basic types and the numbers the engine relies on (message numbers, result
+// codes, virtual-key codes). Kept numerically identical to the original platform
+// so that stored values and the engine's tables mean the same thing.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+using WParam = uintptr_t;
+using LParam = intptr_t;
+using LResult = intptr_t;
+using WindowHandle = int;  // 0 = none, 1 = the main window (there is only one)
+
+// Rectangles: left/top inclusive, right/bottom exclusive.
+struct Rect {
+    int left, top, right, bottom;
+};
+
+struct Msg {
+    WindowHandle window;
+    uint32_t message;
+    WParam wParam;
+    LParam lParam;
+};
+
+using WindowProc = LResult (*)(WindowHandle, uint32_t, WParam, LParam);
+
+}  // namespace platform
+
+// Window messages.
+constexpr uint32_t WM_NULL = 0x0000;
+constexpr uint32_t WM_DESTROY = 0x0002;
+constexpr uint32_t WM_MOVE = 0x0003;
+constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_QUIT = 0x0012;
+constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr uint32_t WM_SETCURSOR = 0x0020;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+constexpr uint32_t WM_SYSKEYUP = 0x0105;
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
+constexpr uint32_t WM_HOTKEY = 0x0312;
+constexpr uint32_t MM_MCINOTIFY = 0x03B9;  // 953: the sequencer's "play … notify" ended
+
+constexpr uint32_t SC_SCREENSAVE = 0xF140;
+constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 1;
+constexpr uint32_t MCI_NOTIFY_SUPERSEDED = 2;
+constexpr uint32_t MCI_NOTIFY_ABORTED = 4;
+
+// Virtual-key codes the engine and the backends use.
+constexpr int VK_LBUTTON = 1, VK_RBUTTON = 2;
+constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18;
+constexpr int VK_PAUSE = 19, VK_ESCAPE = 27, VK_SPACE = 32;
+constexpr int VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36;
+constexpr int VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40;
+constexpr int VK_SNAPSHOT = 44, VK_INSERT = 45, VK_DELETE = 46;
+constexpr int VK_NUMPAD0 = 96, VK_F1 = 112, VK_F10 = 121, VK_F12 = 123;
+
+// Message-box answers.
+constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+
+// Result codes (HRESULT style, 0 = success).
+constexpr int32_t DD_OK = 0;
+constexpr int32_t DDERR_SURFACELOST = static_cast<int32_t>(0x887601C2u);
+constexpr int32_t DDERR_WASSTILLDRAWING = static_cast<int32_t>(0x8876021Cu);
+constexpr int32_t DDERR_SURFACEBUSY = static_cast<int32_t>(0x887601CCu);
+constexpr int32_t DDERR_INVALIDRECT = static_cast<int32_t>(0x88760096u);
+constexpr int32_t DDERR_INVALIDMODE = static_cast<int32_t>(0x88760078u);
+constexpr int32_t DDERR_OUTOFMEMORY = static_cast<int32_t>(0x8007000Eu);
+constexpr int32_t DDERR_INVALIDPARAMS = static_cast<int32_t>(0x80070057u);
+constexpr int32_t E_FAIL = static_cast<int32_t>(0x80004005u);

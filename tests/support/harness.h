@@ -1,0 +1,43 @@
+// Driving the engine on the headless backend from a test.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace oxtest {
+
+// Hooks of the test game (tests/support/test_game.cpp): GameInit calls
+// gameInit, GameFrame calls gameFrame, AppActivate records its argument.
+extern std::function<void()> gameInit;
+extern std::function<void()> gameFrame;
+extern int lastAppActivate;
+
+// Puts the process on the headless backend with every control and engine
+// state at its start value: clock 0, empty queue, no scripted answers. Sets
+// the program path to <build>/tests/ox_test (so the program folder is the
+// build's tests folder) and OX_SYSTEM_DIR to a fresh temporary folder.
+void ResetHeadless();
+
+// Start-up as WinMain does it up to the main loop, without calling GameInit:
+// defaults, main window, then oxDraw::Screen(width, height, type) when
+// width != 0. Returns the result of Screen (1 when width == 0).
+int StartEngine(int width = 800, int height = 600, int type = 1);
+// The quit sequence, then every queued message handled (window destroyed).
+void StopEngine();
+
+// Runs the real WinMain on the headless backend with the hooks above; the
+// hooks (or the pump hook) must end the program. Returns WinMain's result.
+int RunWinMain();
+
+// Handles every queued message as the main loop would, without a frame.
+void DrainMessages();
+
+// A fresh empty temporary folder (removed at process exit).
+std::string TempDir();
+// The program folder in host form (where tests put files the engine loads).
+std::string ProgramDir();
+
+// Writes pixels as a PNG-less binary PPM (for looking at a frame by eye).
+bool WritePpm(const std::string& path, int width, int height, const uint32_t* rgb);
+
+}  // namespace oxtest
