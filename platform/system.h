@@ -40,5 +40,7 @@ struct LocalTime {
     int year, month, day, weekday, hour, minute, second, milliseconds;
 };
 LocalTime GetLocalTime();
+// Test hook: a fixed local time (nullptr: the real clock again).
+void SetLocalTimeForTest(const LocalTime* t);
 
 }  // namespace platform

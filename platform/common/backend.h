@@ -1,0 +1,57 @@
+// The table a backend fills in: only what touches the outside world. The
+// message queue, key state, cursor bookkeeping and clock live in shared code.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/surface.h"
+
+namespace platform::detail {
+
+struct BackendOps {
+    const char* name;
+    bool (*init)();  // false after one line on stderr
+    void (*shutdown)();
+    bool (*createWindow)(const std::string& titleUtf8, int x, int y, int w, int h, bool visible, bool topmost);
+    void (*destroyWindow)();
+    void (*setTitle)(const std::string& titleUtf8);
+    void (*raise)();
+    void (*minimize)();
+    void (*setFullscreen)(bool on);
+    void (*getScreenSize)(int* w, int* h);
+    void (*getClientOrigin)(int* x, int* y);
+    // Turns outside events into messages (PostMessage); wait blocks for one.
+    void (*pump)();
+    void (*waitEvent)();
+    void (*wake)();  // makes waitEvent return (from any thread)
+    void (*getCursorPos)(int* x, int* y);
+    bool (*setCursorPos)(int x, int y);
+    void (*showCursor)(bool visible);
+    void (*clipCursor)(const Rect* rect);
+    void (*removeCursorPicture)();
+    int (*messageBox)(const std::string& textUtf8, const std::string& titleUtf8, BoxKind kind, bool yesNo,
+                      const std::string& textSjis, const std::string& titleSjis);
+    void (*beep)();
+    void (*enableIME)(bool on);
+    uint32_t (*timeMs)();
+    int32_t (*present)(const Surface& surface, const Rect& source);
+    void (*waitVBlank)();
+    bool (*setDisplayMode)(int w, int h, int bpp);
+    void (*restoreDisplayMode)();
+};
+
+const BackendOps& SdlBackend();
+const BackendOps& HeadlessBackend();
+const BackendOps& Ops();
+
+// Empties the queue and clears key state and cursor counting (headless reset).
+void ResetSharedState();
+// Raises the window when a second copy has knocked on the instance lock.
+void PollInstanceKnocks();
+// Milliseconds since the first call (program start, in practice).
+uint32_t MonotonicMs();
+// Raw pixels of a surface as 0x00RRGGBB (for presenting and captures).
+void SurfaceToRgb(const Surface& surface, const Rect& source, uint32_t* out);
+
+}  // namespace platform::detail

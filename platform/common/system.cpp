@@ -1,0 +1,184 @@
+// Files and environment queries on Linux, in the engine's terms: Shift-JIS
+// paths with '\' separators outside, host UTF-8 paths inside.
+#include "platform/system.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "platform/sjis.h"
+
+namespace platform {
+namespace {
+std::string PROGRAM_PATH_OVERRIDE;  // Shift-JIS engine form, "" = the real one
+
+std::string ToEngineForm(const std::string& hostUtf8) {
+    std::string s = sjis::FromUtf8(hostUtf8);
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// Finds the entry of dir whose name equals name ignoring case.
+bool MatchCase(const std::string& dir, const std::string& name, std::string* found) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    bool ok = false;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+            *found = e->d_name;
+            ok = true;
+            break;
+        }
+    }
+    closedir(d);
+    return ok;
+}
+}  // namespace
+
+std::string ProgramPath() {
+    if (!PROGRAM_PATH_OVERRIDE.empty()) return PROGRAM_PATH_OVERRIDE;
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    return ToEngineForm(std::string(buf, static_cast<size_t>(n)));
+}
+
+void SetProgramPathForTest(const std::string& sjisPath) { PROGRAM_PATH_OVERRIDE = sjisPath; }
+
+std::string SystemFolder() {
+    const char* env = std::getenv("OX_SYSTEM_DIR");
+    if (env && *env) return ToEngineForm(env);
+    env = std::getenv("XDG_CONFIG_HOME");
+    if (env && *env) return ToEngineForm(env);
+    const char* home = std::getenv("HOME");
+    return ToEngineForm(std::string(home ? home : "") + "/.config");
+}
+
+std::string HostPath(const std::string& enginePath) {
+    std::string p = sjis::ToUtf8(enginePath);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (p.empty() || Exists(p)) return p;
+    // Names from the original platform are case-insensitive: resolve each
+    // component that does not exist as written.
+    std::string out = p[0] == '/' ? "/" : "";
+    size_t i = p[0] == '/' ? 1 : 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string part = p.substr(i, j - i);
+        if (!part.empty()) {
+            std::string candidate = out + part;
+            std::string found;
+            if (!Exists(candidate) && MatchCase(out, part, &found)) candidate = out + found;
+            out = candidate;
+            if (j < p.size()) out += '/';
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
+FILE* OpenFile(const std::string& enginePath, const char* mode) {
+    // Text modes of the original ("rt", "wt", "at") mean plain files here.
+    std::string m;
+    for (const char* c = mode; *c; ++c)
+        if (*c != 't') m += *c;
+    return std::fopen(HostPath(enginePath).c_str(), m.c_str());
+}
+
+bool ReadFile(const std::string& enginePath, std::string* out, size_t maxBytes) {
+    FILE* f = OpenFile(enginePath, "rb");
+    if (!f) return false;
+    out->clear();
+    char buf[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out->size() + n > maxBytes) {
+            ok = false;
+            break;
+        }
+        out->append(buf, n);
+    }
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    return ok;
+}
+
+uint64_t DiskFreeBytes(char) {
+    std::string dir = HostPath(ProgramPath());
+    size_t slash = dir.rfind('/');
+    if (slash != std::string::npos) dir.resize(slash + 1);
+    struct statvfs v;
+    if (statvfs(dir.empty() ? "." : dir.c_str(), &v) != 0) return 0;
+    return static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
+}
+
+uint64_t FreePhysicalMemory() {
+    // MemAvailable is what a program can still get without swapping.
+    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+                found = true;
+                break;
+            }
+        std::fclose(f);
+        if (found) return kb * 1024ull;
+    }
+    struct sysinfo si;
+    if (sysinfo(&si) != 0) return 0;
+    return static_cast<uint64_t>(si.freeram) * si.mem_unit;
+}
+
+OsVersionInfo GetOsVersion() {
+    // Not one of the original platform families: platform id 3.
+    OsVersionInfo v{3, 0, 0, 0};
+    if (FILE* f = std::fopen("/proc/sys/kernel/osrelease", "r")) {
+        unsigned a = 0, b = 0, c = 0;
+        if (std::fscanf(f, "%u.%u.%u", &a, &b, &c) >= 2) v = OsVersionInfo{3, a, b, c};
+        std::fclose(f);
+    }
+    return v;
+}
+
+namespace {
+bool FIXED_TIME_SET = false;
+LocalTime FIXED_TIME{};
+}  // namespace
+
+void SetLocalTimeForTest(const LocalTime* t) {
+    FIXED_TIME_SET = t != nullptr;
+    if (t) FIXED_TIME = *t;
+}
+
+LocalTime GetLocalTime() {
+    if (FIXED_TIME_SET) return FIXED_TIME;
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    time_t t = tv.tv_sec;
+    struct tm tm;
+    localtime_r(&t, &tm);
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+                     tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(tv.tv_usec / 1000)};
+}
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include "tests/support/harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "app/shell.h"
+#include "engine/draw/draw.h"
+#include "engine/system/system.h"
+#include "platform/faults.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+
+namespace oxtest {
+
+std::function<void()> gameInit;
+std::function<void()> gameFrame;
+int lastAppActivate = -1;
+
+namespace {
+std::vector<std::string> TEMP_DIRS;
+
+struct Cleanup {
+    ~Cleanup() {
+        std::error_code ec;
+        for (auto& d : TEMP_DIRS) std::filesystem::remove_all(d, ec);
+    }
+} CLEANUP;
+
+std::string EngineForm(std::string p) {
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+}  // namespace
+
+std::string TempDir() {
+    char tmpl[] = "/tmp/ox-test-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    std::string dir = d ? d : "/tmp";
+    TEMP_DIRS.push_back(dir);
+    return dir;
+}
+
+std::string ProgramDir() { return std::string(OX_BUILD_DIR) + "/tests"; }
+
+void ResetHeadless() {
+    setenv("OX_PLATFORM", "headless", 1);
+    platform::Init();
+    platform::headless::Reset();
+    platform::faults::ClearAll();
+    platform::resources::ClearAll();
+    platform::SetProgramPathForTest(EngineForm(ProgramDir() + "/ox_test"));
+    setenv("OX_SYSTEM_DIR", TempDir().c_str(), 1);
+    gameInit = nullptr;
+    gameFrame = nullptr;
+    lastAppActivate = -1;
+    if (platform::HasMainWindow()) platform::DestroyMainWindow();
+    // Drop whatever the previous test left queued (its WM_DESTROY/WM_QUIT).
+    platform::headless::Reset();
+}
+
+int StartEngine(int width, int height, int type) {
+    ResetHeadless();
+    oxSystem::InitState();
+    oxSystem::CheckInstance("ox test");
+    platform::SetWindowProc(WndProc);
+    ox::SHELL.windowOptions = 3;
+    ox::SHELL.fullscreen = 0;
+    ox::SHELL.clientWidth = 800;
+    ox::SHELL.clientHeight = 600;
+    platform::CreateMainWindow("ox test", 0, 0, 800, 600, true, false);
+    ox::SHELL.hasWindow = 1;
+    if (width == 0) return 1;
+    return oxDraw::Screen(width, height, type);
+}
+
+void DrainMessages() {
+    platform::Msg m;
+    while (platform::PeekMessage(&m)) {
+        if (m.message == WM_QUIT) continue;
+        platform::DispatchMessage(m);
+    }
+}
+
+void StopEngine() {
+    oxSystem::Quit();
+    DrainMessages();
+}
+
+int RunWinMain() {
+    setenv("OX_PLATFORM", "headless", 1);
+    platform::Init();
+    return WinMain(nullptr, nullptr, "", 1);
+}
+
+bool WritePpm(const std::string& path, int width, int height, const uint32_t* rgb) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    for (int i = 0; i < width * height; ++i) {
+        unsigned char px[3] = {static_cast<unsigned char>(rgb[i] >> 16), static_cast<unsigned char>(rgb[i] >> 8),
+                               static_cast<unsigned char>(rgb[i])};
+        std::fwrite(px, 1, 3, f);
+    }
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace oxtest
