@@ -1,0 +1,23 @@
+# The program opens its real window, a second copy leaves at once while the
+# first runs on, and Esc ends the first with status 0.
+. "$(dirname "$0")/window_common.inc"
+cd "$BUILD"
+
+./blocks & first=$!; PIDS+=($first)
+win=$(wait_window $first)
+name=$(xdotool getwindowname "$win")
+[ "$name" = "ぺけらんぽす（まだ切替が出来てねぇよバカヤロウ）" ] || fail "title is '$name'"
+geom=$(xdotool getwindowgeometry "$win" | grep Geometry)
+echo "$geom" | grep -q "800x600" || fail "window is not 800x600: $geom"
+
+timeout 10 ./blocks; rc=$?
+[ $rc -eq 0 ] || fail "second copy exited $rc"
+kill -0 $first 2>/dev/null || fail "first copy ended when the second started"
+
+xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win"
+sleep 0.3
+press Escape
+rc=$(wait_exit $first 10)
+[ "$rc" = 0 ] || fail "Esc: exit status $rc"
+
+echo "PASS"
