@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Sets up everything ox needs on Debian 12, builds it, and then:
+#   ./setup.sh run     starts the game (the default)
+#   ./setup.sh test    runs the whole test suite (and the sanitizer build in CI)
+#   ./setup.sh build   only builds
+set -euo pipefail
+cd "$(dirname "$0")"
+what=${1:-run}
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  libfluidsynth-dev fluid-soundfont-gm libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-apps imagemagick sox
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+JOBS=$(nproc)
+build() {  # build DIR [cmake args...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  ninja -C "$dir"
+}
+
+case "$what" in
+  build)
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ;;
+  run)
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TESTS=OFF -DOX_BENCH=OFF
+    exec ./build/release/blocks
+    ;;
+  test)
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd build/release && ctest --output-on-failure -j "$JOBS")
+    if [ "${CI:-}" = true ] || [ "${OX_FULL_TESTS:-}" = 1 ]; then
+      # The same suite under address and undefined-behaviour sanitizers.
+      build build/asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_BENCH=OFF
+      (cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")
+      # Fuzz the file readers for a bounded time.
+      if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
+        CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_FUZZ=ON
+        bash fuzz/run.sh build/fuzz "${OX_FUZZ_SECONDS:-60}"
+      fi
+    fi
+    ;;
+  *)
+    echo "usage: $0 [run|test|build]" >&2
+    exit 2
+    ;;
+esac
