@@ -1,0 +1,364 @@
+// The shell on the headless backend: start-up, the frame, the window
+// procedure's message table, the key helpers, boxes, the log and quitting.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ox.h"
+#include "platform/faults.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/support/harness.h"
+
+namespace hl = platform::headless;
+using ox::SHELL;
+
+namespace {
+
+struct FrameRecord {
+    float delta;
+    int sceneChanged;
+    int scene;
+    int blink;
+};
+
+// Runs WinMain with a game that enters scene 1 and records each frame; the
+// script gets the frame number (0-based) after each frame and returns false
+// to quit.
+std::vector<FrameRecord> RunFrames(const std::function<bool(int)>& script, uint32_t startTime = 1000) {
+    oxtest::ResetHeadless();
+    hl::SetTime(startTime);
+    std::vector<FrameRecord> frames;
+    oxtest::gameInit = [] { SHELL.frame.scene = 1; };
+    oxtest::gameFrame = [&] {
+        frames.push_back({SHELL.frame.delta, SHELL.frame.sceneChanged, SHELL.frame.scene, SHELL.frame.blink});
+        if (!script(static_cast<int>(frames.size()) - 1)) oxSystem::Quit();
+    };
+    EXPECT_EQ(oxtest::RunWinMain(), 0);
+    return frames;
+}
+
+}  // namespace
+
+TEST(Shell, QuitFromGameInitEndsWithStatusZero) {
+    oxtest::ResetHeadless();
+    int frames = 0;
+    oxtest::gameInit = [] { oxSystem::Quit(); };
+    oxtest::gameFrame = [&] { ++frames; };
+    EXPECT_EQ(oxtest::RunWinMain(), 0);
+    EXPECT_EQ(frames, 0);  // the close request is taken before any frame
+    EXPECT_FALSE(platform::HasMainWindow());
+    EXPECT_EQ(oxtest::lastAppActivate, 0);
+}
+
+TEST(Shell, SecondInstanceEndsWithoutWindow) {
+    oxtest::ResetHeadless();
+    platform::faults::Set("instance.other", 1);
+    bool initCalled = false;
+    oxtest::gameInit = [&] { initCalled = true; };
+    EXPECT_EQ(oxtest::RunWinMain(), 0);
+    EXPECT_FALSE(initCalled);
+    EXPECT_FALSE(platform::HasMainWindow());
+}
+
+TEST(Shell, FirstFrameHasNearZeroDeltaAndSceneChanged) {
+    auto frames = RunFrames([](int n) {
+        hl::AdvanceTime(16);
+        return n < 2;
+    });
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_FLOAT_EQ(frames[0].delta, 0.0f);
+    EXPECT_EQ(frames[0].sceneChanged, 1);
+    EXPECT_FLOAT_EQ(frames[1].delta, 0.016f);
+    EXPECT_EQ(frames[1].sceneChanged, 0);
+}
+
+TEST(Shell, SceneChangeFlagOverThreeFrames) {
+    // The frame that writes a new scene number sees 0 for the rest of it;
+    // the next frame has 1; the one after has 0 again.
+    oxtest::ResetHeadless();
+    std::vector<int> inRoutine, between;
+    int frame = 0;
+    oxtest::gameInit = [] { SHELL.frame.scene = 1; };
+    oxtest::gameFrame = [&] {
+        inRoutine.push_back(SHELL.frame.sceneChanged);
+        if (frame++ == 1) {
+            SHELL.frame.scene = 2;  // scene 2 has no routine: watch from outside
+            inRoutine.push_back(SHELL.frame.sceneChanged);
+        }
+    };
+    hl::SetPumpHook([&] {
+        if (SHELL.frame.scene != 2 || SHELL.quitting) return;
+        between.push_back(SHELL.frame.sceneChanged);
+        if (between.size() == 2) oxSystem::Quit();
+    });
+    EXPECT_EQ(oxtest::RunWinMain(), 0);
+    EXPECT_EQ(inRoutine, (std::vector<int>{1, 0, 0}));
+    // After the changing frame the flag is 1 (for the next frame); after
+    // the next frame it is 0.
+    EXPECT_EQ(between, (std::vector<int>{1, 0}));
+}
+
+TEST(Shell, BlinkIsOnForASecondAndOffFor200ms) {
+    std::vector<int> blink;
+    auto frames = RunFrames([&](int n) {
+        hl::AdvanceTime(100);
+        return n < 30;
+    }, 0);
+    for (auto& f : frames) blink.push_back(f.blink);
+    // Frame n starts at t = 100 n; the clock has moved on by 100 ms when the
+    // frame's blink timer runs, so frame 9's timer sees t = 1000.
+    int firstOff = -1, firstOnAgain = -1;
+    for (size_t i = 0; i < blink.size(); ++i) {
+        if (firstOff < 0 && blink[i] == 0) firstOff = static_cast<int>(i);
+        if (firstOff >= 0 && firstOnAgain < 0 && blink[i] == 1) firstOnAgain = static_cast<int>(i);
+    }
+    EXPECT_EQ(firstOff, 10);      // off from t = 1000
+    EXPECT_EQ(firstOnAgain, 12);  // on again 200 ms later
+}
+
+TEST(Shell, FrameDeltaSurvivesClockWrap) {
+    auto frames = RunFrames([](int n) {
+        hl::AdvanceTime(20);  // crosses 2^32 between the first and second frame
+        return n < 1;
+    }, 0xFFFFFFF6u);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_FLOAT_EQ(frames[1].delta, 0.020f);
+}
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(oxtest::StartEngine(0), 1); }
+    void TearDown() override { oxtest::StopEngine(); }
+    static void Pump() { oxtest::DrainMessages(); }
+};
+
+TEST_F(Messages, DoubleClickSetsOnlyTheDoubleClickFlag) {
+    hl::MouseButton(1, true);
+    hl::MouseButton(1, false);
+    Pump();
+    EXPECT_EQ(SHELL.input.leftClick, 1);
+    SHELL.input.leftClick = 0;
+    hl::MouseButton(1, true, /*doubleClick=*/true);
+    Pump();
+    EXPECT_EQ(SHELL.input.leftDoubleClick, 1);
+    EXPECT_EQ(SHELL.input.leftClick, 0);
+    EXPECT_EQ(SHELL.input.leftHeld, 0);
+}
+
+TEST_F(Messages, ReleasingAnEarlierKeyKeepsTheLaterOne) {
+    hl::KeyDown('A');
+    hl::KeyDown('B');
+    hl::KeyUp('A');
+    Pump();
+    EXPECT_EQ(SHELL.input.pressedKey, 'B');
+    EXPECT_EQ(SHELL.input.lastKey, 'B');
+    hl::KeyUp('B');
+    Pump();
+    EXPECT_EQ(SHELL.input.pressedKey, 0);
+    EXPECT_EQ(SHELL.input.lastKey, 'B');
+}
+
+TEST_F(Messages, MousePositionIsUnsignedAndClientOriginSigned) {
+    hl::MouseMove(-5, 20);
+    hl::MoveWindow(-30, 40);
+    Pump();
+    EXPECT_EQ(SHELL.input.mouseX, 65531);
+    EXPECT_EQ(SHELL.input.mouseY, 20);
+    EXPECT_EQ(SHELL.input.clientLeft, -30);
+    EXPECT_EQ(SHELL.input.clientTop, 40);
+}
+
+TEST_F(Messages, AltModes) {
+    struct Case {
+        int mode, vk;
+        int expectPressed;
+    } cases[] = {
+        {0, VK_MENU, 0}, {0, VK_F10, 0}, {0, 'X', 0},  // mode 0 swallows every system key
+        {2, VK_MENU, 0}, {2, VK_F10, VK_F10}, {2, 'X', 'X'},  // mode 2 holds back only Alt
+        {1, VK_MENU, VK_MENU},
+    };
+    for (const Case& c : cases) {
+        SHELL.input.pressedKey = 0;
+        oxInput::SetAltMode(c.mode);
+        hl::SysKeyDown(c.vk);
+        Pump();
+        EXPECT_EQ(SHELL.input.pressedKey, c.expectPressed) << "mode " << c.mode << " key " << c.vk;
+    }
+}
+
+TEST_F(Messages, ScreenSaverRequestIsRefused) {
+    EXPECT_EQ(platform::SendMessage(WM_SYSCOMMAND, SC_SCREENSAVE | 2, 0), 0);
+}
+
+TEST_F(Messages, CaptureModeTakesKeysAside) {
+    oxInput::BeginCapture();
+    hl::KeyDown('Q');
+    hl::MouseButton(1, true);
+    Pump();
+    EXPECT_EQ(SHELL.input.captureKey, 'Q');
+    EXPECT_EQ(SHELL.input.captureLeft, 1);
+    EXPECT_EQ(SHELL.input.pressedKey, 0);
+    EXPECT_EQ(SHELL.input.leftHeld, 0);
+    int state = 0;
+    oxInput::KeyState('Q', &state);  // the key is down, but captured
+    EXPECT_EQ(state, 0);
+    oxInput::EndCapture();
+}
+
+TEST(Quit, EscTwiceRunsTheQuitSequenceOnce) {
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    hl::KeyDown(VK_ESCAPE);
+    hl::KeyDown(VK_ESCAPE);
+    platform::Msg m;
+    int closes = 0, quits = 0;
+    while (platform::PeekMessage(&m)) {
+        if (m.message == WM_CLOSE) ++closes;
+        if (m.message == WM_QUIT) {
+            ++quits;
+            continue;
+        }
+        platform::DispatchMessage(m);
+    }
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(SHELL.input.closeState, 2);
+    EXPECT_FALSE(platform::HasMainWindow());
+}
+
+TEST(Quit, CloseButtonPostsNoSecondClose) {
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    hl::CloseButton();
+    platform::Msg m;
+    int closes = 0, quits = 0;
+    while (platform::PeekMessage(&m)) {
+        if (m.message == WM_CLOSE) ++closes;
+        if (m.message == WM_QUIT) {
+            ++quits;
+            continue;
+        }
+        platform::DispatchMessage(m);
+    }
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(SHELL.quitting, 1);
+    EXPECT_EQ(SHELL.input.closeState, 2);
+}
+
+TEST(Quit, QuitOnErrorOnlyWhenTheFlagIsSet) {
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    EXPECT_EQ(oxSystem::QuitOnError(), 0);
+    EXPECT_EQ(SHELL.quitting, 0);
+    oxSystem::Error("oxTest::Op", "bad");
+    EXPECT_EQ(oxSystem::QuitOnError(), 1);
+    EXPECT_EQ(SHELL.quitting, 1);
+    oxtest::DrainMessages();
+    EXPECT_FALSE(platform::HasMainWindow());
+}
+
+TEST(KeyHelpers, KeyStateFollowsThePress) {
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    int state = 0;
+    std::vector<int> seen;
+    auto poll = [&] {
+        oxtest::DrainMessages();
+        oxInput::KeyState(VK_LEFT, &state);
+        seen.push_back(state);
+    };
+    poll();
+    hl::KeyDown(VK_LEFT);
+    poll();
+    poll();
+    poll();
+    hl::KeyUp(VK_LEFT);
+    poll();
+    poll();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 3, 3, 2, 0}));
+    // A press and release between two polls leaves the key up, as the key
+    // state follows the messages taken from the queue.
+    hl::KeyDown(VK_LEFT);
+    hl::KeyUp(VK_LEFT);
+    poll();
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(SHELL.input.lastKey, VK_LEFT);
+    EXPECT_EQ(SHELL.input.pressedKey, 0);
+    oxtest::StopEngine();
+}
+
+TEST(KeyHelpers, WaitKeys) {
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    // Enter pressed and released before the first call is reported at once.
+    hl::KeyDown(VK_RETURN);
+    hl::KeyUp(VK_RETURN);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxInput::WaitKeys(13, 1, 0), 13);
+    EXPECT_EQ(oxInput::WaitKeys(13, 1, 0), 0);
+    // A left click: held, nothing yet; released, 1.
+    hl::MouseButton(1, true);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxInput::WaitKeys(13, 1, 0), 0);
+    hl::MouseButton(1, false);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxInput::WaitKeys(13, 1, 0), 1);
+    // A key not in the list is never reported.
+    hl::KeyDown('Z');
+    hl::KeyUp('Z');
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxInput::WaitKeys(13, 1, 0), 0);
+    oxtest::StopEngine();
+}
+
+TEST(Boxes, ErrorBoxTextTitleAndFlag) {
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    hl::ClearBoxes();
+    const char* bmp = "BMP\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
+    EXPECT_EQ(oxSystem::Error("oxDraw::LoadObject", bmp), 0);
+    ASSERT_EQ(hl::Boxes().size(), 1u);
+    EXPECT_EQ(hl::Boxes()[0].textSjis, std::string("oxDraw::LoadObject : ") + bmp);
+    EXPECT_EQ(hl::Boxes()[0].titleSjis, "\x83\x47\x83\x89\x81\x5B\x94\xAD\x90\xB6");  // エラー発生
+    EXPECT_FALSE(hl::Boxes()[0].yesNo);
+    EXPECT_EQ(hl::BeepCount(), 1);
+    EXPECT_EQ(oxSystem::GetError(), 1);
+    EXPECT_EQ(oxSystem::GetError(), 1);
+    oxtest::StopEngine();
+}
+
+TEST(Boxes, MessageAndAsk) {
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    hl::ClearBoxes();
+    SHELL.frame.cursorShown = 0;
+    oxSystem::Message("score %d", 12);
+    ASSERT_EQ(hl::Boxes().size(), 1u);
+    EXPECT_EQ(hl::Boxes()[0].textSjis, "score 12\r\n");
+    EXPECT_EQ(SHELL.frame.cursorShown, 1);  // the box shows the cursor
+    EXPECT_EQ(SHELL.messageBoxOpen, 0);
+
+    hl::QueueBoxAnswer(IDYES);
+    EXPECT_EQ(oxSystem::Ask("again?"), 1);
+    hl::QueueBoxAnswer(IDNO);
+    EXPECT_EQ(oxSystem::Ask("again?"), 0);
+    EXPECT_TRUE(hl::Boxes().back().yesNo);
+
+    // A text longer than the box buffer is cut, keeping the line end.
+    std::string longText(400, 'x');
+    oxSystem::Message("%s", longText.c_str());
+    EXPECT_EQ(hl::Boxes().back().textSjis.size(), 255u);
+    EXPECT_EQ(hl::Boxes().back().textSjis.substr(253), "\r\n");
+    oxtest::StopEngine();
+}
+
+TEST(Log, OneLinePerCall) {
+    std::string dir = oxtest::TempDir();
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    oxSystem::Log("a=%d", 1);
+    oxSystem::Log("b");
+    std::ifstream in("DEBUG.TXT");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "a=1\nb\n");
+    std::filesystem::current_path(cwd);
+}
