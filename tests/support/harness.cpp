@@ -40,6 +40,10 @@ std::string EngineForm(std::string p) {
 }
 }  // namespace
 
+std::string EnginePath(const std::string& hostPath) { return EngineForm(hostPath); }
+
+void SetProgramDir(const std::string& hostDir) { platform::SetProgramPathForTest(EngineForm(hostDir + "/ox_test")); }
+
 std::string TempDir() {
     char tmpl[] = "/tmp/ox-test-XXXXXX";
     const char* d = mkdtemp(tmpl);

@@ -37,6 +37,11 @@ std::string TempDir();
 // The program folder in host form (where tests put files the engine loads).
 std::string ProgramDir();
 
+// A host path in the engine's form ('/' becomes '\\').
+std::string EnginePath(const std::string& hostPath);
+// Makes dir the program folder (program file dir/ox_test).
+void SetProgramDir(const std::string& hostDir);
+
 // Writes pixels as a PNG-less binary PPM (for looking at a frame by eye).
 bool WritePpm(const std::string& path, int width, int height, const uint32_t* rgb);
 
