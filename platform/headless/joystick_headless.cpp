@@ -1,0 +1,57 @@
+// Headless joysticks: what the test says the two devices report.
+#include "platform/common/joystick_backend.h"
+#include "platform/joystick.h"
+
+namespace platform::joystick {
+namespace {
+
+struct HeadlessPad {
+    bool attached;     // plugged in
+    uint32_t axes[6];  // 0-65535
+    uint32_t buttons;  // bit n - 1 = button n
+};
+HeadlessPad PADS[2];
+
+HeadlessPad* Slot(int id) { return id == 0 || id == 1 ? &PADS[id] : nullptr; }
+
+}  // namespace
+
+namespace headless {
+
+void Reset() {
+    for (int id = 0; id < 2; ++id) Plug(id, false);
+}
+
+void Plug(int id, bool attached) {
+    HeadlessPad* p = Slot(id);
+    if (!p) return;
+    p->attached = attached;
+    for (uint32_t& a : p->axes) a = kCentre;
+    p->buttons = 0;
+}
+
+void SetAxes(int id, uint32_t x, uint32_t y) {
+    if (HeadlessPad* p = Slot(id)) {
+        p->axes[0] = x;
+        p->axes[1] = y;
+    }
+}
+
+void SetButtons(int id, uint32_t buttons) {
+    if (HeadlessPad* p = Slot(id)) p->buttons = buttons;
+}
+
+}  // namespace headless
+
+namespace detail {
+
+bool HeadlessRead(int id, RawState* out) {
+    HeadlessPad* p = Slot(id);
+    if (!p || !p->attached) return false;
+    for (int a = 0; a < 6; ++a) out->axes[a] = p->axes[a];
+    out->buttons = p->buttons;
+    return true;
+}
+
+}  // namespace detail
+}  // namespace platform::joystick

@@ -1,0 +1,125 @@
+// SDL joysticks for slots 0 and 1: the first two devices in SDL's list. A
+// device SDL knows a game-controller mapping for is read through that mapping
+// (sticks, triggers and buttons in the controller's order); any other device
+// gives its raw axes and buttons. The list is checked on every read, so a
+// device plugged in or out is picked up at the next query.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/common/joystick_backend.h"
+#include "platform/joystick.h"
+
+namespace platform::joystick::detail {
+namespace {
+
+struct SdlSlot {
+    SDL_Joystick* joystick;          // open device, or none
+    SDL_GameController* controller;  // its mapping, when SDL has one
+    SDL_JoystickID instance;         // SDL's id of the open device
+};
+
+struct SdlJoysticks {
+    bool started;       // the joystick subsystems are up
+    bool failed;        // they could not be started (said once)
+    SdlSlot slots[2];
+};
+SdlJoysticks SJ;
+
+bool Start() {
+    if (SJ.started) return true;
+    if (SJ.failed) return false;
+    // A game may be allowed to run in the background; its sticks must still read.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "ox: joysticks unavailable: %s\n", SDL_GetError());
+        SJ.failed = true;
+        return false;
+    }
+    SJ.started = true;
+    return true;
+}
+
+void CloseSlot(SdlSlot& s) {
+    if (s.controller) SDL_GameControllerClose(s.controller);
+    else if (s.joystick) SDL_JoystickClose(s.joystick);
+    s = SdlSlot{nullptr, nullptr, -1};
+}
+
+// Keeps slot id on the id-th device of SDL's current list.
+bool Refresh(int id) {
+    SdlSlot& s = SJ.slots[id];
+    if (id >= SDL_NumJoysticks()) {
+        CloseSlot(s);
+        return false;
+    }
+    SDL_JoystickID want = SDL_JoystickGetDeviceInstanceID(id);
+    if (s.joystick && s.instance == want && SDL_JoystickGetAttached(s.joystick)) return true;
+    CloseSlot(s);
+    if (SDL_IsGameController(id)) {
+        s.controller = SDL_GameControllerOpen(id);
+        if (s.controller) s.joystick = SDL_GameControllerGetJoystick(s.controller);
+    }
+    if (!s.joystick) s.joystick = SDL_JoystickOpen(id);
+    if (!s.joystick) return false;
+    s.instance = SDL_JoystickInstanceID(s.joystick);
+    return true;
+}
+
+// SDL's signed axis (-32768..32767) to 0-65535 with the rest at 32768.
+uint32_t Stick(int16_t v) { return static_cast<uint32_t>(v + 32768); }
+// Triggers rest at 0 and go to 32767.
+uint32_t Trigger(int16_t v) { return v <= 0 ? 0u : static_cast<uint32_t>(v) * 2u + 1u; }
+
+void ReadController(SDL_GameController* c, RawState* out) {
+    out->axes[0] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+    out->axes[1] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+    out->axes[2] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+    out->axes[3] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+    out->axes[4] = Trigger(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    out->axes[5] = Trigger(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    out->buttons = 0;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < 32; ++b)
+        if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b))) out->buttons |= 1u << b;
+}
+
+void ReadJoystick(SDL_Joystick* j, RawState* out) {
+    int axes = SDL_JoystickNumAxes(j);
+    for (int a = 0; a < 6; ++a) out->axes[a] = a < axes ? Stick(SDL_JoystickGetAxis(j, a)) : kCentre;
+    int buttons = SDL_JoystickNumButtons(j);
+    out->buttons = 0;
+    for (int b = 0; b < buttons && b < 32; ++b)
+        if (SDL_JoystickGetButton(j, b)) out->buttons |= 1u << b;
+}
+
+}  // namespace
+
+bool SdlRead(int id, RawState* out) {
+    if (!Start()) return false;
+    SDL_JoystickUpdate();  // every query reads the device afresh
+    if (!Refresh(id)) return false;
+    SdlSlot& s = SJ.slots[id];
+    if (s.controller) ReadController(s.controller, out);
+    else ReadJoystick(s.joystick, out);
+    return true;
+}
+
+void SdlRescan() {
+    if (!Start()) return;
+    for (SdlSlot& s : SJ.slots) CloseSlot(s);
+    SDL_JoystickUpdate();
+}
+
+int SdlLoadMappings(const std::string& hostPath) {
+    if (!Start()) return 0;
+    if (std::FILE* f = std::fopen(hostPath.c_str(), "rb")) std::fclose(f);
+    else return 0;
+    int added = SDL_GameControllerAddMappingsFromFile(hostPath.c_str());
+    if (added < 0) {
+        std::fprintf(stderr, "ox: %s: %s\n", hostPath.c_str(), SDL_GetError());
+        return 0;
+    }
+    return added;
+}
+
+}  // namespace platform::joystick::detail
