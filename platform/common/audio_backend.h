@@ -1,0 +1,49 @@
+// Inside the audio layer: the buffer record the mixer plays, the mixer's
+// steps, and the table an audio backend fills in (open and close the output;
+// the sdl backend's callback and the headless mix call MixOutput).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace platform::audio::detail {
+
+struct Voice {
+    WaveFormat format;
+    std::vector<uint8_t> data;     // the buffer's bytes
+    uint32_t frames;               // whole frames in data
+    uint64_t position;             // play cursor in frames, 32.32 fixed point
+    bool playing, looping;
+    int32_t volume;                // hundredths of a dB, -10000..0
+    int32_t pan;                   // hundredths of a dB, -10000..10000
+    uint32_t frequency;            // Hz, 100..100000
+    bool locked;                   // a Lock is open
+    uint32_t lockOffset;           // bytes
+    uint32_t lockBytes;            // bytes
+    std::vector<uint8_t> staging;  // the locked bytes in lock order
+};
+
+// Channel gains of a volume and a pan: 10^(v/2000) each, exactly 0 at -10000.
+void Gains(int32_t volume, int32_t pan, float* left, float* right);
+// Adds the voice's next `frames` frames at outRate into acc (interleaved
+// stereo), resampling linearly and advancing the cursor: a looping voice
+// wraps, a one-shot stops at its end with the cursor back at 0.
+void MixVoice(Voice& v, float* acc, int frames, int outRate);
+// Clips acc to the 16-bit range into out (samples = frames × 2).
+void ClipToS16(const float* acc, int16_t* out, int samples);
+
+// The mixer's entry for a backend: every playing buffer, then the extra
+// source, into `frames` stereo frames, under the device lock. Silence when
+// the device is not open.
+void MixOutput(int16_t* out, int frames);
+
+struct AudioOps {
+    // Opens the output; *rate receives the rate granted. False when there is none.
+    bool (*open)(int* rate);
+    void (*close)();
+};
+const AudioOps& SdlAudio();
+const AudioOps& HeadlessAudio();
+
+}  // namespace platform::audio::detail

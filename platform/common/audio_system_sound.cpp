@@ -1,0 +1,72 @@
+// The system sound player: one WAVE file played to its end, blocking, on an
+// output of its own (the engine gives its device up meanwhile).
+#include <algorithm>
+
+#include "platform/audio.h"
+#include "platform/platform.h"
+#include "platform/wave.h"
+
+namespace platform::audio {
+namespace {
+
+std::vector<int16_t> LAST_SYSTEM_SOUND;  // headless: what the last play mixed
+
+// Loads the samples into a one-shot buffer on the open output.
+bool MakeBuffer(const wave::WaveData& w, Buffer* out) {
+    *out = 0;
+    if (!IsPlayableFormat(w.format) || CreateBuffer(w.format, uint32_t(w.samples.size()), out) != kOk) return false;
+    void *p1, *p2;
+    uint32_t n1, n2;
+    if (Lock(*out, 0, uint32_t(w.samples.size()), &p1, &n1, &p2, &n2) != kOk) {
+        ReleaseBuffer(*out);
+        *out = 0;
+        return false;
+    }
+    std::copy(w.samples.begin(), w.samples.end(), static_cast<uint8_t*>(p1));
+    Unlock(*out, p1, n1, p2, n2);
+    return true;
+}
+
+bool IsPlaying(Buffer b) {
+    uint32_t status = 0;
+    return GetStatus(b, &status) == kOk && (status & kStatusPlaying);
+}
+
+}  // namespace
+
+bool PlaySystemSound(const std::string& enginePath) {
+    wave::WaveData w;
+    if (!wave::ReadFile(enginePath, &w) || w.samples.size() > kMaxBufferBytes) return false;
+    const bool ownDevice = !HasDevice();
+    if (ownDevice && CreateDevice() != kOk) return false;
+    Buffer b = 0;
+    bool ok = MakeBuffer(w, &b);
+    if (ok) {
+        Play(b, 0);
+        const uint64_t frames = w.samples.size() / w.format.blockAlign;
+        const uint64_t outFrames = frames * uint64_t(OutputRate()) / w.format.samplesPerSec + 1;
+        if (IsHeadless()) {
+            // No clock to wait on: the mix runs for the sound's length at once.
+            LAST_SYSTEM_SOUND.clear();
+            for (uint64_t done = 0; done < outFrames && IsPlaying(b);) {
+                int n = int(std::min<uint64_t>(outFrames - done, 4096));
+                std::vector<int16_t> part = HeadlessMix(n);
+                LAST_SYSTEM_SOUND.insert(LAST_SYSTEM_SOUND.end(), part.begin(), part.end());
+                done += uint64_t(n);
+            }
+        } else {
+            // The callback plays it; give up a second after its length at most
+            // (an output that stopped running must not hang the program).
+            const uint64_t limitMs = frames * 1000 / w.format.samplesPerSec + 1000;
+            const uint32_t start = TimeMs();
+            while (IsPlaying(b) && TimeMs() - start < limitMs) SleepMs(5);
+        }
+        ReleaseBuffer(b);
+    }
+    if (ownDevice) ReleaseDevice();
+    return ok;
+}
+
+const std::vector<int16_t>& HeadlessSystemSound() { return LAST_SYSTEM_SOUND; }
+
+}  // namespace platform::audio

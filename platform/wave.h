@@ -1,0 +1,64 @@
+// RIFF WAVE file services: the chunk search over a file, the WAVE reader the
+// sound module and the pack converter use, and the canonical 44-byte header of
+// WAVE resources. Every size read from the data is checked against the data's
+// end before it is used, so a damaged file fails instead of being over-read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace platform::wave {
+
+constexpr uint32_t FourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+// Random-access input of a known size: bytes in memory, or an open file.
+struct Source {
+    uint64_t size;         // bytes
+    const uint8_t* bytes;  // the data, or null for a file
+    FILE* file;            // read with seeks when bytes is null
+};
+Source MemorySource(const uint8_t* data, size_t size);
+// Reads n bytes at offset; false when they are not all there.
+bool ReadAt(const Source& src, uint64_t offset, void* dst, size_t n);
+
+struct Chunk {
+    uint32_t id;        // four-character code
+    uint32_t size;      // data bytes, without the pad byte of an odd size
+    uint32_t formType;  // "RIFF"/"LIST": the form type, else 0
+    uint64_t data;      // offset of the chunk's data (for RIFF: of its form type)
+};
+// Reads the chunk header at `offset`; false when the header or the data it
+// claims does not fit before `end`.
+bool ReadChunk(const Source& src, uint64_t offset, uint64_t end, Chunk* out);
+// Searches the chunks from `offset` to `end` for `id`, stepping over others
+// (odd sizes padded to even). False when absent or when a chunk on the way
+// runs past `end`.
+bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Chunk* out);
+
+// What the WAVE reader hands back: the wave format record as stored (18 bytes
+// plus the extra bytes) and its fields, and the sample data.
+struct WaveData {
+    std::vector<uint8_t> record;   // 18 + extraSize bytes: fields, extra size, extra bytes
+    audio::WaveFormat format;      // the record's fields
+    std::vector<uint8_t> samples;  // the "data" chunk
+};
+// Reads a RIFF "WAVE" image: the "fmt " chunk (at least 16 bytes, non-zero
+// channels and block align; a non-PCM format's extra bytes must lie inside the
+// chunk) and the "data" chunk, other chunks skipped. False on any fault; out
+// is then left empty. Allocates no more than the source holds.
+bool Read(const Source& src, WaveData* out);
+// Reads the WAVE file at an engine path (program-relative paths are the
+// caller's business). False when it cannot be opened or Read fails.
+bool ReadFile(const std::string& enginePath, WaveData* out);
+// A WAVE resource: the canonical 44-byte header without chunk parsing (the
+// format record at byte 20, the data size at byte 40, samples from 44).
+// False when the image is shorter than its header says.
+bool ReadCanonical(const uint8_t* data, size_t size, WaveData* out);
+
+}  // namespace platform::wave
