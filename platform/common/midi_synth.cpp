@@ -1,0 +1,208 @@
+// FluidSynth behind the sequencer. The player runs on the synthesizer's own
+// sample clock, so it advances exactly as far as the mixer renders: the song
+// keeps time with the output on the sdl backend and with the test's mix on the
+// headless one.
+#include "platform/common/midi_synth.h"
+
+#include <fluidsynth.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "platform/audio.h"
+
+namespace platform::mci::detail {
+namespace {
+
+constexpr int kChunk = 256;  // frames rendered between two looks at the player
+
+struct SynthState {
+    fluid_settings_t* settings;  // of the synthesizer below
+    fluid_synth_t* synth;        // null until the first open
+    int rate;                    // Hz the synthesizer runs at
+    std::string soundFont;       // path of the loaded SoundFont
+    fluid_player_t* player;      // the open song's player, or null
+    bool testCandidates;         // SetSoundFontCandidatesForTest in force
+    std::vector<std::string> candidates;  // its list
+    bool quiet;                  // FluidSynth's messages held back (the SoundFont search)
+    int16_t scratch[kChunk * 2];  // one chunk, interleaved stereo
+};
+SynthState SYN;
+
+// FluidSynth's own errors are worth a line; its warnings (a missing drum
+// preset, say) are noise for a game.
+void LogError(int level, const char* message, void*) {
+    if (SYN.quiet) return;  // our own line says why the search failed
+    if (level == FLUID_PANIC || level == FLUID_ERR) std::fprintf(stderr, "ox: fluidsynth: %s\n", message);
+}
+
+void QuietLogs() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, LogError, nullptr);
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void DeleteSynth(fluid_synth_t* synth, fluid_settings_t* settings) {
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+}
+
+void AddSaturating(int16_t* out, const int16_t* in, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        int v = out[i] + in[i];
+        out[i] = static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+    }
+}
+
+bool PlayerAtEnd() {
+    int total = fluid_player_get_total_ticks(SYN.player);
+    // Before its first callback the player has not read the file and
+    // reports 0 ticks in all; FluidSynth's own done state comes late or, with
+    // a note held at the end, never, so the last event is the end.
+    if (total > 0 && fluid_player_get_current_tick(SYN.player) >= total) return true;
+    return fluid_player_get_status(SYN.player) == FLUID_PLAYER_DONE;
+}
+
+}  // namespace
+
+std::vector<std::string> SoundFontCandidates() {
+    if (SYN.testCandidates) return SYN.candidates;
+    std::vector<std::string> list;
+    if (const char* env = std::getenv("OX_SOUNDFONT"); env && *env) list.push_back(env);
+    for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+                          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+        list.push_back(p);
+    return list;
+}
+
+void SetSoundFontCandidatesForTest(const std::vector<std::string>& paths) {
+    SYN.testCandidates = true;
+    SYN.candidates = paths;
+}
+
+void UseSystemSoundFonts() {
+    SYN.testCandidates = false;
+    SYN.candidates.clear();
+}
+
+bool PrepareSynth(int rate, std::string* why) {
+    QuietLogs();
+    std::vector<std::string> candidates = SoundFontCandidates();
+    // A synthesizer already running at this rate on one of the candidates serves.
+    if (SYN.synth && SYN.rate == rate) {
+        for (const std::string& c : candidates)
+            if (c == SYN.soundFont) return true;
+    }
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings) {
+        *why = "FluidSynth cannot start";
+        return false;
+    }
+    fluid_settings_setnum(settings, "synth.sample-rate", rate);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (!synth) {
+        DeleteSynth(nullptr, settings);
+        *why = "FluidSynth cannot start";
+        return false;
+    }
+    std::string loaded;
+    SYN.quiet = true;
+    for (const std::string& c : candidates) {
+        if (!IsFile(c) || !fluid_is_soundfont(c.c_str())) continue;
+        if (fluid_synth_sfload(synth, c.c_str(), 1) != FLUID_FAILED) {
+            loaded = c;
+            break;
+        }
+    }
+    SYN.quiet = false;
+    if (loaded.empty()) {
+        DeleteSynth(synth, settings);
+        std::string tried;
+        for (const std::string& c : candidates) tried += (tried.empty() ? "" : ", ") + c;
+        *why = "no General MIDI SoundFont found (set OX_SOUNDFONT; looked for " +
+               (tried.empty() ? std::string("nothing") : tried) + ")";
+        return false;
+    }
+    // Swap under the lock: the mixer may be rendering the old one.
+    fluid_synth_t* oldSynth;
+    fluid_settings_t* oldSettings;
+    audio::LockDevice();
+    if (SYN.player) {
+        delete_fluid_player(SYN.player);
+        SYN.player = nullptr;
+    }
+    oldSynth = SYN.synth;
+    oldSettings = SYN.settings;
+    SYN.synth = synth;
+    SYN.settings = settings;
+    SYN.rate = rate;
+    SYN.soundFont = loaded;
+    audio::UnlockDevice();
+    DeleteSynth(oldSynth, oldSettings);
+    return true;
+}
+
+bool HasSynth() { return SYN.synth != nullptr; }
+
+bool StartPlayer(const std::string& song, int fromTick) {
+    if (!SYN.synth) return false;
+    StopPlayer();
+    fluid_player_t* player = new_fluid_player(SYN.synth);
+    if (!player) return false;
+    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK || fluid_player_play(player) != FLUID_OK) {
+        delete_fluid_player(player);
+        return false;
+    }
+    SYN.player = player;
+    if (fromTick > 0) {
+        // The player reads the file in its first step, which forgets a seek
+        // made before it: take that step (64 frames, discarded), then seek.
+        fluid_synth_write_s16(SYN.synth, 64, SYN.scratch, 0, 2, SYN.scratch, 1, 2);
+        fluid_player_seek(player, fromTick);
+    }
+    return true;
+}
+
+int StopPlayer() {
+    int tick = 0;
+    if (SYN.player) {
+        tick = fluid_player_get_current_tick(SYN.player);
+        fluid_player_stop(SYN.player);
+        delete_fluid_player(SYN.player);
+        SYN.player = nullptr;
+    }
+    if (SYN.synth) fluid_synth_all_notes_off(SYN.synth, -1);
+    return tick;
+}
+
+bool RenderAdd(int16_t* out, int frames) {
+    if (!SYN.synth) return false;
+    // Nothing playing and nothing dying away: no work for the mixer.
+    if (!SYN.player && fluid_synth_get_active_voice_count(SYN.synth) == 0) return false;
+    bool ended = false;
+    for (int done = 0; done < frames;) {
+        int n = frames - done < kChunk ? frames - done : kChunk;
+        fluid_synth_write_s16(SYN.synth, n, SYN.scratch, 0, 2, SYN.scratch, 1, 2);
+        AddSaturating(out + done * 2, SYN.scratch, n * 2);
+        done += n;
+        if (SYN.player && PlayerAtEnd()) {
+            StopPlayer();  // the song's tail still sounds out through the release
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+int TotalTicks() { return SYN.player ? fluid_player_get_total_ticks(SYN.player) : 0; }
+
+}  // namespace platform::mci::detail

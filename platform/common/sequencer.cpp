@@ -1,0 +1,239 @@
+// The command-string interpreter of the sequencer: one song open at a time
+// under its alias, its position in ticks and its mode, and the notification of
+// a "play … notify". The mixer renders it through the extra-source hook; all
+// state here is shared with that thread and changes only under the device lock.
+#include "platform/sequencer.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/common/midi_synth.h"
+#include "platform/platform.h"
+#include "platform/system.h"
+
+namespace platform::mci {
+namespace {
+
+constexpr LParam kDeviceId = 1;  // the one device, named in notifications
+constexpr size_t kMaxSongBytes = 16u << 20;
+
+struct SequencerState {
+    bool open;              // a song is open under `alias`
+    std::string alias;      // lower case
+    std::string song;       // the file's bytes
+    bool playing;           // mode: playing (else stopped)
+    int position;           // ticks where the next play starts
+    bool atEnd;             // stopped at the song's end by the song itself
+    bool notifyPending;     // a "play … notify" waits for its end
+    bool sourceSet;         // our renderer is hooked into the mixer
+    std::string soundFontWhy;  // the last "no SoundFont" reason said on stderr
+};
+SequencerState SEQ;
+
+struct DeviceGuard {
+    DeviceGuard() { audio::LockDevice(); }
+    ~DeviceGuard() { audio::UnlockDevice(); }
+};
+
+void Notify(WParam code) { PostMessage(MM_MCINOTIFY, code, kDeviceId); }
+
+// A pending notification ends other than by the song's end.
+void CancelNotify(WParam code) {
+    if (!SEQ.notifyPending) return;
+    SEQ.notifyPending = false;
+    Notify(code);
+}
+
+// The mixer's call (device lock held): the synthesizer's output is added in.
+void Render(int16_t* out, int frames, void*) {
+    if (!detail::RenderAdd(out, frames)) return;
+    if (!SEQ.open || !SEQ.playing) return;
+    SEQ.playing = false;
+    SEQ.atEnd = true;
+    if (SEQ.notifyPending) {
+        SEQ.notifyPending = false;
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+    }
+}
+
+// Stops a playing song where it is (device lock held).
+void Halt() {
+    if (SEQ.playing) SEQ.position = detail::StopPlayer();
+    SEQ.playing = false;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Splits a command into words; a double-quoted word may hold spaces.
+uint32_t Tokenize(const char* command, std::vector<std::string>* words) {
+    const char* p = command;
+    while (*p) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        std::string w;
+        if (*p == '"') {
+            const char* end = std::strchr(p + 1, '"');
+            if (!end) return MCIERR_NO_CLOSING_QUOTE;
+            w.assign(p + 1, end);
+            p = end + 1;
+        } else {
+            while (*p && *p != ' ' && *p != '\t') w += *p++;
+        }
+        words->push_back(w);
+    }
+    return 0;
+}
+
+uint32_t Answer(char* answer, size_t size, const char* text) {
+    if (!answer || size == 0) return 0;
+    int n = std::snprintf(answer, size, "%s", text);
+    return static_cast<size_t>(n) >= size ? MCIERR_PARAM_OVERFLOW : 0;
+}
+
+// "MThd" with a sane header, then chunks that stay inside the file, at least
+// one of them a track.
+bool IsStandardMidiFile(const std::string& s) {
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
+               uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
+    };
+    if (s.size() < 14 || s.compare(0, 4, "MThd") != 0) return false;
+    uint32_t headerLen = u32(4);
+    if (headerLen < 6 || headerLen > s.size() - 8) return false;
+    unsigned format = uint8_t(s[8]) << 8 | uint8_t(s[9]);
+    unsigned division = uint8_t(s[12]) << 8 | uint8_t(s[13]);
+    if (format > 2 || division == 0) return false;
+    size_t at = 8 + headerLen;
+    int tracks = 0;
+    while (at + 8 <= s.size()) {
+        uint32_t len = u32(at + 4);
+        if (len > s.size() - at - 8) return false;
+        if (s.compare(at, 4, "MTrk") == 0) ++tracks;
+        at += 8 + len;
+    }
+    return tracks > 0;
+}
+
+uint32_t Open(const std::vector<std::string>& w) {
+    if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
+    const std::string& element = w[1];
+    std::string alias = Lower(element), type = "sequencer";
+    for (size_t i = 2; i < w.size(); i += 2) {
+        std::string key = Lower(w[i]);
+        if (key != "type" && key != "alias") return MCIERR_UNRECOGNIZED_KEYWORD;
+        if (i + 1 >= w.size()) return MCIERR_MISSING_PARAMETER;
+        (key == "type" ? type : alias) = Lower(w[i + 1]);
+    }
+    if (type != "sequencer") return MCIERR_INVALID_DEVICE_NAME;
+    {
+        DeviceGuard g;
+        if (SEQ.open) return SEQ.alias == alias ? MCIERR_DUPLICATE_ALIAS : MCIERR_DEVICE_OPEN;
+    }
+    std::string song;
+    if (!ReadFile(element, &song, kMaxSongBytes)) return MCIERR_FILE_NOT_FOUND;
+    if (!IsStandardMidiFile(song)) return MCIERR_INVALID_FILE;
+
+    // Without an output the synthesizer still loads (so a missing SoundFont
+    // shows now), but nothing renders and the song stays at its start.
+    int rate = audio::OutputRate();
+    std::string why;
+    if (!detail::PrepareSynth(rate > 0 ? rate : 44100, &why)) {
+        if (why != SEQ.soundFontWhy) std::fprintf(stderr, "ox: MIDI music is silent: %s\n", why.c_str());
+        SEQ.soundFontWhy = why;
+        return MCIERR_SEQ_NOMIDIPRESENT;
+    }
+    SEQ.soundFontWhy.clear();
+    if (!SEQ.sourceSet) {
+        audio::SetExtraSource(Render, nullptr);
+        SEQ.sourceSet = true;
+    }
+    DeviceGuard g;
+    SEQ.open = true;
+    SEQ.alias = alias;
+    SEQ.song = std::move(song);
+    SEQ.playing = false;
+    SEQ.position = 0;
+    SEQ.atEnd = false;
+    SEQ.notifyPending = false;
+    return 0;
+}
+
+// Commands on the open device (device lock held by the caller).
+uint32_t Play(const std::vector<std::string>& w) {
+    bool notify = false;
+    for (size_t i = 2; i < w.size(); ++i) {
+        std::string k = Lower(w[i]);
+        if (k == "notify") notify = true;
+        else if (k != "wait") return MCIERR_UNRECOGNIZED_KEYWORD;  // "wait" would block: never sent, ignored
+    }
+    CancelNotify(MCI_NOTIFY_SUPERSEDED);
+    if (SEQ.atEnd) {
+        // Nothing is left to play: done at once.
+        if (notify) Notify(MCI_NOTIFY_SUCCESSFUL);
+        return 0;
+    }
+    if (!SEQ.playing) {
+        if (!detail::StartPlayer(SEQ.song, SEQ.position)) return MCIERR_INVALID_FILE;
+        SEQ.playing = true;
+    }
+    SEQ.notifyPending = notify;
+    return 0;
+}
+
+uint32_t Seek(const std::vector<std::string>& w) {
+    if (w.size() != 4 || Lower(w[2]) != "to") return MCIERR_MISSING_PARAMETER;
+    if (Lower(w[3]) != "start") return MCIERR_UNSUPPORTED_FUNCTION;
+    CancelNotify(MCI_NOTIFY_ABORTED);
+    Halt();
+    SEQ.position = 0;
+    SEQ.atEnd = false;
+    return 0;
+}
+
+uint32_t Status(const std::vector<std::string>& w, char* answer, size_t size) {
+    if (w.size() != 3) return MCIERR_MISSING_PARAMETER;
+    if (Lower(w[2]) != "mode") return MCIERR_UNSUPPORTED_FUNCTION;
+    const char* mode = audio::OutputRate() == 0 ? "not ready" : SEQ.playing ? "playing" : "stopped";
+    return Answer(answer, size, mode);
+}
+
+}  // namespace
+
+uint32_t SendString(const char* command, char* answer, size_t answerSize) {
+    if (answer && answerSize) answer[0] = 0;
+    if (!command) return MCIERR_MISSING_COMMAND_STRING;
+    std::vector<std::string> w;
+    if (uint32_t rc = Tokenize(command, &w)) return rc;
+    if (w.empty()) return MCIERR_MISSING_COMMAND_STRING;
+    std::string verb = Lower(w[0]);
+    if (verb == "open") return Open(w);
+    if (verb != "play" && verb != "seek" && verb != "stop" && verb != "close" && verb != "status")
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
+
+    DeviceGuard g;
+    if (!SEQ.open || Lower(w[1]) != SEQ.alias) return MCIERR_INVALID_DEVICE_NAME;
+    if (verb == "play") return Play(w);
+    if (verb == "seek") return Seek(w);
+    if (verb == "status") return Status(w, answer, answerSize);
+    if (w.size() > 2) return MCIERR_UNRECOGNIZED_KEYWORD;
+    CancelNotify(MCI_NOTIFY_ABORTED);
+    Halt();
+    if (verb == "close") {
+        SEQ.open = false;
+        SEQ.alias.clear();
+        SEQ.song.clear();
+        SEQ.position = 0;
+        SEQ.atEnd = false;
+    }
+    return 0;
+}
+
+}  // namespace platform::mci

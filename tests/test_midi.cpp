@@ -1,0 +1,350 @@
+// The sequencer and oxMidi on the headless backend. The sequencer runs on the
+// mixer's sample clock, so mixing a song's length of frames plays it to its
+// end; real songs made here render through the system's SoundFont.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "engine/music/midi.h"
+#include "engine/system/system.h"
+#include "platform/audio.h"
+#include "platform/common/midi_synth.h"
+#include "platform/platform.h"
+#include "platform/sequencer.h"
+#include "support/harness.h"
+#include "test_midi_file.h"
+
+namespace mci = platform::mci;
+using miditest::MakeSong;
+using miditest::Note;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// 480 ticks at 960 a second: four short notes over half a second.
+std::string ShortSong() { return MakeSong({{0, 120, 60}, {120, 120, 64}, {240, 120, 67}, {360, 120, 72}}); }
+
+uint32_t Send(const std::string& command, char* answer = nullptr, size_t size = 0) {
+    return mci::SendString(command.c_str(), answer, size);
+}
+
+std::string Mode() {
+    char buf[32] = "?";
+    Send("status midi mode", buf, sizeof buf);
+    return buf;
+}
+
+// Notification parameters taken from the queue (other messages are kept out).
+std::vector<platform::WParam> TakeNotifications() {
+    std::vector<platform::WParam> out;
+    platform::Msg m;
+    while (platform::PeekMessage(&m))
+        if (m.message == MM_MCINOTIFY) out.push_back(m.wParam);
+    return out;
+}
+
+struct MixResult {
+    int frames;       // frames mixed until the notification (or the limit)
+    int peak;         // largest sample magnitude
+    bool notified;
+};
+
+// Mixes in 10 ms steps until MM_MCINOTIFY is queued or maxFrames are mixed.
+MixResult MixUntilNotified(int maxFrames) {
+    MixResult r{0, 0, false};
+    while (r.frames < maxFrames && platform::QueuedMessageCount() == 0) {
+        std::vector<int16_t> s = platform::audio::HeadlessMix(441);
+        for (int16_t v : s) r.peak = std::max(r.peak, std::abs(int(v)));
+        r.frames += 441;
+    }
+    r.notified = platform::QueuedMessageCount() > 0;
+    return r;
+}
+
+int PeakOf(int frames) {
+    int peak = 0;
+    for (int16_t v : platform::audio::HeadlessMix(frames)) peak = std::max(peak, std::abs(int(v)));
+    return peak;
+}
+
+class Midi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oxtest::StartEngine(0);
+        if (!platform::audio::HasDevice()) {
+            ASSERT_EQ(platform::audio::CreateDevice(), 0);
+        }
+        ASSERT_EQ(platform::audio::OutputRate(), kRate);
+        mci::detail::UseSystemSoundFonts();
+        Send("close midi");
+        oxMidi::Init();
+        song_ = Write("midi_test_song.mid", ShortSong());
+        TakeNotifications();
+    }
+    void TearDown() override {
+        Send("close midi");
+        TakeNotifications();
+    }
+    // Writes a file into the program folder; returns its engine-form path.
+    std::string Write(const std::string& name, const std::string& bytes) {
+        EXPECT_TRUE(miditest::WriteFile(oxtest::ProgramDir() + "/" + name, bytes));
+        return oxtest::ProgramDir() + "/" + name;
+    }
+    std::string OpenCommand(const std::string& path) { return "open \"" + path + "\" type sequencer alias midi"; }
+    std::string song_;
+};
+
+TEST_F(Midi, CommandAnswersAndErrorCodes) {
+    Write("midi_test_not_midi.mid", "RIFF....not a song at all");
+    Write("midi_test_cut.mid", ShortSong().substr(0, 30));
+    struct Case {
+        std::string command;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"", mci::MCIERR_MISSING_COMMAND_STRING},
+        {"dance midi", mci::MCIERR_UNRECOGNIZED_COMMAND},
+        {"play midi notify", mci::MCIERR_INVALID_DEVICE_NAME},  // nothing open yet
+        {"open \"" + oxtest::ProgramDir() + "/no_such_song.mid\" type sequencer alias midi", mci::MCIERR_FILE_NOT_FOUND},
+        {OpenCommand(oxtest::ProgramDir() + "/midi_test_not_midi.mid"), mci::MCIERR_INVALID_FILE},
+        {OpenCommand(oxtest::ProgramDir() + "/midi_test_cut.mid"), mci::MCIERR_INVALID_FILE},
+        {"open \"" + song_ + " type sequencer alias midi", mci::MCIERR_NO_CLOSING_QUOTE},
+        {"open \"" + song_ + "\" type waveaudio alias midi", mci::MCIERR_INVALID_DEVICE_NAME},
+        {"open \"" + song_ + "\" type sequencer shareable", mci::MCIERR_UNRECOGNIZED_KEYWORD},
+        {OpenCommand(song_), 0},
+        {OpenCommand(song_), mci::MCIERR_DUPLICATE_ALIAS},
+        {"open \"" + song_ + "\" type sequencer alias other", mci::MCIERR_DEVICE_OPEN},
+        {"status other mode", mci::MCIERR_INVALID_DEVICE_NAME},
+        {"status midi position", mci::MCIERR_UNSUPPORTED_FUNCTION},
+        {"seek midi to end", mci::MCIERR_UNSUPPORTED_FUNCTION},
+        {"seek midi to start", 0},
+        {"PLAY MIDI NOTIFY", 0},  // keywords and aliases are not case-sensitive
+        {"play midi loudly", mci::MCIERR_UNRECOGNIZED_KEYWORD},
+        {"stop midi now", mci::MCIERR_UNRECOGNIZED_KEYWORD},
+        {"stop midi", 0},
+        {"close midi", 0},
+        {"close midi", mci::MCIERR_INVALID_DEVICE_NAME},
+    };
+    for (const Case& c : cases) {
+        char answer[16] = "junk";
+        EXPECT_EQ(Send(c.command, answer, sizeof answer), c.code) << c.command;
+        if (c.command.rfind("status", 0) != 0) {
+            EXPECT_STREQ(answer, "") << c.command;
+        }
+    }
+    // The answer is cut to its buffer, and says so.
+    ASSERT_EQ(Send(OpenCommand(song_)), 0u);
+    char small[4];
+    EXPECT_EQ(Send("status midi mode", small, sizeof small), mci::MCIERR_PARAM_OVERFLOW);
+    EXPECT_STREQ(small, "sto");
+    EXPECT_EQ(Mode(), "stopped");
+}
+
+TEST_F(Midi, ShortSongRendersSoundAndNotifiesAtItsLastEvent) {
+    ASSERT_EQ(Send(OpenCommand(song_)), 0u);
+    ASSERT_EQ(Send("seek midi to start"), 0u);
+    ASSERT_EQ(Send("play midi notify"), 0u);
+    EXPECT_EQ(Mode(), "playing");
+    MixResult r = MixUntilNotified(3 * kRate);
+    ASSERT_TRUE(r.notified);
+    EXPECT_GT(r.peak, 1000);  // audible, not a whisper of dither
+    // Half a second of song, noticed within the 10 ms step that reaches it.
+    EXPECT_GE(r.frames, kRate / 2);
+    EXPECT_LE(r.frames, kRate / 2 + 441 + 256);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_EQ(Mode().substr(0, 2), "st");
+    // Played once: nothing more is notified, and the tail dies away.
+    PeakOf(2 * kRate);
+    EXPECT_LT(PeakOf(kRate / 10), 50);
+    EXPECT_TRUE(TakeNotifications().empty());
+    // From the start again it plays again.
+    Send("seek midi to start");
+    Send("play midi notify");
+    EXPECT_GT(PeakOf(kRate / 4), 1000);
+}
+
+TEST_F(Midi, SongEndingWithANoteHeldEndsAtItsLastEventAndReleasesIt) {
+    std::string held = Write("midi_test_held.mid", MakeSong({{0, 240, 60}, {240, 240, 67}}, /*holdLast=*/true));
+    ASSERT_EQ(Send(OpenCommand(held)), 0u);
+    ASSERT_EQ(Send("play midi notify"), 0u);
+    MixResult r = MixUntilNotified(3 * kRate);
+    ASSERT_TRUE(r.notified);
+    EXPECT_LE(r.frames, kRate / 2 + 441 + 256);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+    PeakOf(2 * kRate);
+    EXPECT_LT(PeakOf(kRate / 10), 50);  // the held note was let go
+}
+
+TEST_F(Midi, StoppedSupersededOrClosedPlaysNotifyOtherwise) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> after;  // commands sent 0.1 s into the play
+        std::vector<platform::WParam> notes;
+    };
+    const Case cases[] = {
+        {"stop", {"stop midi"}, {MCI_NOTIFY_ABORTED}},
+        {"seek", {"seek midi to start"}, {MCI_NOTIFY_ABORTED}},
+        {"close", {"close midi"}, {MCI_NOTIFY_ABORTED}},
+        {"new play", {"play midi notify"}, {MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}},
+        {"play without notify", {"play midi"}, {MCI_NOTIFY_SUPERSEDED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Send("close midi");
+        TakeNotifications();
+        ASSERT_EQ(Send(OpenCommand(song_)), 0u);
+        ASSERT_EQ(Send("play midi notify"), 0u);
+        platform::audio::HeadlessMix(kRate / 10);
+        for (const std::string& cmd : c.after) EXPECT_EQ(Send(cmd), 0u) << cmd;
+        platform::audio::HeadlessMix(kRate);  // past the song's end
+        EXPECT_EQ(TakeNotifications(), c.notes);
+    }
+}
+
+TEST_F(Midi, StopKeepsThePositionAndPlayResumes) {
+    ASSERT_EQ(Send(OpenCommand(song_)), 0u);
+    Send("play midi notify");
+    platform::audio::HeadlessMix(kRate * 3 / 10);
+    Send("stop midi");
+    EXPECT_EQ(Mode(), "stopped");
+    platform::audio::HeadlessMix(kRate);  // stopped: the song does not move
+    TakeNotifications();
+    Send("play midi notify");
+    MixResult r = MixUntilNotified(3 * kRate);
+    ASSERT_TRUE(r.notified);
+    // The remaining 0.2 s, give or take the player's step.
+    EXPECT_GE(r.frames, kRate / 10);
+    EXPECT_LE(r.frames, kRate * 3 / 10);
+}
+
+TEST_F(Midi, NoSoundFontFailsOpenWithOneLineSayingWhy) {
+    mci::detail::SetSoundFontCandidatesForTest({"/nonexistent/a.sf2", song_});  // a song is no SoundFont
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Send(OpenCommand(song_)), mci::MCIERR_SEQ_NOMIDIPRESENT);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("SoundFont"), std::string::npos) << err;
+    EXPECT_NE(err.find("OX_SOUNDFONT"), std::string::npos) << err;
+    EXPECT_EQ(Send("play midi notify"), mci::MCIERR_INVALID_DEVICE_NAME);
+    mci::detail::UseSystemSoundFonts();
+    EXPECT_EQ(Send(OpenCommand(song_)), 0u);
+}
+
+TEST_F(Midi, SoundFontOrderStartsWithOxSoundfont) {
+    setenv("OX_SOUNDFONT", "/my/own.sf2", 1);
+    std::vector<std::string> c = mci::detail::SoundFontCandidates();
+    unsetenv("OX_SOUNDFONT");
+    const std::vector<std::string> want = {"/my/own.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                                           "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                                           "/usr/share/sounds/sf2/TimGM6mb.sf2"};
+    EXPECT_EQ(c, want);
+    EXPECT_EQ(mci::detail::SoundFontCandidates(), std::vector<std::string>(want.begin() + 1, want.end()));
+}
+
+TEST_F(Midi, WithoutAnOutputTheSongOpensButCannotAdvance) {
+    platform::audio::ReleaseDevice();
+    EXPECT_EQ(Send(OpenCommand(song_)), 0u);
+    EXPECT_EQ(Send("play midi notify"), 0u);
+    EXPECT_EQ(Mode(), "not ready");
+    platform::audio::HeadlessMix(kRate);
+    EXPECT_TRUE(TakeNotifications().empty());
+    ASSERT_EQ(platform::audio::CreateDevice(), 0);
+    EXPECT_EQ(Mode(), "playing");
+    EXPECT_TRUE(MixUntilNotified(3 * kRate).notified);
+}
+
+// ---- oxMidi through the window procedure ----
+
+TEST_F(Midi, PlayOpensSeeksAndPlaysUnderOneAlias) {
+    Write("midi_test_other.mid", MakeSong({{0, 960, 48}}));
+    EXPECT_EQ(oxMidi::Play("midi_test_song.mid", 1), 0u);
+    EXPECT_EQ(oxMidi::IsOpen(), 1);
+    EXPECT_EQ(Mode(), "playing");
+    platform::audio::HeadlessMix(kRate / 10);
+    EXPECT_EQ(oxMidi::Play("midi_test_other.mid", 1), 0u);  // closes the first song first
+    EXPECT_EQ(Mode(), "playing");
+    EXPECT_EQ(Send("open \"" + song_ + "\" type sequencer alias second"), mci::MCIERR_DEVICE_OPEN);
+    oxtest::DrainMessages();  // the first play's aborted notification: ignored
+    EXPECT_EQ(oxMidi::IsOpen(), 1);
+    // The second song (one second) is the one playing now.
+    MixResult r = MixUntilNotified(3 * kRate);
+    EXPECT_GE(r.frames, kRate);
+    EXPECT_EQ(Send("close midi"), 0u);
+    EXPECT_EQ(Send("close midi"), mci::MCIERR_INVALID_DEVICE_NAME);
+}
+
+TEST_F(Midi, RepeatRestartsAtEachEndUntilEndRepeat) {
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 1), 0u);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(MixUntilNotified(3 * kRate).notified);
+        oxtest::DrainMessages();
+        EXPECT_EQ(oxMidi::IsOpen(), 1);
+        EXPECT_EQ(Mode(), "playing");  // restarted from the start
+        EXPECT_GT(PeakOf(kRate / 10), 1000);
+    }
+    oxMidi::EndRepeat();
+    EXPECT_EQ(Mode(), "playing");  // the current pass plays on
+    ASSERT_TRUE(MixUntilNotified(3 * kRate).notified);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
+    EXPECT_EQ(Send("status midi mode"), mci::MCIERR_INVALID_DEVICE_NAME);  // closed
+}
+
+TEST_F(Midi, RepeatZeroClosesAtTheEndAndLaterStopSendsNothing) {
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 0), 0u);
+    ASSERT_TRUE(MixUntilNotified(3 * kRate).notified);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
+    EXPECT_EQ(Send("status midi mode"), mci::MCIERR_INVALID_DEVICE_NAME);
+    // A device opened behind the module's back is left alone by Stop.
+    ASSERT_EQ(Send(OpenCommand(song_)), 0u);
+    oxMidi::Stop();
+    EXPECT_EQ(Mode(), "stopped");
+    // Close sends its commands whatever the flag says, and leaves the flag.
+    oxMidi::Close();
+    EXPECT_EQ(Send("status midi mode"), mci::MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(oxMidi::Play("midi_test_song.mid", 1), 0u);
+    oxMidi::Close();
+    EXPECT_EQ(oxMidi::IsOpen(), 1);
+    EXPECT_EQ(Send("status midi mode"), mci::MCIERR_INVALID_DEVICE_NAME);
+}
+
+TEST_F(Midi, NotificationsOtherThanASuccessfulEndChangeNothing) {
+    const platform::WParam params[] = {0, MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_ABORTED, 8, MCI_NOTIFY_SUCCESSFUL};
+    for (platform::WParam p : params) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 0), 0u);
+        TakeNotifications();
+        // 1 too: the song is still playing, so the mode is no "st…".
+        platform::PostMessage(MM_MCINOTIFY, p, 1);
+        oxtest::DrainMessages();
+        EXPECT_EQ(oxMidi::IsOpen(), 1);
+        EXPECT_EQ(Mode(), "playing");
+    }
+    oxMidi::Stop();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
+}
+
+TEST_F(Midi, PlayRefusesANameThatDoesNotFitItsCommand) {
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 0), 0u);
+    const std::string folder = oxSystem::GetPath(0);
+    const size_t room = 256 - 1 - std::string("open \"\" type sequencer alias midi").size() - folder.size();
+    std::string fits(room, 'a'), tooLong(room + 1, 'a');
+    EXPECT_EQ(oxMidi::Play(tooLong.c_str(), 1), mci::MCIERR_PARAM_OVERFLOW);
+    EXPECT_EQ(Mode(), "playing");  // nothing sent: the song plays on, flags untouched
+    EXPECT_EQ(oxMidi::IsOpen(), 1);
+    ASSERT_TRUE(MixUntilNotified(3 * kRate).notified);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);  // repeat still 0 from the first Play
+    // One byte shorter is sent (and fails to open: no such file).
+    EXPECT_NE(oxMidi::Play(fits.c_str(), 1), 0u);
+    EXPECT_EQ(oxMidi::IsOpen(), 1);
+}
+
+}  // namespace
