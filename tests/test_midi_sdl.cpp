@@ -1,0 +1,68 @@
+// A song on the sdl backend: SDL's audio thread (the dummy driver, which keeps
+// real time) renders the synthesizer, the end is posted from that thread to
+// the window queue, and the window procedure restarts the song until
+// EndRepeat lets the last pass close it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/shell.h"
+#include "engine/music/midi.h"
+#include "platform/audio.h"
+#include "platform/platform.h"
+#include "platform/sequencer.h"
+#include "support/harness.h"
+#include "test_midi_file.h"
+
+namespace {
+
+const bool kSdlChosen = [] {
+    setenv("OX_PLATFORM", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+}();
+
+// Waits (real time, up to timeoutMs) for the next notification and hands it
+// to the window procedure as the main loop would. Returns its parameter, or 0.
+platform::WParam NextNotification(uint32_t timeoutMs) {
+    uint32_t start = platform::TimeMs();
+    while (platform::TimeMs() - start < timeoutMs) {
+        platform::Msg m;
+        while (platform::PeekMessage(&m)) {
+            if (m.message != MM_MCINOTIFY) continue;
+            WndProc(1, m.message, m.wParam, m.lParam);
+            return m.wParam;
+        }
+        platform::SleepMs(5);
+    }
+    return 0;
+}
+
+TEST(MidiSdl, SongRepeatsOnTheAudioThreadAndEndRepeatClosesIt) {
+    ASSERT_TRUE(kSdlChosen);
+    ASSERT_TRUE(platform::Init());
+    ASSERT_FALSE(platform::IsHeadless());
+    ASSERT_EQ(platform::audio::CreateDevice(), 0) << "no SDL audio output (dummy driver)";
+    ASSERT_GT(platform::audio::OutputRate(), 0);
+    // A quarter of a second, ending on a held note.
+    ASSERT_TRUE(miditest::WriteFile(oxtest::ProgramDir() + "/midi_sdl_song.mid",
+                                    miditest::MakeSong({{0, 120, 60}, {120, 120, 67}}, true)));
+    oxMidi::Init();
+    ASSERT_EQ(oxMidi::Play("midi_sdl_song.mid", 1), 0u);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(NextNotification(5000), MCI_NOTIFY_SUCCESSFUL) << "pass " << pass;
+        EXPECT_EQ(oxMidi::IsOpen(), 1);
+    }
+    char mode[32] = {};
+    platform::mci::SendString("status midi mode", mode, sizeof mode);
+    EXPECT_STREQ(mode, "playing");  // restarted
+    oxMidi::EndRepeat();
+    EXPECT_EQ(NextNotification(5000), MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
+    EXPECT_EQ(platform::mci::SendString("status midi mode", mode, sizeof mode),
+              platform::mci::MCIERR_INVALID_DEVICE_NAME);
+    platform::audio::ReleaseDevice();
+}
+
+}  // namespace
