@@ -1,0 +1,80 @@
+// Inside of the drawing context, shared by the context's own files (pixels,
+// raster, text, fonts). Not part of the layer's interface.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "platform/dc.h"
+
+namespace platform {
+
+class Dc {
+public:
+    Surface* surface = nullptr;      // the surface whose context this is
+    uint32_t textColor = 0x000000;   // 0x00BBGGRR
+    uint32_t bkColor = 0xFFFFFF;     // 0x00BBGGRR
+    int bkMode = OPAQUE;             // TRANSPARENT or OPAQUE
+    Pen pen{PS_SOLID, 1, 0x000000};  // the stock black pen
+    Brush brush{BS_SOLID, 0, 0xFFFFFF};  // the stock white brush
+    Font* font = nullptr;            // nullptr: the stock font
+    Point position{0, 0};            // current position of MoveTo/LineTo, px
+};
+
+// Raw pixel store without bounds checks; callers clip first.
+inline void StoreRaw(Surface* s, int x, int y, uint32_t raw) {
+    uint8_t* p = s->pixels + static_cast<size_t>(y) * s->pitch;
+    switch (s->format.bitsPerPixel) {
+    case 16: reinterpret_cast<uint16_t*>(p)[x] = static_cast<uint16_t>(raw); break;
+    case 24: {
+        uint8_t* q = p + x * 3;
+        q[0] = static_cast<uint8_t>(raw);
+        q[1] = static_cast<uint8_t>(raw >> 8);
+        q[2] = static_cast<uint8_t>(raw >> 16);
+        break;
+    }
+    default: reinterpret_cast<uint32_t*>(p)[x] = raw; break;
+    }
+}
+
+inline uint32_t LoadRaw(const Surface* s, int x, int y) {
+    const uint8_t* p = s->pixels + static_cast<size_t>(y) * s->pitch;
+    switch (s->format.bitsPerPixel) {
+    case 16: return reinterpret_cast<const uint16_t*>(p)[x];
+    case 24: {
+        const uint8_t* q = p + x * 3;
+        return q[0] | (q[1] << 8) | (static_cast<uint32_t>(q[2]) << 16);
+    }
+    default: return reinterpret_cast<const uint32_t*>(p)[x];
+    }
+}
+
+// Fills a clipped horizontal span [x0, x1) of row y with one raw value.
+inline void FillSpan(Surface* s, int y, int x0, int x1, uint32_t raw) {
+    if (y < 0 || y >= s->height) return;
+    if (x0 < 0) x0 = 0;
+    if (x1 > s->width) x1 = s->width;
+    if (s->format.bitsPerPixel == 16) {
+        uint16_t* p = reinterpret_cast<uint16_t*>(s->pixels + static_cast<size_t>(y) * s->pitch);
+        for (int x = x0; x < x1; ++x) p[x] = static_cast<uint16_t>(raw);
+    } else if (s->format.bitsPerPixel == 32) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(s->pixels + static_cast<size_t>(y) * s->pitch);
+        for (int x = x0; x < x1; ++x) p[x] = raw;
+    } else {
+        for (int x = x0; x < x1; ++x) StoreRaw(s, x, y, raw);
+    }
+}
+
+inline bool Inside(const Surface* s, int x, int y) {
+    return x >= 0 && y >= 0 && x < s->width && y < s->height;
+}
+
+// Font internals (dc_font.cpp) used by the text drawing.
+namespace font { class Instance; }
+void FontSelected(Font* font);
+void FontDeselected(Font* font);
+// The rendered instance of a font; nullptr for nullptr.
+font::Instance* InstanceOf(const Font* font);
+// The instance the stock font stands for (nullptr when no face loads).
+font::Instance* StockInstance();
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// Rendered fonts: faces found through fontconfig, glyphs rendered once by
+// FreeType (monochrome, as GDI draws by default) and kept per font instance.
+// An instance is one resolved description (face, size, weight, italic,
+// escapement); equal descriptions share one instance for the run.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dc.h"
+
+namespace platform::font {
+
+// A run of set pixels in one glyph row: [x0, x1) at row y, relative to the
+// pen origin on the baseline (y grows downward, negative above the baseline).
+struct Run {
+    int16_t y, x0, x1;
+};
+
+struct Glyph {
+    std::vector<Run> runs;
+    int advanceX = 0, advanceY = 0;  // 26.6 pixels, along the (rotated) baseline
+};
+
+struct Face;  // a loaded FreeType face (font_face.cpp)
+
+class Instance {
+public:
+    // The glyph of code point c, from the primary face or a fallback face
+    // that has it (the primary face's missing glyph when none has).
+    const Glyph& GlyphFor(char32_t c);
+
+    std::string family;     // the primary face's family (UTF-8)
+    int ascent = 0;         // px above the baseline: cell top to baseline
+    int descent = 0;        // px below the baseline
+    int height = 0;         // ascent + descent: the cell height
+    int aveCharWidth = 0;   // px
+    int maxCharWidth = 0;   // px
+    int underlineOffset = 0;     // px below the baseline
+    int underlineThickness = 1;  // px
+    bool underline = false;
+    int escapement = 0;     // tenths of a degree
+    double emPixels = 0;    // the em size the glyphs are rendered at, px
+    bool bold = false;      // synthetic emboldening
+    bool italic = false;    // synthetic shear
+
+    Face* primary = nullptr;
+    Glyph ascii[256];          // glyphs of U+0000-U+00FF
+    bool asciiDone[256] = {};
+    std::unordered_map<char32_t, Glyph> others;
+};
+
+// The instance for a description; nullptr when no face can be loaded.
+Instance* InstanceFor(const LogFont& description);
+
+// Shift-JIS to code points, one per character (a lead byte with its trail
+// byte is one character; a lead byte at the end stands alone).
+void Decode(const char* text, int length, std::u32string* out);
+
+// Face names of installed families with their Japanese coverage, stable order
+// (for the font enumeration).
+struct FamilyInfo {
+    std::string name;  // UTF-8
+    bool japanese;     // covers U+3042
+};
+const std::vector<FamilyInfo>& InstalledFamilies();
+
+}  // namespace platform::font

@@ -1,0 +1,198 @@
+// Finding and loading faces. fontconfig always answers with some face, so the
+// family it returns is checked against the name asked for before the name
+// counts as installed; a missing name is substituted by character set, as the
+// original platform does.
+#include "platform/common/font_face.h"
+
+#include <fontconfig/fontconfig.h>
+#include FT_TRUETYPE_TABLES_H
+
+#include <map>
+#include <memory>
+#include <strings.h>
+#include <unordered_map>
+
+#include "platform/common/font_cache.h"
+
+namespace platform::font {
+namespace {
+
+struct FaceState {
+    FT_Library library = nullptr;        // created on first use
+    FcConfig* config = nullptr;          // fontconfig's current configuration
+    std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces;  // by file and index
+    std::map<std::string, Face*> byName;                // "charset:name" -> resolved face
+    std::unordered_map<char32_t, Face*> fallback;       // code point -> face having it (or null)
+    std::vector<FamilyInfo> families;                   // the installed families, sorted
+    bool familiesListed = false;
+};
+FaceState FACES;
+
+bool Ready() {
+    if (!FACES.library && FT_Init_FreeType(&FACES.library) != 0) {
+        FACES.library = nullptr;
+        return false;
+    }
+    if (!FACES.config) {
+        if (!FcInit()) return false;
+        FACES.config = FcConfigGetCurrent();
+    }
+    return true;
+}
+
+Face* Load(const std::string& file, int index) {
+    auto key = std::make_pair(file, index);
+    auto it = FACES.faces.find(key);
+    if (it != FACES.faces.end()) return it->second.get();
+    FT_Face ft = nullptr;
+    if (FT_New_Face(FACES.library, file.c_str(), index, &ft) != 0) return nullptr;
+    auto face = std::make_unique<Face>();
+    face->ft = ft;
+    face->file = file;
+    face->index = index;
+    face->family = ft->family_name ? ft->family_name : "";
+    face->unitsPerEm = ft->units_per_EM > 0 ? ft->units_per_EM : 1000;
+    // The cell is sized by the OS/2 win metrics; fall back to the horizontal
+    // header for a face without them.
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        face->winAscent = os2->usWinAscent;
+        face->winDescent = os2->usWinDescent;
+        face->avgCharWidth = os2->xAvgCharWidth;
+    } else {
+        face->winAscent = ft->ascender;
+        face->winDescent = -ft->descender;
+        face->avgCharWidth = ft->max_advance_width / 2;
+    }
+    if (face->winAscent + face->winDescent <= 0) {
+        face->winAscent = face->unitsPerEm * 4 / 5;
+        face->winDescent = face->unitsPerEm / 5;
+    }
+    Face* raw = face.get();
+    FACES.faces.emplace(key, std::move(face));
+    return raw;
+}
+
+// Runs a fontconfig match of pattern; fills the face and whether one of its
+// family names equals wanted (ignoring case; empty wanted matches nothing).
+Face* Match(FcPattern* pattern, const std::string& wanted, bool* familyMatches) {
+    FcConfigSubstitute(FACES.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(FACES.config, pattern, &result);
+    if (familyMatches) *familyMatches = false;
+    if (!found) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    Face* face = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        face = Load(reinterpret_cast<const char*>(file), index);
+    }
+    if (familyMatches && !wanted.empty()) {
+        FcChar8* family = nullptr;
+        for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+            if (strcasecmp(reinterpret_cast<const char*>(family), wanted.c_str()) == 0) {
+                *familyMatches = true;
+                break;
+            }
+        }
+    }
+    FcPatternDestroy(found);
+    return face;
+}
+
+Face* MatchFamily(const std::string& family, bool* familyMatches) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Face* face = Match(pattern, family, familyMatches);
+    FcPatternDestroy(pattern);
+    return face;
+}
+
+// The built-in names, as UTF-8.
+const char kStandardGothic[] = "\xE6\xA8\x99\xE6\xBA\x96\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // 標準ゴシック
+const char kStandardMincho[] = "\xE6\xA8\x99\xE6\xBA\x96\xE6\x98\x8E\xE6\x9C\x9D";  // 標準明朝
+
+// The face that stands in for a missing name: the Japanese Gothic for the
+// Japanese character set, fontconfig's sans-serif otherwise.
+Face* Substitute(uint8_t charSet) {
+    bool exact = false;
+    if (charSet == 128) {
+        if (Face* f = MatchFamily("IPAGothic", &exact); f && exact) return f;
+    }
+    return MatchFamily("sans-serif", nullptr);
+}
+
+}  // namespace
+
+Face* FaceForName(const std::string& utf8Name, uint8_t charSet) {
+    if (!Ready()) return nullptr;
+    std::string key = std::to_string(charSet) + ":" + utf8Name;
+    auto it = FACES.byName.find(key);
+    if (it != FACES.byName.end()) return it->second;
+    std::string family = utf8Name;
+    if (utf8Name == kStandardGothic) family = "IPAGothic";
+    if (utf8Name == kStandardMincho) family = "IPAMincho";
+    Face* face = nullptr;
+    if (!family.empty()) {
+        bool exact = false;
+        face = MatchFamily(family, &exact);
+        if (!exact) face = nullptr;
+    }
+    if (!face) face = Substitute(charSet);
+    FACES.byName.emplace(key, face);
+    return face;
+}
+
+bool FamilyInstalled(const std::string& utf8Name) {
+    if (!Ready() || utf8Name.empty()) return false;
+    bool exact = false;
+    MatchFamily(utf8Name, &exact);
+    return exact;
+}
+
+Face* FallbackFaceFor(char32_t c) {
+    if (!Ready()) return nullptr;
+    auto it = FACES.fallback.find(c);
+    if (it != FACES.fallback.end()) return it->second;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Face* face = Match(pattern, "", nullptr);
+    FcCharSetDestroy(set);
+    FcPatternDestroy(pattern);
+    if (face && FT_Get_Char_Index(face->ft, c) == 0) face = nullptr;
+    FACES.fallback.emplace(c, face);
+    return face;
+}
+
+const std::vector<FamilyInfo>& InstalledFamilies() {
+    if (FACES.familiesListed || !Ready()) return FACES.families;
+    FACES.familiesListed = true;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
+    FcFontSet* set = FcFontList(FACES.config, pattern, objects);
+    std::map<std::string, bool> seen;  // sorted: a stable order from run to run
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+            FcCharSet* chars = nullptr;
+            bool japanese = FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch &&
+                            FcCharSetHasChar(chars, 0x3042);
+            bool& entry = seen[reinterpret_cast<const char*>(family)];
+            entry = entry || japanese;
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (auto& [name, japanese] : seen) FACES.families.push_back({name, japanese});
+    return FACES.families;
+}
+
+}  // namespace platform::font
