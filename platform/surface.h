@@ -8,6 +8,11 @@
 
 #include "platform/types.h"
 
+// Result codes of this layer beyond those in types.h.
+constexpr int32_t DDERR_NOCOLORKEY = static_cast<int32_t>(0x887600D7u);
+constexpr int32_t DDERR_NOTLOCKED = static_cast<int32_t>(0x88760248u);
+constexpr int32_t DDERR_INVALIDPIXELFORMAT = static_cast<int32_t>(0x88760091u);
+
 namespace platform {
 
 struct PixelFormat {
@@ -18,6 +23,8 @@ PixelFormat Format565();
 PixelFormat Format555();
 PixelFormat Format24();
 PixelFormat Format32();
+// True when both formats have the same depth and masks.
+bool SameFormat(const PixelFormat& a, const PixelFormat& b);
 
 enum class MemoryKind { Device, System };
 
@@ -54,15 +61,19 @@ int32_t BltFill(Surface* dst, const Rect* dstRect, uint32_t raw);
 // Unstretched blit of srcRect to the point (x, y).
 int32_t BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bool useSrcKey);
 
+// Sets the source colour key (masked to the format's bits); GetColorKey fails
+// with DDERR_NOCOLORKEY when none was set.
 int32_t SetColorKey(Surface* surface, uint32_t raw);
 int32_t GetColorKey(const Surface* surface, uint32_t* raw);
 
 // Whole-surface lock: the first pixel and the pitch. A second lock, or a lock
 // while the device context is out, fails with DDERR_SURFACEBUSY.
 int32_t Lock(Surface* surface, void** bits, int* pitch);
+// DDERR_NOTLOCKED when the surface was not locked.
 int32_t Unlock(Surface* surface);
 
 bool IsLost(const Surface* surface);
+// Clears the lost state (the contents are kept); DD_OK.
 int32_t Restore(Surface* surface);
 // Test hook: every live surface reports itself lost until restored.
 void MarkAllLostForTest();
@@ -73,7 +84,8 @@ void MarkAllLostForTest();
 // value is shifted up, e.g. 5-bit 31 reads back as 248).
 uint32_t RawFromColorRef(const PixelFormat& format, uint32_t colorRef);
 uint32_t ColorRefFromRaw(const PixelFormat& format, uint32_t raw);
-// Raw pixel access with bounds checks (for slow paths and tests).
+// Raw pixel access with bounds checks (for slow paths and tests): ReadRaw
+// gives 0 and WriteRaw does nothing outside the surface.
 uint32_t ReadRaw(const Surface* surface, int x, int y);
 void WriteRaw(Surface* surface, int x, int y, uint32_t raw);
 
