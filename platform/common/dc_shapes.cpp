@@ -1,0 +1,226 @@
+// Lines, rectangles, polygons, Bézier curves, inversion and the stretching
+// copy of the drawing context.
+#include <cmath>
+
+#include "platform/common/dc_state.h"
+#include "platform/common/raster.h"
+
+namespace platform {
+namespace {
+
+using raster::Box;
+
+// Lines far outside the surface are cut down to it first, so that absurd
+// coordinates cost nothing; nearer ones keep their exact pixels.
+constexpr long long kFar = 1 << 15;
+
+bool ClipFar(double& x0, double& y0, double& x1, double& y1, const Surface* s) {
+    double lo = -64, hiX = s->width + 64.0, hiY = s->height + 64.0;
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            if (r > t0) t0 = r;
+        } else {
+            if (r < t0) return false;
+            if (r < t1) t1 = r;
+        }
+        return true;
+    };
+    if (!edge(-dx, x0 - lo) || !edge(dx, hiX - x0) || !edge(-dy, y0 - lo) || !edge(dy, hiY - y0)) return false;
+    double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+    x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+    return true;
+}
+
+void ThinLine(Dc* dc, int x0, int y0, int x1, int y1, uint32_t raw) {
+    Surface* s = dc->surface;
+    if (std::llabs(x0) > kFar || std::llabs(y0) > kFar || std::llabs(x1) > kFar || std::llabs(y1) > kFar) {
+        double a = x0, b = y0, c = x1, d = y1;
+        if (!ClipFar(a, b, c, d, s)) return;
+        x0 = static_cast<int>(std::lround(a)), y0 = static_cast<int>(std::lround(b));
+        x1 = static_cast<int>(std::lround(c)), y1 = static_cast<int>(std::lround(d));
+    }
+    raster::Bresenham(x0, y0, x1, y1, [&](int x, int y) {
+        if (Inside(s, x, y)) StoreRaw(s, x, y, raw);
+    });
+}
+
+// A wide line as the original platform draws it with round ends: every pixel
+// whose centre lies within width / 2 of the segment.
+void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
+    Surface* s = dc->surface;
+    double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
+    if (!ClipFar(ax, ay, bx, by, s)) return;
+    double r = width / 2.0;
+    double angle = std::atan2(by - ay, bx - ax);
+    int steps = std::clamp(width * 2, 8, 64);
+    std::vector<Point> cap;
+    constexpr int kSub = 16;
+    auto add = [&](double cx, double cy, double a) {
+        cap.push_back(Point{static_cast<int>(std::lround((cx + r * std::cos(a)) * kSub)),
+                            static_cast<int>(std::lround((cy + r * std::sin(a)) * kSub))});
+    };
+    for (int i = 0; i <= steps; ++i) add(bx, by, angle - M_PI / 2 + M_PI * i / steps);
+    for (int i = 0; i <= steps; ++i) add(ax, ay, angle + M_PI / 2 + M_PI * i / steps);
+    raster::ScanPolygon(cap, kSub, raster::SurfaceBox(s),
+                        [&](int y, int xa, int xb) { FillSpan(s, y, xa, xb, raw); });
+}
+
+void PenLine(Dc* dc, int x0, int y0, int x1, int y1) {
+    if (dc->pen.style == PS_NULL) return;
+    uint32_t raw = RawFromColorRef(dc->surface->format, dc->pen.color);
+    if (dc->pen.width <= 1) {
+        ThinLine(dc, x0, y0, x1, y1, raw);
+    } else {
+        WideLine(dc, x0, y0, x1, y1, dc->pen.width, raw);
+    }
+}
+
+bool HatchBit(int hatch, int x, int y) {
+    int u = x & 7, v = y & 7;
+    switch (hatch) {
+    case 0: return v == 4;                    // HS_HORIZONTAL
+    case 1: return u == 4;                    // HS_VERTICAL
+    case 2: return u == 7 - v;                // HS_FDIAGONAL
+    case 3: return u == v;                    // HS_BDIAGONAL
+    case 4: return u == 4 || v == 4;          // HS_CROSS
+    default: return u == v || u == 7 - v;     // HS_DIAGCROSS
+    }
+}
+
+// Fills [x0, x1) of row y with the selected brush.
+void BrushSpan(Dc* dc, int y, int x0, int x1) {
+    Surface* s = dc->surface;
+    const Brush& b = dc->brush;
+    if (b.style == BS_NULL) return;
+    uint32_t fg = RawFromColorRef(s->format, b.color);
+    if (b.style != BS_HATCHED) {
+        FillSpan(s, y, x0, x1, fg);
+        return;
+    }
+    bool opaque = dc->bkMode == OPAQUE;
+    uint32_t bg = RawFromColorRef(s->format, dc->bkColor);
+    if (y < 0 || y >= s->height) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, s->width);
+    for (int x = x0; x < x1; ++x) {
+        if (HatchBit(b.hatch, x, y)) {
+            StoreRaw(s, x, y, fg);
+        } else if (opaque) {
+            StoreRaw(s, x, y, bg);
+        }
+    }
+}
+
+}  // namespace
+
+bool MoveTo(Dc* dc, int x, int y, Point* old) {
+    if (!dc) return false;
+    if (old) *old = dc->position;
+    dc->position = Point{x, y};
+    return true;
+}
+
+bool LineTo(Dc* dc, int x, int y) {
+    if (!dc) return false;
+    PenLine(dc, dc->position.x, dc->position.y, x, y);
+    dc->position = Point{x, y};
+    return true;
+}
+
+bool Rectangle(Dc* dc, int left, int top, int right, int bottom) {
+    if (!dc) return false;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    Surface* s = dc->surface;
+    int w = dc->pen.style == PS_NULL ? 0 : std::max(1, dc->pen.width);
+    // The outline lies inside the rectangle; the brush fills what is left.
+    int y0 = std::max(top + w, 0), y1 = std::min(bottom - w, s->height);
+    for (int y = y0; y < y1; ++y) BrushSpan(dc, y, left + w, right - w);
+    if (w > 0) {
+        raster::Box box = raster::SurfaceBox(s);
+        uint32_t raw = RawFromColorRef(s->format, dc->pen.color);
+        int band = std::min(w, (bottom - top + 1) / 2);
+        raster::FillRect(s, box, left, top, right, top + band, raw);
+        raster::FillRect(s, box, left, bottom - band, right, bottom, raw);
+        int side = std::min(w, (right - left + 1) / 2);
+        raster::FillRect(s, box, left, top + band, left + side, bottom - band, raw);
+        raster::FillRect(s, box, right - side, top + band, right, bottom - band, raw);
+    }
+    return true;
+}
+
+bool Polygon(Dc* dc, const Point* points, int count) {
+    if (!dc || !points || count < 2) return false;
+    std::vector<Point> pts(points, points + count);
+    if (dc->brush.style != BS_NULL && count >= 3) {
+        raster::ScanPolygon(pts, 1, raster::SurfaceBox(dc->surface),
+                            [&](int y, int x0, int x1) { BrushSpan(dc, y, x0, x1); });
+    }
+    for (int i = 0; i < count; ++i) {
+        const Point& a = pts[i];
+        const Point& b = pts[(i + 1) % count];
+        PenLine(dc, a.x, a.y, b.x, b.y);
+    }
+    return true;
+}
+
+bool PolyBezier(Dc* dc, const Point* points, int count) {
+    if (!dc || !points || count < 1 || (count - 1) % 3 != 0) return false;
+    std::vector<Point> path{points[0]};
+    for (int i = 1; i + 2 < count; i += 3) raster::FlattenBezier(points[i - 1], points[i], points[i + 1], points[i + 2], &path);
+    for (size_t i = 0; i + 1 < path.size(); ++i) PenLine(dc, path[i].x, path[i].y, path[i + 1].x, path[i + 1].y);
+    // Unlike a line, a curve ends on its last point.
+    if (count > 1 && dc->pen.style != PS_NULL && dc->pen.width <= 1 && Inside(dc->surface, path.back().x, path.back().y)) {
+        StoreRaw(dc->surface, path.back().x, path.back().y, RawFromColorRef(dc->surface->format, dc->pen.color));
+    }
+    return true;
+}
+
+bool InvertRect(Dc* dc, const Rect& rect) {
+    if (!dc) return false;
+    Surface* s = dc->surface;
+    uint32_t mask = s->format.rMask | s->format.gMask | s->format.bMask;
+    int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, s->width);
+    int y0 = std::max(rect.top, 0), y1 = std::min(rect.bottom, s->height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) StoreRaw(s, x, y, LoadRaw(s, x, y) ^ mask);
+    return true;
+}
+
+bool StretchBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh) {
+    if (!dst || !src || w == 0 || h == 0 || sw == 0 || sh == 0) return false;
+    Surface* d = dst->surface;
+    Surface* s = src->surface;
+    // A negative size on one side only mirrors; normalise the destination.
+    if (w < 0) {
+        x += w, w = -w, sx += sw, sw = -sw;
+    }
+    if (h < 0) {
+        y += h, h = -h, sy += sh, sh = -sh;
+    }
+    bool same = d->format.bitsPerPixel == s->format.bitsPerPixel && d->format.rMask == s->format.rMask &&
+                d->format.gMask == s->format.gMask && d->format.bMask == s->format.bMask;
+    int x0 = std::max(x, 0), x1 = std::min<long long>(static_cast<long long>(x) + w, d->width);
+    int y0 = std::max(y, 0), y1 = std::min<long long>(static_cast<long long>(y) + h, d->height);
+    for (int dy = y0; dy < y1; ++dy) {
+        // Source coordinate of the destination pixel's centre.
+        double fy = sy + (dy - y + 0.5) * sh / static_cast<double>(h);
+        int py = static_cast<int>(std::floor(fy));
+        if (py < 0 || py >= s->height) continue;
+        for (int dx = x0; dx < x1; ++dx) {
+            double fx = sx + (dx - x + 0.5) * sw / static_cast<double>(w);
+            int px = static_cast<int>(std::floor(fx));
+            if (px < 0 || px >= s->width) continue;
+            uint32_t raw = LoadRaw(s, px, py);
+            if (!same) raw = RawFromColorRef(d->format, ColorRefFromRaw(s->format, raw));
+            StoreRaw(d, dx, dy, raw);
+        }
+    }
+    return true;
+}
+
+}  // namespace platform
