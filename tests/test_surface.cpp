@@ -1,0 +1,451 @@
+// Software surfaces and the blitter: formats and colour conversions, locks,
+// refusals, keyed and opaque copies, stretching, fills, overlapping copies,
+// and the vector row kernels against their scalar references.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/common/blit_kernels.h"
+#include "platform/faults.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+#include "tests/support/harness.h"
+
+using namespace platform;
+
+namespace {
+
+struct Deleter {
+    void operator()(Surface* s) const { ReleaseSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<Surface, Deleter>;
+
+SurfacePtr Make(int w, int h, const PixelFormat& f) {
+    return SurfacePtr(CreateSurface(w, h, f, MemoryKind::System));
+}
+
+uint32_t Bits(const PixelFormat& f) {
+    return f.bitsPerPixel == 32 ? 0xFFFFFFFFu : (1u << f.bitsPerPixel) - 1;
+}
+
+// Fills a surface with random raw values, a third of them equal to key.
+void Randomise(Surface* s, std::mt19937& rng, uint32_t key) {
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) {
+            uint32_t v = rng() & Bits(s->format);
+            if (s->format.bitsPerPixel == 32) v &= 0xFFFFFF;
+            WriteRaw(s, x, y, rng() % 3 == 0 ? key : v);
+        }
+}
+
+std::vector<uint32_t> Pixels(const Surface* s) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) out.push_back(ReadRaw(s, x, y));
+    return out;
+}
+
+// The slow reference of a keyed or opaque copy with stretching, pixel by pixel
+// through ReadRaw/WriteRaw, reading from a snapshot of the source.
+void ReferenceBlt(Surface* dst, const Rect& dr, const std::vector<uint32_t>& src, int srcWidth,
+                  const Rect& sr, bool keyed, uint32_t key) {
+    const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    for (int dy = 0; dy < dh; ++dy)
+        for (int dx = 0; dx < dw; ++dx) {
+            const int sx = sr.left + dx * sw / dw, sy = sr.top + dy * sh / dh;
+            const uint32_t v = src[static_cast<size_t>(sy) * srcWidth + sx];
+            if (keyed && v == key) continue;
+            WriteRaw(dst, dr.left + dx, dr.top + dy, v);
+        }
+}
+
+const PixelFormat kFormats[] = {Format565(), Format555(), Format24(), Format32()};
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        faults::ClearAll();
+        oxtest::ResetHeadless();
+    }
+    void TearDown() override { faults::ClearAll(); }
+};
+
+}  // namespace
+
+TEST_F(SurfaceTest, FormatMasks) {
+    EXPECT_EQ(Format565().bitsPerPixel, 16);
+    EXPECT_EQ(Format565().rMask, 0xF800u);
+    EXPECT_EQ(Format565().gMask, 0x07E0u);
+    EXPECT_EQ(Format565().bMask, 0x001Fu);
+    EXPECT_EQ(Format555().rMask, 0x7C00u);
+    EXPECT_EQ(Format555().gMask, 0x03E0u);
+    EXPECT_EQ(Format24().bitsPerPixel, 24);
+    EXPECT_EQ(Format32().bitsPerPixel, 32);
+    EXPECT_EQ(Format32().rMask, 0xFF0000u);
+    EXPECT_FALSE(SameFormat(Format565(), Format555()));
+    EXPECT_FALSE(SameFormat(Format24(), Format32()));
+}
+
+TEST_F(SurfaceTest, ColorRefConversions) {
+    struct Case {
+        PixelFormat format;
+        uint32_t colorRef, raw, back;
+    } cases[] = {
+        // 0x00BBGGRR: channels truncated to the format's bits and shifted back up.
+        {Format565(), 0xFFFFFF, 0xFFFF, 0xF8FCF8},
+        {Format565(), 0x0000FF, 0xF800, 0x0000F8},
+        {Format565(), 0x00FF00, 0x07E0, 0x00FC00},
+        {Format565(), 0xFF0000, 0x001F, 0xF80000},
+        {Format565(), 0x070809, 0x0840, 0x000808},
+        {Format565(), 0x000000, 0x0000, 0x000000},
+        {Format555(), 0xFFFFFF, 0x7FFF, 0xF8F8F8},
+        {Format555(), 0x0000FF, 0x7C00, 0x0000F8},
+        {Format555(), 0x00FF00, 0x03E0, 0x00F800},
+        {Format555(), 0x070809, 0x0420, 0x000808},
+        {Format24(), 0x332211, 0x112233, 0x332211},
+        {Format24(), 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {Format32(), 0x332211, 0x112233, 0x332211},
+        {Format32(), 0x0000FF, 0xFF0000, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format.bitsPerPixel << "/" << std::hex << c.format.rMask
+                                        << " colour " << c.colorRef);
+        EXPECT_EQ(RawFromColorRef(c.format, c.colorRef), c.raw);
+        EXPECT_EQ(ColorRefFromRaw(c.format, c.raw), c.back);
+    }
+    // A 32-bit raw value's unused top byte does not leak into the colour.
+    EXPECT_EQ(ColorRefFromRaw(Format32(), 0xAB112233), 0x332211u);
+}
+
+TEST_F(SurfaceTest, CreateAlignsRowsAndRefusesBadSizes) {
+    for (const PixelFormat& f : kFormats) {
+        for (int w : {1, 7, 33, 800}) {
+            SurfacePtr s = Make(w, 3, f);
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->pitch % 16, 0);
+            EXPECT_GE(s->pitch, w * f.bitsPerPixel / 8);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(s->pixels) % 16, 0u);
+            EXPECT_FALSE(s->primary);
+        }
+    }
+    EXPECT_EQ(CreateSurface(0, 10, Format565(), MemoryKind::System), nullptr);
+    EXPECT_EQ(CreateSurface(10, -1, Format565(), MemoryKind::System), nullptr);
+    EXPECT_EQ(CreateSurface(16385, 1, Format565(), MemoryKind::System), nullptr);
+    EXPECT_EQ(CreateSurface(4, 4, PixelFormat{8, 0, 0, 0}, MemoryKind::System), nullptr);
+    SurfacePtr big = Make(16384, 1, Format565());
+    EXPECT_TRUE(big);
+
+    faults::Set("surface.create", 1);
+    EXPECT_EQ(CreateSurface(4, 4, Format565(), MemoryKind::Device), nullptr);
+    SurfacePtr after = Make(4, 4, Format565());
+    EXPECT_TRUE(after);
+}
+
+TEST_F(SurfaceTest, ReadWriteRawStayInside) {
+    for (const PixelFormat& f : kFormats) {
+        SurfacePtr s = Make(3, 2, f);
+        WriteRaw(s.get(), 2, 1, 0xFFFFFFFF & Bits(f));
+        WriteRaw(s.get(), 3, 0, 1);   // outside: ignored
+        WriteRaw(s.get(), -1, 0, 1);  // outside: ignored
+        EXPECT_EQ(ReadRaw(s.get(), 2, 1), Bits(f));
+        EXPECT_EQ(ReadRaw(s.get(), 3, 0), 0u);
+        EXPECT_EQ(ReadRaw(s.get(), 0, 2), 0u);
+        int nonzero = 0;
+        for (uint32_t v : Pixels(s.get())) nonzero += v != 0;
+        EXPECT_EQ(nonzero, 1);
+    }
+}
+
+TEST_F(SurfaceTest, LockProtocol) {
+    SurfacePtr s = Make(5, 4, Format565());
+    void* bits = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(Lock(s.get(), &bits, &pitch), DD_OK);
+    EXPECT_EQ(bits, s->pixels);
+    EXPECT_EQ(pitch, s->pitch);
+    EXPECT_EQ(Lock(s.get(), &bits, &pitch), DDERR_SURFACEBUSY);
+    EXPECT_EQ(Unlock(s.get()), DD_OK);
+    EXPECT_EQ(Unlock(s.get()), DDERR_NOTLOCKED);
+
+    s->dcOut = true;
+    EXPECT_EQ(Lock(s.get(), &bits, &pitch), DDERR_SURFACEBUSY);
+    s->dcOut = false;
+
+    MarkAllLostForTest();
+    EXPECT_TRUE(IsLost(s.get()));
+    EXPECT_EQ(Lock(s.get(), &bits, &pitch), DDERR_SURFACELOST);
+    EXPECT_EQ(Restore(s.get()), DD_OK);
+    EXPECT_FALSE(IsLost(s.get()));
+    EXPECT_EQ(Lock(s.get(), &bits, &pitch), DD_OK);
+    EXPECT_EQ(Unlock(s.get()), DD_OK);
+}
+
+TEST_F(SurfaceTest, ColourKeyIsMaskedAndReadBack) {
+    SurfacePtr s = Make(2, 2, Format565());
+    uint32_t key = 0;
+    EXPECT_EQ(GetColorKey(s.get(), &key), DDERR_NOCOLORKEY);
+    EXPECT_EQ(SetColorKey(s.get(), 0x12345678), DD_OK);
+    EXPECT_EQ(GetColorKey(s.get(), &key), DD_OK);
+    EXPECT_EQ(key, 0x5678u);
+    SurfacePtr t = Make(2, 2, Format24());
+    SetColorKey(t.get(), 0xFFABCDEF);
+    GetColorKey(t.get(), &key);
+    EXPECT_EQ(key, 0xABCDEFu);
+}
+
+TEST_F(SurfaceTest, RefusalsWriteNothing) {
+    SurfacePtr dst = Make(20, 10, Format565());
+    SurfacePtr src = Make(8, 6, Format565());
+    SurfacePtr other = Make(8, 6, Format555());
+    std::mt19937 rng(1);
+    Randomise(src.get(), rng, 0);
+    const Rect whole{0, 0, 8, 6};
+    const std::vector<uint32_t> before = Pixels(dst.get());
+
+    struct Case {
+        const char* what;
+        std::function<int32_t()> call;
+        int32_t expect;
+    } cases[] = {
+        {"fast: source rect past right", [&] { Rect r{0, 0, 9, 6}; return BltFast(dst.get(), 0, 0, src.get(), &r, false); }, DDERR_INVALIDRECT},
+        {"fast: source rect negative", [&] { Rect r{-1, 0, 4, 6}; return BltFast(dst.get(), 0, 0, src.get(), &r, false); }, DDERR_INVALIDRECT},
+        {"fast: source rect inverted", [&] { Rect r{5, 0, 4, 6}; return BltFast(dst.get(), 0, 0, src.get(), &r, false); }, DDERR_INVALIDRECT},
+        {"fast: point left of dst", [&] { return BltFast(dst.get(), -1, 0, src.get(), &whole, true); }, DDERR_INVALIDRECT},
+        {"fast: past dst right", [&] { return BltFast(dst.get(), 13, 0, src.get(), &whole, false); }, DDERR_INVALIDRECT},
+        {"fast: past dst bottom", [&] { return BltFast(dst.get(), 0, 5, src.get(), &whole, false); }, DDERR_INVALIDRECT},
+        {"fast: huge point", [&] { return BltFast(dst.get(), 0x7FFFFFF0, 0, src.get(), &whole, false); }, DDERR_INVALIDRECT},
+        {"blt: dst rect past bottom", [&] { Rect d{0, 0, 20, 11}; return Blt(dst.get(), &d, src.get(), nullptr, false); }, DDERR_INVALIDRECT},
+        {"blt: dst rect inverted", [&] { Rect d{0, 5, 20, 4}; return Blt(dst.get(), &d, src.get(), nullptr, false); }, DDERR_INVALIDRECT},
+        {"blt: src rect past bottom", [&] { Rect r{0, 0, 8, 7}; return Blt(dst.get(), nullptr, src.get(), &r, false); }, DDERR_INVALIDRECT},
+        {"fill: past right", [&] { Rect r{10, 0, 21, 1}; return BltFill(dst.get(), &r, 0xFFFF); }, DDERR_INVALIDRECT},
+        {"fill: negative top", [&] { Rect r{0, -1, 1, 1}; return BltFill(dst.get(), &r, 0xFFFF); }, DDERR_INVALIDRECT},
+        {"format mismatch", [&] { return BltFast(dst.get(), 0, 0, other.get(), nullptr, false); }, DDERR_INVALIDPIXELFORMAT},
+        {"src locked", [&] { src->locked = true; int32_t rc = BltFast(dst.get(), 0, 0, src.get(), nullptr, false); src->locked = false; return rc; }, DDERR_SURFACEBUSY},
+        {"dst locked", [&] { dst->locked = true; int32_t rc = Blt(dst.get(), nullptr, src.get(), nullptr, false); dst->locked = false; return rc; }, DDERR_SURFACEBUSY},
+        {"dst dc out", [&] { dst->dcOut = true; int32_t rc = BltFast(dst.get(), 0, 0, src.get(), nullptr, true); dst->dcOut = false; return rc; }, DDERR_SURFACEBUSY},
+        {"src dc out", [&] { src->dcOut = true; int32_t rc = Blt(dst.get(), nullptr, src.get(), nullptr, true); src->dcOut = false; return rc; }, DDERR_SURFACEBUSY},
+        {"fill locked", [&] { dst->locked = true; int32_t rc = BltFill(dst.get(), nullptr, 1); dst->locked = false; return rc; }, DDERR_SURFACEBUSY},
+        {"fill dc out", [&] { dst->dcOut = true; int32_t rc = BltFill(dst.get(), nullptr, 1); dst->dcOut = false; return rc; }, DDERR_SURFACEBUSY},
+        {"src lost", [&] { src->lost = true; int32_t rc = BltFast(dst.get(), 0, 0, src.get(), nullptr, false); src->lost = false; return rc; }, DDERR_SURFACELOST},
+        {"dst lost", [&] { MarkAllLostForTest(); int32_t rc = Blt(dst.get(), nullptr, src.get(), nullptr, false); Restore(dst.get()); Restore(src.get()); Restore(other.get()); return rc; }, DDERR_SURFACELOST},
+        {"fill lost", [&] { dst->lost = true; int32_t rc = BltFill(dst.get(), nullptr, 1); dst->lost = false; return rc; }, DDERR_SURFACELOST},
+        {"lost wins over busy", [&] { src->lost = true; dst->locked = true; int32_t rc = BltFast(dst.get(), 0, 0, src.get(), nullptr, false); src->lost = false; dst->locked = false; return rc; }, DDERR_SURFACELOST},
+        {"null source", [&] { return BltFast(dst.get(), 0, 0, nullptr, nullptr, false); }, DDERR_INVALIDPARAMS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), c.expect);
+        EXPECT_EQ(Pixels(dst.get()), before);
+    }
+    // The same calls go through once the surfaces are free and the rectangles fit.
+    EXPECT_EQ(BltFast(dst.get(), 12, 4, src.get(), &whole, false), DD_OK);
+    EXPECT_NE(Pixels(dst.get()), before);
+}
+
+TEST_F(SurfaceTest, FastBlitKeyedAndOpaqueMatchReference) {
+    std::mt19937 rng(7);
+    for (const PixelFormat& f : kFormats) {
+        const uint32_t key = RawFromColorRef(f, 0x00FF00FF);
+        for (bool keyed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << f.bitsPerPixel << " keyed " << keyed);
+            SurfacePtr src = Make(37, 11, f), dst = Make(50, 20, f), ref = Make(50, 20, f);
+            Randomise(src.get(), rng, key);
+            Randomise(dst.get(), rng, 0);
+            SetColorKey(src.get(), key);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 50; ++x) WriteRaw(ref.get(), x, y, ReadRaw(dst.get(), x, y));
+            const Rect sr{3, 2, 36, 11};
+            ASSERT_EQ(BltFast(dst.get(), 5, 7, src.get(), &sr, keyed), DD_OK);
+            ReferenceBlt(ref.get(), Rect{5, 7, 38, 16}, Pixels(src.get()), 37, sr, keyed, key);
+            EXPECT_EQ(Pixels(dst.get()), Pixels(ref.get()));
+        }
+    }
+}
+
+TEST_F(SurfaceTest, KeyWithoutColourKeyCopiesOpaque) {
+    SurfacePtr src = Make(4, 1, Format565()), dst = Make(4, 1, Format565());
+    BltFill(dst.get(), nullptr, 0x1234);
+    ASSERT_EQ(BltFast(dst.get(), 0, 0, src.get(), nullptr, true), DD_OK);
+    EXPECT_EQ(Pixels(dst.get()), std::vector<uint32_t>(4, 0));
+}
+
+TEST_F(SurfaceTest, StretchMatchesNearestNeighbour) {
+    std::mt19937 rng(3);
+    struct Case {
+        Rect dr, sr;
+    } cases[] = {
+        {{0, 0, 16, 12}, {0, 0, 8, 6}},    // twice as large
+        {{2, 1, 6, 4}, {0, 0, 8, 6}},      // smaller
+        {{1, 2, 20, 13}, {1, 1, 8, 4}},    // odd factors
+        {{0, 0, 20, 1}, {3, 3, 4, 4}},     // one pixel spread into a row
+    };
+    for (const PixelFormat& f : kFormats) {
+        const uint32_t key = RawFromColorRef(f, 0);
+        for (const Case& c : cases)
+            for (bool keyed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << f.bitsPerPixel << " dst " << c.dr.right << "x"
+                                                << c.dr.bottom << " keyed " << keyed);
+                SurfacePtr src = Make(8, 6, f), dst = Make(20, 13, f), ref = Make(20, 13, f);
+                Randomise(src.get(), rng, key);
+                SetColorKey(src.get(), key);
+                BltFill(dst.get(), nullptr, 1);
+                BltFill(ref.get(), nullptr, 1);
+                ASSERT_EQ(Blt(dst.get(), &c.dr, src.get(), &c.sr, keyed), DD_OK);
+                ReferenceBlt(ref.get(), c.dr, Pixels(src.get()), 8, c.sr, keyed, key);
+                EXPECT_EQ(Pixels(dst.get()), Pixels(ref.get()));
+            }
+    }
+}
+
+TEST_F(SurfaceTest, FillTouchesOnlyItsRectangle) {
+    for (const PixelFormat& f : kFormats) {
+        SCOPED_TRACE(f.bitsPerPixel);
+        for (Rect r : {Rect{1, 1, 30, 4}, Rect{0, 0, 33, 5}, Rect{0, 2, 33, 3}, Rect{32, 0, 33, 5},
+                       Rect{4, 4, 4, 5}}) {
+            SurfacePtr s = Make(33, 5, f);
+            BltFill(s.get(), nullptr, 0x0101);
+            const uint32_t value = 0xFFFFFFFF & Bits(f) & 0x00ABCDEF;
+            // Bits above the format are dropped.
+            ASSERT_EQ(BltFill(s.get(), &r, ~Bits(f) | value), DD_OK);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 33; ++x) {
+                    const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    ASSERT_EQ(ReadRaw(s.get(), x, y), in ? value : 0x0101u) << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST_F(SurfaceTest, OverlappingCopiesWithinOneSurface) {
+    std::mt19937 rng(11);
+    struct Case {
+        int x, y;
+        Rect sr;
+        Rect dr;  // for stretching: a different size
+    } cases[] = {
+        {3, 0, {0, 0, 20, 10}, {}},   // right along the same rows
+        {0, 0, {3, 0, 23, 10}, {}},   // left
+        {0, 2, {0, 0, 20, 10}, {}},   // down
+        {1, 0, {0, 2, 20, 12}, {}},   // up and right
+        {2, 3, {1, 1, 25, 11}, {}},   // down-right, odd width
+        {0, 0, {0, 0, 10, 6}, {2, 1, 22, 13}},  // stretching into itself
+    };
+    for (const PixelFormat& f : kFormats) {
+        const uint32_t key = 0;
+        for (const Case& c : cases)
+            for (bool keyed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << f.bitsPerPixel << " to " << c.x << "," << c.y
+                                                << " keyed " << keyed);
+                SurfacePtr s = Make(27, 14, f), ref = Make(27, 14, f);
+                Randomise(s.get(), rng, key);
+                SetColorKey(s.get(), key);
+                const std::vector<uint32_t> snapshot = Pixels(s.get());
+                for (int y = 0; y < 14; ++y)
+                    for (int x = 0; x < 27; ++x) WriteRaw(ref.get(), x, y, ReadRaw(s.get(), x, y));
+                const bool stretch = c.dr.right != 0;
+                const Rect dr = stretch ? c.dr
+                                        : Rect{c.x, c.y, c.x + c.sr.right - c.sr.left,
+                                               c.y + c.sr.bottom - c.sr.top};
+                if (stretch)
+                    ASSERT_EQ(Blt(s.get(), &dr, s.get(), &c.sr, keyed), DD_OK);
+                else
+                    ASSERT_EQ(BltFast(s.get(), c.x, c.y, s.get(), &c.sr, keyed), DD_OK);
+                ReferenceBlt(ref.get(), dr, snapshot, 27, c.sr, keyed, key);
+                EXPECT_EQ(Pixels(s.get()), Pixels(ref.get()));
+            }
+    }
+}
+
+TEST_F(SurfaceTest, BlitToPrimaryPresentsTheSourceRectangle) {
+    ASSERT_TRUE(platform::Init());
+    SurfacePtr primary(CreatePrimarySurface(8, 4, Format565()));
+    SurfacePtr back = Make(8, 4, Format565());
+    ASSERT_TRUE(primary && primary->primary);
+    BltFill(back.get(), nullptr, 0xF800);
+    const uint64_t before = PresentCount();
+    const Rect client{100, 200, 108, 204};  // screen coordinates: the position is ignored
+    EXPECT_EQ(Blt(primary.get(), &client, back.get(), nullptr, false), DD_OK);
+    EXPECT_EQ(PresentCount(), before + 1);
+    const headless::Frame& frame = headless::LastFrame();
+    ASSERT_EQ(frame.width, 8);
+    ASSERT_EQ(frame.height, 4);
+    EXPECT_EQ(frame.rgb[0], 0xFF0000u);
+
+    const Rect part{0, 0, 4, 2};
+    EXPECT_EQ(BltFast(primary.get(), 0, 0, back.get(), &part, false), DD_OK);
+    EXPECT_EQ(PresentCount(), before + 2);
+    EXPECT_EQ(headless::LastFrame().width, 4);
+    // A busy back buffer presents nothing.
+    back->locked = true;
+    EXPECT_EQ(Blt(primary.get(), &client, back.get(), nullptr, false), DDERR_SURFACEBUSY);
+    back->locked = false;
+    EXPECT_EQ(PresentCount(), before + 2);
+}
+
+// ---- vector kernels against the scalar references -----------------------------
+
+TEST(BlitKernels, KeyedRowsMatchScalarOnRandomData) {
+    std::mt19937 rng(5);
+    std::vector<blit::KeyRow16Fn> fast16 = {blit::KeyRow16Sse2};
+    std::vector<blit::KeyRow32Fn> fast32 = {blit::KeyRow32Sse2};
+    if (blit::HasAvx2()) {
+        fast16.push_back(blit::KeyRow16Avx2);
+        fast32.push_back(blit::KeyRow32Avx2);
+    }
+    for (size_t n = 0; n <= 131; n += (n < 40 ? 1 : 7))
+        for (size_t offset : {0, 1, 3}) {  // unaligned starts too
+            SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
+            const uint16_t key16 = static_cast<uint16_t>(rng());
+            std::vector<uint16_t> src16(n + offset + 1), dst16(n + offset + 1);
+            for (auto& v : src16) v = rng() % 3 ? static_cast<uint16_t>(rng()) : key16;
+            for (auto& v : dst16) v = static_cast<uint16_t>(rng());
+            std::vector<uint16_t> want16 = dst16;
+            blit::KeyRow16Scalar(want16.data() + offset, src16.data() + offset, n, key16);
+            for (auto fn : fast16) {
+                std::vector<uint16_t> got = dst16;
+                fn(got.data() + offset, src16.data() + offset, n, key16);
+                EXPECT_EQ(got, want16);
+            }
+            // 32 bits: the top byte differs between key and pixel and must not matter.
+            const uint32_t key32 = rng() & 0xFFFFFF;
+            std::vector<uint32_t> src32(n + offset + 1), dst32(n + offset + 1);
+            for (auto& v : src32) v = rng() % 3 ? rng() : (key32 | (rng() & 0xFF000000));
+            for (auto& v : dst32) v = rng();
+            std::vector<uint32_t> want32 = dst32;
+            blit::KeyRow32Scalar(want32.data() + offset, src32.data() + offset, n, key32 | 0xFF000000);
+            for (auto fn : fast32) {
+                std::vector<uint32_t> got = dst32;
+                fn(got.data() + offset, src32.data() + offset, n, key32 | 0xFF000000);
+                EXPECT_EQ(got, want32);
+            }
+        }
+}
+
+TEST(BlitKernels, FillsMatchScalarOnOddWidths) {
+    for (size_t n = 0; n <= 100; ++n)
+        for (size_t offset : {0, 1, 2, 5}) {
+            SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
+            std::vector<uint16_t> a16(n + offset + 2, 7), b16 = a16;
+            blit::Fill16Scalar(a16.data() + offset, n, 0xBEEF);
+            blit::Fill16Sse2(b16.data() + offset, n, 0xBEEF);
+            EXPECT_EQ(a16, b16);
+            std::vector<uint32_t> a32(n + offset + 2, 7), b32 = a32;
+            blit::Fill32Scalar(a32.data() + offset, n, 0xDEADBEEF);
+            blit::Fill32Sse2(b32.data() + offset, n, 0xDEADBEEF);
+            EXPECT_EQ(a32, b32);
+            std::vector<uint8_t> c24(3 * (n + offset + 2), 7), d24 = c24;
+            blit::Fill24(c24.data() + 3 * offset, n, 0x123456);
+            for (size_t i = 0; i < n; ++i) {
+                d24[3 * (offset + i)] = 0x56;
+                d24[3 * (offset + i) + 1] = 0x34;
+                d24[3 * (offset + i) + 2] = 0x12;
+            }
+            EXPECT_EQ(c24, d24);
+        }
+}
