@@ -13,7 +13,7 @@ platform::Pen SolidPen(int width, int color) {
 
 // The release result; an error code when no context was had.
 int Release(platform::Dc* dc) {
-    if (!dc) return platform::DDERR_INVALIDPARAMS;
+    if (!dc) return DDERR_INVALIDPARAMS;
     return platform::ReleaseDC(DRAW.back, dc);
 }
 
