@@ -9,6 +9,7 @@
 namespace oxDraw {
 
 constexpr int kObjectCount = 512;
+constexpr int kFirstObject = 4;  // 0-3 are the screen's internal objects
 
 struct DrawObject {
     platform::Surface* surface;  // none when the entry holds no image
@@ -55,11 +56,16 @@ struct DrawState {
     int fadeObject;
     int transitionStep;                // 0 none, else 1-10
     int transitionDir;                 // +1 closing, -1 opening, 0 none
-    int scrollerMode;
+    int scrollerMode;                  // 1 while the scroller is shown
     int scrollerFore, scrollerBack;    // object numbers
     int scrollerHeight;                // px, 0 = none
     float scrollPos;                   // px
     float backOffsetX, backOffsetY;    // px
+    // set-up bookkeeping
+    int exclusive;                     // full-screen presentation was switched on
+    // Reloads a pack image into its entry after a loss (the image-pack loader
+    // sets it when it exists); null: pack objects come back blank.
+    int (*reloadPack)(const char* name, int number, int memory);
 };
 
 extern DrawState DRAW;

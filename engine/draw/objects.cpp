@@ -1,0 +1,218 @@
+// The object table: loading BMP images (files beside the program, or bitmap
+// resources), blank objects, swapping, releasing, restoring after a loss.
+#include <cstring>
+#include <string>
+
+#include "app/shell.h"
+#include "engine/draw/draw.h"
+#include "engine/draw/draw_internal.h"
+#include "engine/draw/draw_messages.h"
+#include "engine/system/system.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+#include "platform/sjis.h"
+
+using ox::SHELL;
+
+// TEMPORARY: weak until the image layer lands, so the tree links meanwhile.
+namespace platform {
+bool DecodeBmp(const uint8_t* data, size_t size, Image* out, std::string* why) __attribute__((weak));
+bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why) __attribute__((weak));
+int32_t CopyImageToSurface(Surface* surface, const Image& image, int sx, int sy, int sw, int sh) __attribute__((weak));
+}  // namespace platform
+
+namespace oxDraw {
+
+namespace {
+
+constexpr size_t kMaxName = 30;   // characters of a name the record keeps
+constexpr size_t kPathSize = 256; // program folder + name, with its NUL
+
+platform::MemoryKind Memory(int memory) {
+    return memory == 2 ? platform::MemoryKind::Device : platform::MemoryKind::System;
+}
+
+// Objects take the screen's format; before the screen exists there is none.
+bool ObjectFormat(platform::PixelFormat* format) {
+    if (!DRAW.back) return false;
+    *format = DRAW.back->format;
+    return true;
+}
+
+int FirstFreeEntry() {
+    for (int n = kFirstObject; n < kObjectCount; ++n)
+        if (DRAW.objects[n].name[0] == 0) return n;
+    return 0;
+}
+
+void TakeEntry(DrawObject& o, const char* name) {
+    platform::sjis::CopyBounded(o.name, sizeof o.name, name);
+    o.source = 0;
+    o.memory = 2;
+}
+
+// Program folder + name, or "" when it does not fit the path buffer (a cut
+// path could name another file).
+std::string ImagePath(const char* name) {
+    std::string folder = oxSystem::GetPath(0);
+    if (folder.empty()) return std::string();
+    std::string path = folder + name;
+    return path.size() < kPathSize ? path : std::string();
+}
+
+bool DecodeResource(const char* name, platform::Image* image) {
+    const std::vector<uint8_t>* data = platform::resources::Find("BITMAP", name);
+    return &platform::DecodeBmp && data && platform::DecodeBmp(data->data(), data->size(), image);
+}
+
+// Steps 3-5 of a load into entry o: the file, then a resource of the name.
+// checkCopy: whether a failed copy in the resource branch counts as failure.
+bool LoadInto(DrawObject& o, const char* name, int memory, bool checkCopy) {
+    std::string path = ImagePath(name);
+    if (!path.empty()) o.surface = LoadBitmapSurface(path.c_str(), &o.width, &o.height, memory);
+    if (o.surface) {
+        detail::KeyFromDefaults(o);
+        return true;
+    }
+    platform::Image image;
+    platform::PixelFormat format;
+    if (!DecodeResource(name, &image) || !ObjectFormat(&format)) return false;
+    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, Memory(memory));
+    if (!s) return false;
+    o.width = static_cast<uint16_t>(image.width);
+    o.height = static_cast<uint16_t>(image.height);
+    int32_t rc = CopyBitmap(s, &image, 0, 0, 0, 0);
+    if (checkCopy && rc != DD_OK) {
+        platform::ReleaseSurface(s);
+        return false;
+    }
+    o.surface = s;
+    detail::KeyFromDefaults(o);
+    return true;
+}
+
+}  // namespace
+
+platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory) {
+    platform::Image image;
+    if (!&platform::LoadBmpFile) return nullptr;
+    if (!DecodeResource(path, &image) && !platform::LoadBmpFile(path, &image)) return nullptr;
+    platform::PixelFormat format;
+    if (!ObjectFormat(&format)) return nullptr;
+    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, Memory(memory));
+    if (!s) return nullptr;
+    // A picture that cannot be copied is not handed out as if it were loaded.
+    if (CopyBitmap(s, &image, 0, 0, 0, 0) != DD_OK) {
+        platform::ReleaseSurface(s);
+        return nullptr;
+    }
+    *width = static_cast<uint16_t>(image.width);
+    *height = static_cast<uint16_t>(image.height);
+    return s;
+}
+
+int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int x, int y, int w, int h) {
+    if (!surface || !image || !&platform::CopyImageToSurface) return E_FAIL;
+    if (platform::IsLost(surface)) platform::Restore(surface);
+    return platform::CopyImageToSurface(surface, *image, x, y, w, h);
+}
+
+int LoadObject(const char* name, int memory) {
+    constexpr char kContext[] = "oxDraw::LoadObject";
+    if (std::strlen(name) > kMaxName) return oxSystem::Error(kContext, text::kNameTooLong);
+    int n = FirstFreeEntry();
+    if (n == 0) return oxSystem::Error(kContext, text::kTooManyObjects);
+    DrawObject& o = DRAW.objects[n];
+    TakeEntry(o, name);
+    if (!LoadInto(o, name, memory, true)) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    return n;
+}
+
+int CreateObject(int width, int height, int memory) {
+    constexpr char kContext[] = "oxDraw::CreateObject";
+    int n = FirstFreeEntry();
+    if (n == 0) return oxSystem::Error(kContext, text::kTooManyObjects);
+    DrawObject& o = DRAW.objects[n];
+    TakeEntry(o, "*");
+    o.width = static_cast<uint16_t>(width);
+    o.height = static_cast<uint16_t>(height);
+    platform::PixelFormat format;
+    if (ObjectFormat(&format)) o.surface = platform::CreateSurface(width, height, format, Memory(memory));
+    if (!o.surface) return oxSystem::Error(kContext, text::kCannotCreateSprite);
+    detail::KeyFromDefaults(o);
+    return n;
+}
+
+int SwapObject(const char* name, int number, int memory) {
+    constexpr char kContext[] = "oxDraw::SwapObject";
+    if (std::strlen(name) > kMaxName) return oxSystem::Error(kContext, text::kNameTooLong);
+    if (number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    DrawObject& o = DRAW.objects[number];
+    // The name may be the entry's own (a reload): keep a copy before releasing.
+    char copy[sizeof o.name];
+    platform::sjis::CopyBounded(copy, sizeof copy, name);
+    if (o.surface) platform::ReleaseSurface(o.surface);
+    o.surface = nullptr;
+    TakeEntry(o, copy);
+    if (!LoadInto(o, copy, memory, false)) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    return 1;
+}
+
+void ReleaseObject(int number) {
+    if (number < 0 || number >= kObjectCount) return;
+    DrawObject& o = DRAW.objects[number];
+    if (o.surface) platform::ReleaseSurface(o.surface);
+    o.surface = nullptr;
+    o.name[0] = 0;
+    o.colorKey = 0;
+    o.width = 0;
+    o.height = 0;
+}
+
+void RestoreAll() {
+    if (DRAW.primary) platform::Restore(DRAW.primary);
+    if (DRAW.back && platform::IsLost(DRAW.back)) platform::Restore(DRAW.back);
+    for (int n = 0; n < kFirstObject; ++n) {
+        platform::Surface* s = DRAW.objects[n].surface;
+        if (s && platform::IsLost(s)) platform::Restore(s);
+    }
+    for (int n = kFirstObject; n < kObjectCount; ++n) {
+        DrawObject& o = DRAW.objects[n];
+        if (o.name[0] == 0 || !o.surface || !platform::IsLost(o.surface)) continue;
+        platform::Restore(o.surface);
+        if (std::strcmp(o.name, "*") == 0) continue;  // blank objects keep undefined contents
+        // The reload takes the entry's own key through the defaults.
+        SetDefaultKey(o.colorKey);
+        char name[sizeof o.name];
+        std::memcpy(name, o.name, sizeof name);
+        if (o.source == 1) {
+            if (DRAW.reloadPack) DRAW.reloadPack(name, n, o.memory);
+        } else {
+            SwapObject(name, n, o.memory);
+        }
+    }
+}
+
+void ReleaseAll() {
+    if (DRAW.deviceCreated) {
+        for (DrawObject& o : DRAW.objects) {
+            if (!o.surface) continue;
+            platform::ReleaseSurface(o.surface);
+            o = DrawObject{nullptr, "", 0, 2, 0, 0, 0};
+        }
+        if (DRAW.back) platform::ReleaseSurface(DRAW.back);
+        if (DRAW.primary) platform::ReleaseSurface(DRAW.primary);
+        DRAW.back = nullptr;
+        DRAW.primary = nullptr;
+        DRAW.clipperCreated = 0;
+        if (DRAW.exclusive) {
+            platform::RestoreDisplayMode();
+            platform::SetFullscreen(false);
+            DRAW.exclusive = 0;
+        }
+        DRAW.deviceCreated = 0;
+    }
+    if (SHELL.fullscreen) platform::MinimizeWindow();
+}
+
+}  // namespace oxDraw
