@@ -7,7 +7,6 @@
 namespace platform::audio::detail {
 namespace {
 
-constexpr uint64_t kOne = uint64_t(1) << 32;  // one frame in 32.32
 constexpr float kFracScale = 1.0f / 4294967296.0f;
 
 // One channel value of frame i as a 16-bit-scaled float.
