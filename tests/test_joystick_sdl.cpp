@@ -119,4 +119,23 @@ TEST(JoystickSdl, GameControllerButtonsComeInTheControllersOrder) {
     SDL_JoystickDetachVirtual(index);
 }
 
+// Last: shuts SDL down. A device open in a slot is gone with SDL; the next
+// read must bring the joysticks up again, not keep the old handle.
+TEST(JoystickSdl, ReadAfterSdlShutdownStartsAfresh) {
+    uint32_t rc = 0;
+    Read(0, &rc);
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+    ASSERT_GE(index, 0);
+    Read(0, &rc);
+    ASSERT_EQ(rc, pj::JOYERR_NOERROR);
+    platform::Shutdown();
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+    Read(0, &rc);
+    EXPECT_EQ(rc, pj::JOYERR_UNPLUGGED);  // the virtual device went with SDL
+    index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    Read(0, &rc);
+    EXPECT_EQ(rc, pj::JOYERR_NOERROR);
+}
+
 }  // namespace

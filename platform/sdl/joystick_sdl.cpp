@@ -27,7 +27,12 @@ struct SdlJoysticks {
 SdlJoysticks SJ;
 
 bool Start() {
-    if (SJ.started) return true;
+    if (SJ.started && SDL_WasInit(SDL_INIT_JOYSTICK)) return true;
+    if (SJ.started) {
+        // SDL was shut down under us and closed every device itself.
+        SJ.started = false;
+        for (SdlSlot& s : SJ.slots) s = SdlSlot{nullptr, nullptr, -1};
+    }
     if (SJ.failed) return false;
     // A game may be allowed to run in the background; its sticks must still read.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
