@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/draw.h"
 #include "engine/sound/sound.h"
 #include "engine/system/system.h"
 #include "platform/audio.h"
@@ -76,9 +77,9 @@ protected:
     std::string rel;   // the same, as the engine names it from the program folder
 
     void SetUp() override {
-        ASSERT_EQ(oxtest::StartEngine(0), 1);
-        ASSERT_EQ(oxSound::Init(), 1);
-        oxSound::InitSlots();
+        // Screen set-up starts the sound module and empties its table.
+        ASSERT_EQ(oxtest::StartEngine(320, 240), 1);
+        ASSERT_EQ(oxSound::SOUND.on, 1);
         rel = "snd" + std::to_string(getpid()) + "/";
         dir = oxtest::ProgramDir() + "/" + rel;
         fs::create_directories(dir);
@@ -628,6 +629,24 @@ TEST_F(Sound, WithoutADeviceTheModuleStaysOffAndSilent) {
     EXPECT_EQ(oxSound::GetPosition(0), 0u);
     EXPECT_FALSE(audio::HasDevice());
     platform::faults::Clear("sound.device");
+}
+
+TEST_F(Sound, ScreenSetUpStartsAFreshTable) {
+    int obj = LoadTone(-3);
+    oxSound::SetVolume(obj, -5, -1);
+    ASSERT_EQ(oxDraw::Screen(320, 240, 1), 1);
+    EXPECT_EQ(oxSound::SOUND.on, 1);
+    EXPECT_TRUE(audio::HasDevice());
+    EXPECT_EQ(audio::BufferCount(), 0);
+    for (const oxSound::SoundObject& o : oxSound::SOUND.objects) {
+        EXPECT_EQ(o.inUse, 0);
+        EXPECT_EQ(o.mixCount, 1);
+        EXPECT_EQ(o.echoCounter, -1);
+        EXPECT_EQ(o.dataRate, 0u);
+        EXPECT_EQ(o.mixes[0].volume, 0);
+        EXPECT_EQ(o.mixes[0].buffer, 0u);
+    }
+    EXPECT_EQ(LoadTone(1), 0);
 }
 
 TEST_F(Sound, TheQuitSequenceReleasesTheDevice) {
