@@ -14,13 +14,6 @@
 
 using ox::SHELL;
 
-// TEMPORARY: weak until the image layer lands, so the tree links meanwhile.
-namespace platform {
-bool DecodeBmp(const uint8_t* data, size_t size, Image* out, std::string* why) __attribute__((weak));
-bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why) __attribute__((weak));
-int32_t CopyImageToSurface(Surface* surface, const Image& image, int sx, int sy, int sw, int sh) __attribute__((weak));
-}  // namespace platform
-
 namespace oxDraw {
 
 namespace {
@@ -62,7 +55,7 @@ std::string ImagePath(const char* name) {
 
 bool DecodeResource(const char* name, platform::Image* image) {
     const std::vector<uint8_t>* data = platform::resources::Find("BITMAP", name);
-    return &platform::DecodeBmp && data && platform::DecodeBmp(data->data(), data->size(), image);
+    return data && platform::DecodeBmp(data->data(), data->size(), image);
 }
 
 // Steps 3-5 of a load into entry o: the file, then a resource of the name.
@@ -95,7 +88,6 @@ bool LoadInto(DrawObject& o, const char* name, int memory, bool checkCopy) {
 
 platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory) {
     platform::Image image;
-    if (!&platform::LoadBmpFile) return nullptr;
     if (!DecodeResource(path, &image) && !platform::LoadBmpFile(path, &image)) return nullptr;
     platform::PixelFormat format;
     if (!ObjectFormat(&format)) return nullptr;
@@ -112,7 +104,7 @@ platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t
 }
 
 int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int x, int y, int w, int h) {
-    if (!surface || !image || !&platform::CopyImageToSurface) return E_FAIL;
+    if (!surface || !image) return E_FAIL;
     if (platform::IsLost(surface)) platform::Restore(surface);
     return platform::CopyImageToSurface(surface, *image, x, y, w, h);
 }
