@@ -1,0 +1,292 @@
+// The BMP reader: file header, the core (12-byte) and Windows (40, 52, 56,
+// 108, 124-byte) info headers, palettes, 1/4/8/16/24/32 bits per pixel, bit
+// fields, RLE8 and RLE4. Written whole rather than over a general image
+// library so that every read is checked against the buffer, every write
+// against the picture, and damaged files are refused with a reason.
+#include <cstring>
+#include <limits>
+
+#include "platform/image.h"
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t{64} << 20;  // pictures above 64 Mpixels are refused
+constexpr size_t kMaxFileBytes = size_t{512} << 20;
+
+constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool Fail(std::string* why, const char* reason) {
+    if (why) *why = reason;
+    return false;
+}
+
+// One channel of a bit-field pixel: where it sits and how to widen it to 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;  // mask >> shift
+
+    explicit Channel(uint32_t m) : mask(m) {
+        if (!m) return;
+        while (!((m >> shift) & 1)) ++shift;
+        max = m >> shift;
+    }
+    uint32_t Get(uint32_t pixel) const {
+        if (!max) return 0;
+        const uint64_t v = (pixel & mask) >> shift;
+        // Widen by scaling, so that full intensity is 255 at any width
+        // (for 5 and 6 bits this is the usual repetition of the top bits).
+        return static_cast<uint32_t>((v * 255 + max / 2) / max);
+    }
+};
+
+struct Header {
+    int64_t width = 0, height = 0;  // height > 0 after the top-down flag is taken off
+    bool topDown = false;
+    int bpp = 0;
+    uint32_t compression = BI_RGB;
+    uint32_t colorsUsed = 0;
+    uint32_t imageSize = 0;
+    uint32_t masks[3] = {0, 0, 0};
+    bool hasMasks = false;
+    size_t paletteStart = 0;  // file offset of the palette
+    int paletteEntry = 4;     // bytes per palette entry (3 for core headers)
+};
+
+bool ReadHeader(const uint8_t* d, size_t size, Header* h, std::string* why) {
+    if (size < 14 + 4) return Fail(why, "file too short for a BMP header");
+    if (d[0] != 'B' || d[1] != 'M') return Fail(why, "not a BMP file");
+    const uint32_t infoSize = U32(d + 14);
+    if (infoSize == 12) {
+        if (size < 14 + 12) return Fail(why, "truncated header");
+        h->width = U16(d + 18);
+        h->height = U16(d + 20);
+        if (U16(d + 22) != 1) return Fail(why, "plane count is not 1");
+        h->bpp = U16(d + 24);
+        h->paletteEntry = 3;
+        h->paletteStart = 14 + 12;
+        return true;
+    }
+    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+        return Fail(why, "unknown header size");
+    if (size < 14 + infoSize) return Fail(why, "truncated header");
+    const int32_t w = static_cast<int32_t>(U32(d + 18));
+    const int32_t hgt = static_cast<int32_t>(U32(d + 22));
+    if (U16(d + 26) != 1) return Fail(why, "plane count is not 1");
+    h->bpp = U16(d + 28);
+    h->compression = U32(d + 30);
+    h->imageSize = U32(d + 34);
+    h->colorsUsed = U32(d + 46);
+    h->width = w;
+    if (hgt == std::numeric_limits<int32_t>::min()) return Fail(why, "bad height");
+    h->topDown = hgt < 0;
+    h->height = hgt < 0 ? -static_cast<int64_t>(hgt) : hgt;
+    h->paletteStart = 14 + infoSize;
+    if (h->compression == BI_BITFIELDS || h->compression == BI_ALPHABITFIELDS) {
+        // Masks live in the longer headers, or just after the 40-byte one.
+        const size_t at = 14 + 40;
+        if (infoSize == 40) {
+            const size_t extra = h->compression == BI_ALPHABITFIELDS ? 16 : 12;
+            if (size < at + extra) return Fail(why, "truncated bit fields");
+            h->paletteStart += extra;
+        }
+        h->masks[0] = U32(d + at);
+        h->masks[1] = U32(d + at + 4);
+        h->masks[2] = U32(d + at + 8);
+        h->hasMasks = true;
+    }
+    return true;
+}
+
+struct Palette {
+    uint32_t rgb[256] = {};
+    uint32_t count = 0;
+};
+
+bool ReadPalette(const uint8_t* d, size_t size, const Header& h, size_t dataOffset, Palette* pal,
+                 std::string* why) {
+    const uint32_t most = 1u << h.bpp;
+    uint32_t count = h.colorsUsed ? h.colorsUsed : most;
+    if (count > most) return Fail(why, "palette larger than the bit depth allows");
+    // A palette never runs into the pixels: short palettes end where they begin.
+    if (dataOffset > h.paletteStart) {
+        const size_t room = (dataOffset - h.paletteStart) / h.paletteEntry;
+        if (room < count) count = static_cast<uint32_t>(room);
+    }
+    if (count == 0) return Fail(why, "no palette");
+    if (h.paletteStart + static_cast<size_t>(count) * h.paletteEntry > size)
+        return Fail(why, "truncated palette");
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = d + h.paletteStart + static_cast<size_t>(i) * h.paletteEntry;
+        pal->rgb[i] = (static_cast<uint32_t>(e[2]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[0];
+    }
+    pal->count = count;
+    return true;
+}
+
+// Uncompressed rows, from the file's first row (the bottom one unless top-down).
+bool DecodeRows(const uint8_t* d, size_t size, size_t offset, const Header& h, const Palette& pal,
+                Image* out, std::string* why) {
+    const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
+    const size_t stride = ((static_cast<size_t>(w) * h.bpp + 31) / 32) * 4;
+    if (offset > size || stride * ht > size - offset) return Fail(why, "truncated pixel data");
+    Channel r(0), g(0), b(0);
+    if (h.bpp == 16 || h.bpp == 32) {
+        const uint32_t* m = h.masks;
+        const uint32_t def16[3] = {0x7C00, 0x03E0, 0x001F}, def32[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+        if (!h.hasMasks) m = h.bpp == 16 ? def16 : def32;
+        r = Channel(m[0]);
+        g = Channel(m[1]);
+        b = Channel(m[2]);
+    }
+    for (int row = 0; row < ht; ++row) {
+        const uint8_t* src = d + offset + stride * row;
+        uint32_t* dst = out->rgb.data() + static_cast<size_t>(h.topDown ? row : ht - 1 - row) * w;
+        switch (h.bpp) {
+            case 1:
+            case 4:
+            case 8: {
+                const int perByte = 8 / h.bpp;
+                const uint32_t valueMask = (1u << h.bpp) - 1;
+                for (int x = 0; x < w; ++x) {
+                    const int shift = 8 - h.bpp * (x % perByte + 1);
+                    const uint32_t index = (src[x / perByte] >> shift) & valueMask;
+                    if (index >= pal.count) return Fail(why, "palette index out of range");
+                    dst[x] = pal.rgb[index];
+                }
+                break;
+            }
+            case 16:
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t p = U16(src + 2 * x);
+                    dst[x] = (r.Get(p) << 16) | (g.Get(p) << 8) | b.Get(p);
+                }
+                break;
+            case 24:
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* p = src + 3 * x;
+                    dst[x] = (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+                }
+                break;
+            case 32:
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t p = U32(src + 4 * x);
+                    dst[x] = (r.Get(p) << 16) | (g.Get(p) << 8) | b.Get(p);
+                }
+                break;
+        }
+    }
+    return true;
+}
+
+// RLE8 / RLE4: runs, end of line, end of picture, delta and absolute runs.
+// Pixels the stream never reaches keep palette entry 0; a write outside the
+// picture is dropped, so a damaged stream can never reach past a row.
+bool DecodeRle(const uint8_t* d, size_t size, size_t offset, const Header& h, const Palette& pal,
+               Image* out, std::string* why) {
+    if (offset >= size) return Fail(why, "truncated pixel data");
+    size_t end = size;
+    if (h.imageSize && h.imageSize <= size - offset) end = offset + h.imageSize;
+    const int64_t w = h.width, ht = h.height;
+    const bool four = h.compression == BI_RLE4;
+    for (uint32_t& p : out->rgb) p = pal.rgb[0];
+    int64_t x = 0, y = 0;  // y counts from the bottom row
+    bool badIndex = false;
+    auto put = [&](uint32_t index) {
+        if (index >= pal.count) badIndex = true;
+        else if (x < w && y < ht) out->rgb[static_cast<size_t>(ht - 1 - y) * w + x] = pal.rgb[index];
+        ++x;
+    };
+    size_t p = offset;
+    while (y < ht) {
+        if (end - p < 2) return Fail(why, "RLE data ends before the end-of-picture mark");
+        const uint8_t count = d[p], value = d[p + 1];
+        p += 2;
+        if (count > 0) {
+            for (int i = 0; i < count && x < w; ++i)
+                put(four ? (i & 1 ? value & 15 : value >> 4) : value);
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (end - p < 2) return Fail(why, "truncated RLE delta");
+            x += d[p];
+            y += d[p + 1];
+            p += 2;
+        } else {
+            const size_t bytes = four ? (value + 1u) / 2 : value;
+            const size_t padded = (bytes + 1) & ~size_t{1};
+            if (end - p < padded) return Fail(why, "truncated RLE run");
+            for (int i = 0; i < value; ++i) {
+                const uint8_t b = d[p + (four ? i / 2 : i)];
+                if (x >= w) break;
+                put(four ? (i & 1 ? b & 15 : b >> 4) : b);
+            }
+            p += padded;
+        }
+        if (badIndex) return Fail(why, "palette index out of range");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeBmp(const uint8_t* data, size_t size, Image* out, std::string* why) {
+    if (!data || !out) return Fail(why, "no data");
+    Header h;
+    if (!ReadHeader(data, size, &h, why)) return false;
+    if (h.width <= 0 || h.height <= 0) return Fail(why, "zero or negative size");
+    if (h.width * h.height > kMaxPixels) return Fail(why, "picture larger than 64 Mpixels");
+    switch (h.bpp) {
+        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        default: return Fail(why, "unsupported bit depth");
+    }
+    const uint32_t c = h.compression;
+    const bool rle = c == BI_RLE8 || c == BI_RLE4;
+    if (c == BI_RLE8 && h.bpp != 8) return Fail(why, "RLE8 needs 8 bits per pixel");
+    if (c == BI_RLE4 && h.bpp != 4) return Fail(why, "RLE4 needs 4 bits per pixel");
+    if ((c == BI_BITFIELDS || c == BI_ALPHABITFIELDS) && h.bpp != 16 && h.bpp != 32)
+        return Fail(why, "bit fields need 16 or 32 bits per pixel");
+    if (c != BI_RGB && !rle && c != BI_BITFIELDS && c != BI_ALPHABITFIELDS)
+        return Fail(why, "unsupported compression");
+    if (rle && h.topDown) return Fail(why, "compressed pictures cannot be top-down");
+
+    const size_t offset = U32(data + 10);
+    if (offset < h.paletteStart || offset >= size) return Fail(why, "pixel data offset outside the file");
+    Palette pal;
+    if (h.bpp <= 8 && !ReadPalette(data, size, h, offset, &pal, why)) return false;
+
+    if (!rle) {
+        // Check that the rows are all there before making room for them.
+        const size_t stride = ((static_cast<size_t>(h.width) * h.bpp + 31) / 32) * 4;
+        if (stride * static_cast<size_t>(h.height) > size - offset)
+            return Fail(why, "truncated pixel data");
+    }
+    Image img;
+    img.width = static_cast<int>(h.width);
+    img.height = static_cast<int>(h.height);
+    img.rgb.assign(static_cast<size_t>(h.width * h.height), 0);
+    const bool ok = rle ? DecodeRle(data, size, offset, h, pal, &img, why)
+                        : DecodeRows(data, size, offset, h, pal, &img, why);
+    if (!ok) return false;
+    *out = std::move(img);
+    return true;
+}
+
+bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why) {
+    std::string bytes;
+    if (!ReadFile(enginePath, &bytes, kMaxFileBytes)) return Fail(why, "cannot read the file");
+    return DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why);
+}
+
+}  // namespace platform

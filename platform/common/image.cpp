@@ -1,0 +1,61 @@
+// Copying a decoded image onto a surface: a plain nearest-neighbour stretch of
+// the chosen image rectangle onto the whole surface, each pixel converted to
+// the surface format with its channels truncated.
+#include <vector>
+
+#include "platform/image.h"
+
+namespace platform {
+namespace {
+
+// An 8-bit channel into a mask of the surface format, keeping its top bits
+// (the same rule as RawFromColorRef, worked out once per copy).
+struct Packer {
+    int bits = 0, shift = 0;
+    uint32_t mask = 0;
+    explicit Packer(uint32_t m) : mask(m) {
+        if (!m) return;
+        while (!((m >> shift) & 1)) ++shift;
+        for (uint32_t v = m >> shift; v & 1; v >>= 1) ++bits;
+    }
+    uint32_t Put(uint32_t v8) const {
+        const uint32_t v = bits >= 8 ? v8 << (bits - 8) : v8 >> (8 - bits);
+        return (v << shift) & mask;
+    }
+};
+
+}  // namespace
+
+int32_t CopyImageToSurface(Surface* surface, const Image& image, int sx, int sy, int sw, int sh) {
+    if (!surface || image.width <= 0 || image.height <= 0 ||
+        image.rgb.size() != static_cast<size_t>(image.width) * image.height)
+        return E_FAIL;
+    if (surface->lost) return DDERR_SURFACELOST;
+    if (surface->locked || surface->dcOut) return DDERR_SURFACEBUSY;
+    if (sw == 0) sw = image.width;
+    if (sh == 0) sh = image.height;
+    if (sx < 0 || sy < 0 || sw < 0 || sh < 0 || sx > image.width - sw || sy > image.height - sh)
+        return DDERR_INVALIDPARAMS;
+
+    const PixelFormat& f = surface->format;
+    const Packer r(f.rMask), g(f.gMask), b(f.bMask);
+    const int bytes = f.bitsPerPixel / 8;
+    const int dw = surface->width, dh = surface->height;
+    std::vector<int> columns(dw);
+    for (int x = 0; x < dw; ++x) columns[x] = sx + static_cast<int>(static_cast<int64_t>(x) * sw / dw);
+    for (int y = 0; y < dh; ++y) {
+        const int srcY = sy + static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+        const uint32_t* src = image.rgb.data() + static_cast<size_t>(srcY) * image.width;
+        uint8_t* row = surface->pixels + static_cast<size_t>(y) * surface->pitch;
+        for (int x = 0; x < dw; ++x) {
+            const uint32_t rgb = src[columns[x]];
+            const uint32_t raw =
+                r.Put((rgb >> 16) & 0xFF) | g.Put((rgb >> 8) & 0xFF) | b.Put(rgb & 0xFF);
+            uint8_t* p = row + static_cast<size_t>(x) * bytes;
+            for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(raw >> (8 * i));
+        }
+    }
+    return DD_OK;
+}
+
+}  // namespace platform
