@@ -16,10 +16,12 @@ using ExtraSource = void (*)(int16_t* out, int frames, void* user);
 void SetExtraSource(ExtraSource source, void* user);
 // Output rate actually granted (44100 asked); 0 when no device is open.
 int OutputRate();
-// Device lock for state shared with the mixer thread (no-op headless).
+// Device lock for state shared with the mixer thread (recursive; the mixer
+// holds it for a whole period; headless it is never contended).
 void LockDevice();
 void UnlockDevice();
-// Headless: mixes `frames` frames and returns them (interleaved stereo).
+// Headless: mixes `frames` frames and returns them (interleaved stereo);
+// silence, without calling the extra source, when no device is open.
 std::vector<int16_t> HeadlessMix(int frames);
 
 // ---- result codes (0 is success) ----------------------------------------------
