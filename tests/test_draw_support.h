@@ -68,6 +68,11 @@ inline uint32_t Pattern(int x, int y) {
            static_cast<uint32_t>((x + y) & 0x7F);
 }
 
+// 0x00RRGGBB truncated to 5-6-5.
+inline uint32_t Raw565(uint32_t rgb) {
+    return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
+}
+
 // Engine state of this module that outlives a screen set-up.
 inline void ResetDrawState() {
     using oxDraw::DRAW;
