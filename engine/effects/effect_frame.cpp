@@ -1,0 +1,57 @@
+// Clipping and the source checks of the object-effect frame.
+#include "engine/effects/effect_frame.h"
+
+#include <algorithm>
+
+namespace oxDraw {
+
+EffectArea ClipEffect(int x, int y, int sx1, int sy1, int sx2, int sy2, int sourceW, int sourceH, int backW,
+                      int backH, const ClipRect& clip) {
+    // 64-bit arithmetic: any int arguments clip without overflow.
+    int64_t dx = x, dy = y, left = sx1, top = sy1, right = sx2, bottom = sy2;
+
+    // Keep the source inside the object; a source edge moved inward moves the
+    // destination by the same amount.
+    if (left < 0) {
+        dx -= left;
+        left = 0;
+    }
+    if (top < 0) {
+        dy -= top;
+        top = 0;
+    }
+    right = std::min<int64_t>(right, sourceW);
+    bottom = std::min<int64_t>(bottom, sourceH);
+
+    // The clip rectangle may be larger than the back buffer; draw only on it.
+    const int64_t clipLeft = std::max(clip.left, 0), clipTop = std::max(clip.top, 0);
+    const int64_t clipRight = std::min(clip.right, backW), clipBottom = std::min(clip.bottom, backH);
+
+    int64_t w = right - left, h = bottom - top;
+    if (dx + w > clipRight) w = clipRight - dx;
+    if (dy + h > clipBottom) h = clipBottom - dy;
+    if (dx < clipLeft) {
+        w -= clipLeft - dx;
+        left += clipLeft - dx;
+        dx = clipLeft;
+    }
+    if (dy < clipTop) {
+        h -= clipTop - dy;
+        top += clipTop - dy;
+        dy = clipTop;
+    }
+    if (w < 0 || h < 0) return EffectArea{0, 0, 0, 0, -1, -1};
+    return EffectArea{static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(left),
+                      static_cast<int>(top),  static_cast<int>(w),  static_cast<int>(h)};
+}
+
+platform::Surface* EffectSource(int number) {
+    if (!EFFECTS.built16 || number < 0 || number >= kObjectCount) return nullptr;
+    platform::Surface* source = DRAW.objects[number].surface;
+    platform::Surface* back = DRAW.back;
+    if (!source || !back) return nullptr;
+    if (source->format.bitsPerPixel != 16 || back->format.bitsPerPixel != 16) return nullptr;
+    return source;
+}
+
+}  // namespace oxDraw

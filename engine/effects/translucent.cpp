@@ -1,0 +1,105 @@
+// Translucent drawing: the half mix, the opacity mixes and the cross-fades,
+// each stated as its row work inside the object-effect frame.
+#include <cstdint>
+
+#include "engine/draw/draw_state.h"
+#include "engine/effects/effect_frame.h"
+#include "engine/effects/effects.h"
+#include "engine/effects/translucent_kernels.h"
+
+namespace oxDraw {
+
+namespace {
+
+using namespace translucent;
+
+struct TranslucentState {
+    AlphaMix tableMix;  // the opacities and layout the table below was built for
+    int tableBuilt;     // 1 once the table holds tableMix
+    AlphaTable table;   // the opacity rule tabulated per channel
+};
+TranslucentState TRANSLUCENT;
+
+// Below this many requested pixels the opacity rule is cheaper computed per
+// pixel than tabulated (the table has up to 6144 entries).
+constexpr int64_t kAlphaTableMinPixels = 8192;
+
+// Opacities outside 0..1 (and NaN) would push a channel into its neighbour.
+float ClampOpacity(float a) { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
+// Levels outside 0..31 would read outside the cross-fade table.
+int ClampLevel(int level) { return level < 0 ? 0 : (level > 31 ? 31 : level); }
+
+bool SameMix(const AlphaMix& x, const AlphaMix& y) {
+    for (int ch = 0; ch < 3; ++ch)
+        if (x.a[ch] != y.a[ch] || x.w[ch] != y.w[ch] || x.shift[ch] != y.shift[ch] || x.max[ch] != y.max[ch])
+            return false;
+    return true;
+}
+
+int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int sy1, int sx2, int sy2) {
+    AlphaMix mix;
+    for (int ch = 0; ch < 3; ++ch) {
+        mix.a[ch] = ClampOpacity(opacity[ch]);
+        mix.w[ch] = 1.0f - mix.a[ch];  // rounded to single precision when stored
+        mix.shift[ch] = DRAW.pf.shift[ch];
+        mix.max[ch] = DRAW.pf.max[ch];
+    }
+    const int64_t requested = (static_cast<int64_t>(sx2) - sx1) * (static_cast<int64_t>(sy2) - sy1);
+    const bool cached = TRANSLUCENT.tableBuilt && SameMix(TRANSLUCENT.tableMix, mix);
+    if (!cached && requested < kAlphaTableMinPixels)
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                            [&](const uint16_t* s, uint16_t* d, int w, int) { AlphaRowDirect(s, d, w, mix); });
+
+    const AlphaRowFn row = AlphaRow();
+    return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2, [&](const uint16_t* s, uint16_t* d, int w, int) {
+        if (!TRANSLUCENT.tableBuilt || !SameMix(TRANSLUCENT.tableMix, mix)) {
+            BuildAlphaTable(mix, &TRANSLUCENT.table);
+            TRANSLUCENT.tableMix = mix;
+            TRANSLUCENT.tableBuilt = 1;
+        }
+        row(s, d, w, mix, TRANSLUCENT.table);
+    });
+}
+
+int BlendEffect(int x, int y, const int level[3], int number, int sx1, int sy1, int sx2, int sy2) {
+    int levelIndex[3];
+    for (int ch = 0; ch < 3; ++ch) levelIndex[ch] = 31 - ClampLevel(level[ch]);
+    FadeSetup setup;
+    if (!MakeFadeSetup(DRAW.pf.mask, levelIndex, &setup))
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                            [&](const uint16_t* s, uint16_t* d, int w, int) { FadeRowTable(s, d, w, levelIndex); });
+    const FadeRowFn row = FadeRow();
+    return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                        [&](const uint16_t* s, uint16_t* d, int w, int) { row(s, d, w, setup); });
+}
+
+}  // namespace
+
+int DrawHalf(int x, int y, int number, int sx1, int sy1, int sx2, int sy2) {
+    const uint16_t half = static_cast<uint16_t>(DRAW.pf.halfMask);
+    const HalfRowFn row = HalfRow();
+    return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                        [&](const uint16_t* s, uint16_t* d, int w, int) { row(s, d, w, half); });
+}
+
+int DrawAlpha(int x, int y, float a, int number, int sx1, int sy1, int sx2, int sy2) {
+    const float opacity[3] = {a, a, a};
+    return AlphaEffect(x, y, opacity, number, sx1, sy1, sx2, sy2);
+}
+
+int DrawAlphaRGB(int x, int y, float aR, float aG, float aB, int number, int sx1, int sy1, int sx2, int sy2) {
+    const float opacity[3] = {aR, aG, aB};
+    return AlphaEffect(x, y, opacity, number, sx1, sy1, sx2, sy2);
+}
+
+int DrawBlend(int x, int y, int level, int number, int sx1, int sy1, int sx2, int sy2) {
+    const int levels[3] = {level, level, level};
+    return BlendEffect(x, y, levels, number, sx1, sy1, sx2, sy2);
+}
+
+int DrawBlendRGB(int x, int y, int levelR, int levelG, int levelB, int number, int sx1, int sy1, int sx2, int sy2) {
+    const int levels[3] = {levelR, levelG, levelB};
+    return BlendEffect(x, y, levels, number, sx1, sy1, sx2, sy2);
+}
+
+}  // namespace oxDraw

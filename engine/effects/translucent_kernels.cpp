@@ -1,0 +1,277 @@
+// Row kernels of the translucent effects: the scalar references and branch-free
+// select loops over SSE2 (always there on x86-64) and AVX2 (checked at run
+// time). A vector kernel computes a whole block of pixels and puts the
+// destination's own value back wherever the source pixel is 0.
+#include "engine/effects/translucent_kernels.h"
+
+#include "engine/effects/effect_tables.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define OX_X86 1
+#else
+#define OX_X86 0
+#endif
+
+namespace oxDraw::translucent {
+
+// ---- half mix ----
+
+void HalfRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) {
+    for (size_t i = 0; i < n; ++i)
+        if (s[i] != 0) d[i] = static_cast<uint16_t>(((s[i] >> 1) & halfMask) + ((d[i] >> 1) & halfMask));
+}
+
+#if OX_X86
+void HalfRowSse2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) {
+    const __m128i half = _mm_set1_epi16(static_cast<short>(halfMask));
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i mix = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(sv, 1), half), _mm_and_si128(_mm_srli_epi16(dv, 1), half));
+        __m128i clear = _mm_cmpeq_epi16(sv, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, mix)));
+    }
+    HalfRowScalar(s + i, d + i, n - i, halfMask);
+}
+
+__attribute__((target("avx2"))) void HalfRowAvx2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) {
+    const __m256i half = _mm256_set1_epi16(static_cast<short>(halfMask));
+    const __m256i zero = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i mix = _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(sv, 1), half),
+                                       _mm256_and_si256(_mm256_srli_epi16(dv, 1), half));
+        __m256i clear = _mm256_cmpeq_epi16(sv, zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(mix, dv, clear));
+    }
+    HalfRowSse2(s + i, d + i, n - i, halfMask);
+}
+#else
+void HalfRowSse2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) { HalfRowScalar(s, d, n, halfMask); }
+void HalfRowAvx2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) { HalfRowScalar(s, d, n, halfMask); }
+#endif
+
+// ---- cross-fade ----
+
+void FadeRowTable(const uint16_t* s, uint16_t* d, size_t n, const int levelIndex[3]) {
+    const uint16_t* fade[3];
+    for (int ch = 0; ch < 3; ++ch) fade[ch] = EFFECTS.crossFade + FadeIndex(ch, levelIndex[ch], 0, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) continue;
+        const uint8_t* sc = EFFECTS.split[s[i]];
+        const uint8_t* dc = EFFECTS.split[d[i]];
+        d[i] = fade[0][sc[0] * 32 + dc[0]] | fade[1][sc[1] * 32 + dc[1]] | fade[2][sc[2] * 32 + dc[2]];
+    }
+}
+
+bool MakeFadeSetup(const uint32_t mask[3], const int levelIndex[3], FadeSetup* setup) {
+    uint32_t shift5[3];
+    if (mask[0] == 0xF800 && mask[1] == 0x07E0 && mask[2] == 0x001F) {
+        shift5[0] = 11, shift5[1] = 6, shift5[2] = 0;
+        setup->topBitZero = false;
+    } else if (mask[0] == 0x7C00 && mask[1] == 0x03E0 && mask[2] == 0x001F) {
+        shift5[0] = 10, shift5[1] = 5, shift5[2] = 0;
+        setup->topBitZero = true;
+    } else {
+        return false;
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+        setup->channel[ch] = static_cast<uint16_t>(31u << shift5[ch]);
+        setup->sourceLoss[ch] = static_cast<uint16_t>(static_cast<uint32_t>(levelIndex[ch]) << shift5[ch]);
+        setup->destLoss[ch] = static_cast<uint16_t>(static_cast<uint32_t>(31 - levelIndex[ch]) << shift5[ch]);
+    }
+    return true;
+}
+
+namespace {
+inline uint16_t SubFloor(uint16_t v, uint16_t loss) { return v > loss ? static_cast<uint16_t>(v - loss) : 0; }
+}  // namespace
+
+void FadeRowScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) {
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) continue;
+        uint16_t sv = s[i], dv = d[i];
+        if (f.topBitZero) {
+            if (sv & 0x8000) sv = 0;
+            if (dv & 0x8000) dv = 0;
+        }
+        uint16_t out = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            out |= static_cast<uint16_t>(SubFloor(sv & f.channel[ch], f.sourceLoss[ch]) +
+                                         SubFloor(dv & f.channel[ch], f.destLoss[ch]));
+        d[i] = out;
+    }
+}
+
+#if OX_X86
+void FadeRowSse2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) {
+    __m128i channel[3], sourceLoss[3], destLoss[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        channel[ch] = _mm_set1_epi16(static_cast<short>(f.channel[ch]));
+        sourceLoss[ch] = _mm_set1_epi16(static_cast<short>(f.sourceLoss[ch]));
+        destLoss[ch] = _mm_set1_epi16(static_cast<short>(f.destLoss[ch]));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i sv = sRaw, dv = dRaw;
+        if (f.topBitZero) {
+            sv = _mm_andnot_si128(_mm_srai_epi16(sv, 15), sv);
+            dv = _mm_andnot_si128(_mm_srai_epi16(dv, 15), dv);
+        }
+        __m128i out = zero;
+        for (int ch = 0; ch < 3; ++ch)
+            out = _mm_or_si128(out, _mm_add_epi16(_mm_subs_epu16(_mm_and_si128(sv, channel[ch]), sourceLoss[ch]),
+                                                  _mm_subs_epu16(_mm_and_si128(dv, channel[ch]), destLoss[ch])));
+        const __m128i clear = _mm_cmpeq_epi16(sRaw, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(clear, dRaw), _mm_andnot_si128(clear, out)));
+    }
+    FadeRowScalar(s + i, d + i, n - i, f);
+}
+
+__attribute__((target("avx2"))) void FadeRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) {
+    __m256i channel[3], sourceLoss[3], destLoss[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        channel[ch] = _mm256_set1_epi16(static_cast<short>(f.channel[ch]));
+        sourceLoss[ch] = _mm256_set1_epi16(static_cast<short>(f.sourceLoss[ch]));
+        destLoss[ch] = _mm256_set1_epi16(static_cast<short>(f.destLoss[ch]));
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i sRaw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dRaw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i sv = sRaw, dv = dRaw;
+        if (f.topBitZero) {
+            sv = _mm256_andnot_si256(_mm256_srai_epi16(sv, 15), sv);
+            dv = _mm256_andnot_si256(_mm256_srai_epi16(dv, 15), dv);
+        }
+        __m256i out = zero;
+        for (int ch = 0; ch < 3; ++ch)
+            out = _mm256_or_si256(out,
+                                  _mm256_add_epi16(_mm256_subs_epu16(_mm256_and_si256(sv, channel[ch]), sourceLoss[ch]),
+                                                   _mm256_subs_epu16(_mm256_and_si256(dv, channel[ch]), destLoss[ch])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, dRaw, _mm256_cmpeq_epi16(sRaw, zero)));
+    }
+    FadeRowSse2(s + i, d + i, n - i, f);
+}
+#else
+void FadeRowSse2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); }
+void FadeRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); }
+#endif
+
+// ---- opacity mix ----
+
+namespace {
+// Single-precision weights, products and the sum in double, truncated.
+inline uint32_t MixChannel(uint32_t sc, uint32_t dc, float a, float w) {
+    return static_cast<uint32_t>(static_cast<double>(sc) * static_cast<double>(a) +
+                                 static_cast<double>(dc) * static_cast<double>(w));
+}
+}  // namespace
+
+void AlphaRowDirect(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) {
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) continue;
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint32_t sc = (s[i] >> m.shift[ch]) & m.max[ch];
+            const uint32_t dc = (d[i] >> m.shift[ch]) & m.max[ch];
+            out |= MixChannel(sc, dc, m.a[ch], m.w[ch]) << m.shift[ch];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void BuildAlphaTable(const AlphaMix& m, AlphaTable* table) {
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint32_t side = m.max[ch] + 1;
+        for (uint32_t sc = 0; sc < side; ++sc)
+            for (uint32_t dc = 0; dc < side; ++dc)
+                table->entry[ch][sc * side + dc] = static_cast<uint16_t>(MixChannel(sc, dc, m.a[ch], m.w[ch]) << m.shift[ch]);
+        table->entry[ch][side * side] = table->entry[ch][side * side + 1] = 0;
+    }
+}
+
+void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m, const AlphaTable& t) {
+    uint32_t side[3];
+    for (int ch = 0; ch < 3; ++ch) side[ch] = m.max[ch] + 1;
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) continue;
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint32_t sc = (s[i] >> m.shift[ch]) & m.max[ch];
+            const uint32_t dc = (d[i] >> m.shift[ch]) & m.max[ch];
+            out |= t.entry[ch][sc * side[ch] + dc];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+#if OX_X86
+__attribute__((target("avx2"))) void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m,
+                                                  const AlphaTable& t) {
+    __m128i shift[3], rowBits[3];
+    __m256i max[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        shift[ch] = _mm_cvtsi32_si128(static_cast<int>(m.shift[ch]));
+        rowBits[ch] = _mm_cvtsi32_si128(m.max[ch] == 63 ? 6 : 5);
+        max[ch] = _mm256_set1_epi32(static_cast<int>(m.max[ch]));
+    }
+    // Table side is a power of two only for 5- and 6-bit channels.
+    for (int ch = 0; ch < 3; ++ch)
+        if (m.max[ch] != 31 && m.max[ch] != 63) return AlphaRowTable(s, d, n, m, t);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m256i sv = _mm256_cvtepu16_epi32(sRaw);
+        const __m256i dv = _mm256_cvtepu16_epi32(dRaw);
+        __m256i out = _mm256_setzero_si256();
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i sc = _mm256_and_si256(_mm256_srl_epi32(sv, shift[ch]), max[ch]);
+            __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dv, shift[ch]), max[ch]);
+            __m256i index = _mm256_add_epi32(_mm256_sll_epi32(sc, rowBits[ch]), dc);
+            // Each 32-bit read takes the entry and the next one; keep the first.
+            __m256i e = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.entry[ch]), index, 2);
+            out = _mm256_or_si256(out, _mm256_and_si256(e, low16));
+        }
+        __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        const __m128i clear = _mm_cmpeq_epi16(sRaw, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(packed, dRaw, clear));
+    }
+    AlphaRowTable(s + i, d + i, n - i, m, t);
+}
+#else
+void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m, const AlphaTable& t) {
+    AlphaRowTable(s, d, n, m, t);
+}
+#endif
+
+// ---- dispatch ----
+
+bool HasAvx2() {
+#if OX_X86
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+HalfRowFn HalfRow() { return HasAvx2() ? HalfRowAvx2 : HalfRowSse2; }
+FadeRowFn FadeRow() { return HasAvx2() ? FadeRowAvx2 : FadeRowSse2; }
+AlphaRowFn AlphaRow() { return HasAvx2() ? AlphaRowAvx2 : AlphaRowTable; }
+
+}  // namespace oxDraw::translucent

@@ -1,0 +1,62 @@
+// Row kernels of the translucent effects. Each operation has a scalar
+// reference that follows the pixel rule literally and faster kernels that
+// tests compare with it bit for bit. Every kernel skips source pixels of
+// value 0 (the vector kernels write the destination's own value back there).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace oxDraw::translucent {
+
+// ---- half mix: d = ((s >> 1) & half) + ((d >> 1) & half) ----
+using HalfRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
+void HalfRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
+void HalfRowSse2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
+void HalfRowAvx2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
+
+// ---- cross-fade by level index L = 31 - level, one per channel ----
+// Reference: table split of both pixels, one cross-fade lookup per channel.
+void FadeRowTable(const uint16_t* s, uint16_t* d, size_t n, const int levelIndex[3]);
+// The same entry computed in place, for the two 16-bit layouts: per 5-bit
+// channel max(s - L, 0) + max(d - (31 - L), 0), two saturating subtractions
+// and an add that cannot carry out of the channel.
+struct FadeSetup {
+    uint16_t channel[3];     // the channel's 5-bit field (31 << 5-bit shift)
+    uint16_t sourceLoss[3];  // L placed
+    uint16_t destLoss[3];    // 31 - L placed
+    bool topBitZero;         // 5-5-5: a pixel with bit 15 set splits to 0, 0, 0
+};
+// False when the layout is neither 5-6-5 nor 5-5-5 (only the table serves).
+bool MakeFadeSetup(const uint32_t mask[3], const int levelIndex[3], FadeSetup* setup);
+using FadeRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
+void FadeRowScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
+void FadeRowSse2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
+void FadeRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
+
+// ---- opacity mix: c = trunc(s_c x a_c + d_c x w_c) per native channel ----
+struct AlphaMix {
+    float a[3], w[3];   // opacity and its weight 1 - a, single precision
+    uint32_t shift[3];  // channel shift
+    uint32_t max[3];    // channel maximum, 31 or 63
+};
+// Reference: the double-precision rule per pixel.
+void AlphaRowDirect(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix);
+// The rule tabulated once per opacity: one placed result per (s_c, d_c).
+struct AlphaTable {
+    // channel c's entry for (s_c, d_c) at s_c * (max + 1) + d_c; two spare
+    // entries so a 32-bit gather of the last one stays inside
+    uint16_t entry[3][64 * 64 + 2];
+};
+void BuildAlphaTable(const AlphaMix& mix, AlphaTable* table);
+using AlphaRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix, const AlphaTable& table);
+void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix, const AlphaTable& table);
+void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix, const AlphaTable& table);
+
+// True when the processor runs the AVX2 kernels (checked once).
+bool HasAvx2();
+// The kernels in use: the widest the processor has.
+HalfRowFn HalfRow();
+FadeRowFn FadeRow();
+AlphaRowFn AlphaRow();
+
+}  // namespace oxDraw::translucent
