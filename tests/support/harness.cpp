@@ -52,7 +52,12 @@ std::string TempDir() {
     return dir;
 }
 
-std::string ProgramDir() { return std::string(OX_BUILD_DIR) + "/tests"; }
+std::string ProgramDir() {
+    // One folder per test process: suites run in parallel and write files
+    // under the same names.
+    static const std::string dir = TempDir();
+    return dir;
+}
 
 void ResetHeadless() {
     setenv("OX_PLATFORM", "headless", 1);

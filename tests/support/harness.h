@@ -14,8 +14,8 @@ extern int lastAppActivate;
 
 // Puts the process on the headless backend with every control and engine
 // state at its start value: clock 0, empty queue, no scripted answers. Sets
-// the program path to <build>/tests/ox_test (so the program folder is the
-// build's tests folder) and OX_SYSTEM_DIR to a fresh temporary folder.
+// the program path to ProgramDir()/ox_test and OX_SYSTEM_DIR to a fresh
+// temporary folder.
 void ResetHeadless();
 
 // Start-up as WinMain does it up to the main loop, without calling GameInit:
@@ -34,7 +34,8 @@ void DrainMessages();
 
 // A fresh empty temporary folder (removed at process exit).
 std::string TempDir();
-// The program folder in host form (where tests put files the engine loads).
+// The program folder in host form (where tests put files the engine loads):
+// a temporary folder of this test process.
 std::string ProgramDir();
 
 // A host path in the engine's form ('/' becomes '\\').
