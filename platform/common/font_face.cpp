@@ -14,6 +14,20 @@
 
 #include "platform/common/font_cache.h"
 
+// fontconfig 2.14 loses a few small blocks while it parses its configuration
+// files, once per process; the leak checker is told so rather than failing
+// every program that draws text.
+#if defined(__SANITIZE_ADDRESS__)
+#define OX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef OX_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace platform::font {
 namespace {
 
