@@ -108,9 +108,7 @@ const Glyph& Instance::GlyphFor(char32_t c) {
             index = FT_Get_Char_Index(face->ft, c);
         }
     }
-    // Control characters draw nothing and take no room, as on the original
-    // platform's default (non-Unicode) text path they come out as blanks of
-    // the face's missing glyph; a blank is the quieter choice for a game.
+    // Control characters draw nothing and take no room.
     if (c < 0x20) return *slot;
     if (!Render(*this, face, index, slot)) *slot = Glyph{};
     return *slot;
