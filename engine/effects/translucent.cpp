@@ -44,20 +44,24 @@ int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int s
         mix.shift[ch] = DRAW.pf.shift[ch];
         mix.max[ch] = DRAW.pf.max[ch];
     }
+    if (HasAvx2())
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                            [&](const uint16_t* s, uint16_t* d, int w, int) { AlphaRowAvx2(s, d, w, mix); });
+
+    // Without AVX2 the rule is cheaper looked up than computed, once its
+    // table is built: large drawings and repeated opacities use the table.
     const int64_t requested = (static_cast<int64_t>(sx2) - sx1) * (static_cast<int64_t>(sy2) - sy1);
     const bool cached = TRANSLUCENT.tableBuilt && SameMix(TRANSLUCENT.tableMix, mix);
     if (!cached && requested < kAlphaTableMinPixels)
         return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
                             [&](const uint16_t* s, uint16_t* d, int w, int) { AlphaRowDirect(s, d, w, mix); });
-
-    const AlphaRowFn row = AlphaRow();
     return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2, [&](const uint16_t* s, uint16_t* d, int w, int) {
         if (!TRANSLUCENT.tableBuilt || !SameMix(TRANSLUCENT.tableMix, mix)) {
             BuildAlphaTable(mix, &TRANSLUCENT.table);
             TRANSLUCENT.tableMix = mix;
             TRANSLUCENT.tableBuilt = 1;
         }
-        row(s, d, w, mix, TRANSLUCENT.table);
+        AlphaRowTable(s, d, w, mix, TRANSLUCENT.table);
     });
 }
 

@@ -198,7 +198,6 @@ void BuildAlphaTable(const AlphaMix& m, AlphaTable* table) {
         for (uint32_t sc = 0; sc < side; ++sc)
             for (uint32_t dc = 0; dc < side; ++dc)
                 table->entry[ch][sc * side + dc] = static_cast<uint16_t>(MixChannel(sc, dc, m.a[ch], m.w[ch]) << m.shift[ch]);
-        table->entry[ch][side * side] = table->entry[ch][side * side + 1] = 0;
     }
 }
 
@@ -218,19 +217,19 @@ void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m, 
 }
 
 #if OX_X86
-__attribute__((target("avx2"))) void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m,
-                                                  const AlphaTable& t) {
-    __m128i shift[3], rowBits[3];
+// The rule itself, four channel values at a time in double precision: the
+// same conversions, products, sum and truncation as AlphaRowDirect (separate
+// multiply and add, never fused), so every pixel comes out the same.
+__attribute__((target("avx2"))) void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) {
+    __m128i shift[3];
     __m256i max[3];
+    __m256d a[3], w[3];
     for (int ch = 0; ch < 3; ++ch) {
         shift[ch] = _mm_cvtsi32_si128(static_cast<int>(m.shift[ch]));
-        rowBits[ch] = _mm_cvtsi32_si128(m.max[ch] == 63 ? 6 : 5);
         max[ch] = _mm256_set1_epi32(static_cast<int>(m.max[ch]));
+        a[ch] = _mm256_set1_pd(static_cast<double>(m.a[ch]));
+        w[ch] = _mm256_set1_pd(static_cast<double>(m.w[ch]));
     }
-    // Table side is a power of two only for 5- and 6-bit channels.
-    for (int ch = 0; ch < 3; ++ch)
-        if (m.max[ch] != 31 && m.max[ch] != 63) return AlphaRowTable(s, d, n, m, t);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     const __m128i zero = _mm_setzero_si128();
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -240,23 +239,23 @@ __attribute__((target("avx2"))) void AlphaRowAvx2(const uint16_t* s, uint16_t* d
         const __m256i dv = _mm256_cvtepu16_epi32(dRaw);
         __m256i out = _mm256_setzero_si256();
         for (int ch = 0; ch < 3; ++ch) {
-            __m256i sc = _mm256_and_si256(_mm256_srl_epi32(sv, shift[ch]), max[ch]);
-            __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dv, shift[ch]), max[ch]);
-            __m256i index = _mm256_add_epi32(_mm256_sll_epi32(sc, rowBits[ch]), dc);
-            // Each 32-bit read takes the entry and the next one; keep the first.
-            __m256i e = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.entry[ch]), index, 2);
-            out = _mm256_or_si256(out, _mm256_and_si256(e, low16));
+            const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(sv, shift[ch]), max[ch]);
+            const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dv, shift[ch]), max[ch]);
+            const __m256d low = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sc)), a[ch]),
+                                              _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(dc)), w[ch]));
+            const __m256d high =
+                _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sc, 1)), a[ch]),
+                              _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(dc, 1)), w[ch]));
+            const __m256i c = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+            out = _mm256_or_si256(out, _mm256_sll_epi32(c, shift[ch]));
         }
-        __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
-        const __m128i clear = _mm_cmpeq_epi16(sRaw, zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(packed, dRaw, clear));
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(packed, dRaw, _mm_cmpeq_epi16(sRaw, zero)));
     }
-    AlphaRowTable(s + i, d + i, n - i, m, t);
+    AlphaRowDirect(s + i, d + i, n - i, m);
 }
 #else
-void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m, const AlphaTable& t) {
-    AlphaRowTable(s, d, n, m, t);
-}
+void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) { AlphaRowDirect(s, d, n, m); }
 #endif
 
 // ---- dispatch ----
@@ -272,6 +271,5 @@ bool HasAvx2() {
 
 HalfRowFn HalfRow() { return HasAvx2() ? HalfRowAvx2 : HalfRowSse2; }
 FadeRowFn FadeRow() { return HasAvx2() ? FadeRowAvx2 : FadeRowSse2; }
-AlphaRowFn AlphaRow() { return HasAvx2() ? AlphaRowAvx2 : AlphaRowTable; }
 
 }  // namespace oxDraw::translucent

@@ -43,20 +43,18 @@ struct AlphaMix {
 void AlphaRowDirect(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix);
 // The rule tabulated once per opacity: one placed result per (s_c, d_c).
 struct AlphaTable {
-    // channel c's entry for (s_c, d_c) at s_c * (max + 1) + d_c; two spare
-    // entries so a 32-bit gather of the last one stays inside
-    uint16_t entry[3][64 * 64 + 2];
+    // channel c's entry for (s_c, d_c) at s_c * (max + 1) + d_c
+    uint16_t entry[3][64 * 64];
 };
 void BuildAlphaTable(const AlphaMix& mix, AlphaTable* table);
-using AlphaRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix, const AlphaTable& table);
 void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix, const AlphaTable& table);
-void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix, const AlphaTable& table);
+// The rule in double precision, four channel values per instruction.
+void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix);
 
 // True when the processor runs the AVX2 kernels (checked once).
 bool HasAvx2();
 // The kernels in use: the widest the processor has.
 HalfRowFn HalfRow();
 FadeRowFn FadeRow();
-AlphaRowFn AlphaRow();
 
 }  // namespace oxDraw::translucent
