@@ -428,13 +428,18 @@ TEST(BlitKernels, KeyedRowsMatchScalarOnRandomData) {
 }
 
 TEST(BlitKernels, FillsMatchScalarOnOddWidths) {
-    for (size_t n = 0; n <= 100; ++n)
+    for (size_t n = 0; n <= 200; n += (n < 100 ? 1 : 13))
         for (size_t offset : {0, 1, 2, 5}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
             std::vector<uint16_t> a16(n + offset + 2, 7), b16 = a16;
             blit::Fill16Scalar(a16.data() + offset, n, 0xBEEF);
             blit::Fill16Sse2(b16.data() + offset, n, 0xBEEF);
             EXPECT_EQ(a16, b16);
+            if (blit::HasAvx2()) {
+                std::vector<uint16_t> c16(n + offset + 2, 7);
+                blit::Fill16Avx2(c16.data() + offset, n, 0xBEEF);
+                EXPECT_EQ(a16, c16);
+            }
             std::vector<uint32_t> a32(n + offset + 2, 7), b32 = a32;
             blit::Fill32Scalar(a32.data() + offset, n, 0xDEADBEEF);
             blit::Fill32Sse2(b32.data() + offset, n, 0xDEADBEEF);

@@ -144,6 +144,21 @@ void Fill16Sse2(uint16_t* dst, size_t n, uint16_t value) {
     for (; i < n; ++i) dst[i] = value;
 }
 
+__attribute__((target("avx2"))) void Fill16Avx2(uint16_t* dst, size_t n, uint16_t value) {
+    const __m256i v = _mm256_set1_epi16(static_cast<short>(value));
+    size_t i = 0;
+    while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31)) dst[i++] = value;
+    for (; i + 64 <= n; i += 64) {
+        auto* p = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_store_si256(p, v);
+        _mm256_store_si256(p + 1, v);
+        _mm256_store_si256(p + 2, v);
+        _mm256_store_si256(p + 3, v);
+    }
+    for (; i + 16 <= n; i += 16) _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    for (; i < n; ++i) dst[i] = value;
+}
+
 void Fill32Sse2(uint32_t* dst, size_t n, uint32_t value) {
     const __m128i v = _mm_set1_epi32(static_cast<int>(value));
     size_t i = 0;
@@ -171,6 +186,7 @@ void KeyRow16Avx2(uint16_t* d, const uint16_t* s, size_t n, uint16_t k) { KeyRow
 void KeyRow32Sse2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) { KeyRow32Scalar(d, s, n, k); }
 void KeyRow32Avx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) { KeyRow32Scalar(d, s, n, k); }
 void Fill16Sse2(uint16_t* d, size_t n, uint16_t v) { Fill16Scalar(d, n, v); }
+void Fill16Avx2(uint16_t* d, size_t n, uint16_t v) { Fill16Scalar(d, n, v); }
 void Fill32Sse2(uint32_t* d, size_t n, uint32_t v) { Fill32Scalar(d, n, v); }
 bool HasAvx2() { return false; }
 
@@ -178,7 +194,7 @@ bool HasAvx2() { return false; }
 
 KeyRow16Fn KeyRow16() { return HasAvx2() ? KeyRow16Avx2 : KeyRow16Sse2; }
 KeyRow32Fn KeyRow32() { return HasAvx2() ? KeyRow32Avx2 : KeyRow32Sse2; }
-Fill16Fn Fill16() { return Fill16Sse2; }
+Fill16Fn Fill16() { return HasAvx2() ? Fill16Avx2 : Fill16Sse2; }
 Fill32Fn Fill32() { return Fill32Sse2; }
 
 }  // namespace platform::blit

@@ -27,6 +27,7 @@ void KeyRow24(uint8_t* dst, const uint8_t* src, size_t n, uint32_t key);
 using Fill16Fn = void (*)(uint16_t* dst, size_t n, uint16_t value);
 void Fill16Scalar(uint16_t* dst, size_t n, uint16_t value);
 void Fill16Sse2(uint16_t* dst, size_t n, uint16_t value);
+void Fill16Avx2(uint16_t* dst, size_t n, uint16_t value);
 using Fill32Fn = void (*)(uint32_t* dst, size_t n, uint32_t value);
 void Fill32Scalar(uint32_t* dst, size_t n, uint32_t value);
 void Fill32Sse2(uint32_t* dst, size_t n, uint32_t value);
