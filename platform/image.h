@@ -16,7 +16,11 @@ struct Image {
 
 // Decodes a BMP file held in memory: 1/4/8/16/24/32 bits, OS/2 and Windows
 // headers, bottom-up and top-down, RLE4/RLE8, bit fields. Refuses damaged or
-// oversized images (over 64 Mpixels) with false and a reason.
+// oversized images (over 64 Mpixels) with false and a reason, leaving *out
+// unchanged: truncated files, zero or negative sizes, palette indices past
+// the palette, unknown header sizes, depths or compressions, top-down RLE.
+// RLE pixels the stream never reaches take palette entry 0; RLE writes past
+// the picture are dropped.
 bool DecodeBmp(const uint8_t* data, size_t size, Image* out, std::string* why = nullptr);
 // Reads and decodes an engine path (see HostPath).
 bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why = nullptr);
@@ -24,7 +28,9 @@ bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why = n
 // Stretches the rectangle (sx, sy, sw, sh) of the image (sw/sh 0: the whole
 // width/height) onto the whole surface, converting pixels to the surface
 // format as the original platform's bitmap copy would (channels truncated).
-// Returns DD_OK, or an error when the surface is busy/lost or args are bad.
+// Returns DD_OK; E_FAIL without a surface or image; DDERR_SURFACELOST or
+// DDERR_SURFACEBUSY as a blit would; DDERR_INVALIDPARAMS when the rectangle
+// is not inside the image.
 int32_t CopyImageToSurface(Surface* surface, const Image& image, int sx, int sy, int sw, int sh);
 
 }  // namespace platform

@@ -43,22 +43,30 @@ struct Surface {
     std::vector<uint8_t> storage;
 };
 
-// Creates an off-screen surface; nullptr when the size is not positive, too
-// large (over 16384 on a side), or the fault "surface.create" is set.
+// Creates an off-screen surface (zeroed); nullptr when the size is not
+// positive, too large (over 16384 on a side), the depth is not 16, 24 or 32,
+// or the fault "surface.create" is set.
 Surface* CreateSurface(int width, int height, const PixelFormat& format, MemoryKind memory);
 // The primary surface: the window's client area in the desktop format.
 Surface* CreatePrimarySurface(int width, int height, const PixelFormat& format);
 void ReleaseSurface(Surface* surface);
 
-// Stretching blit of srcRect (nullptr: whole source) to dstRect (nullptr:
-// whole destination), optionally honouring the source colour key. Refuses
-// (DDERR_INVALIDRECT) rectangles outside either surface; DDERR_SURFACEBUSY
-// when either is locked or has its device context out; DDERR_SURFACELOST
-// when either is lost. A blit to the primary surface presents the frame.
+// Stretching blit (nearest neighbour) of srcRect (nullptr: whole source) to
+// dstRect (nullptr: whole destination), optionally honouring the source colour
+// key (a source without a key copies opaque). Refuses (DDERR_INVALIDRECT)
+// rectangles outside either surface or inverted; DDERR_SURFACEBUSY when either
+// is locked or has its device context out; DDERR_SURFACELOST when either is
+// lost (checked first); DDERR_INVALIDPIXELFORMAT between different formats.
+// Source and destination may be one surface, overlapping. Empty rectangles
+// do nothing and succeed. A blit to the primary surface presents srcRect of
+// the source through PresentFrame and returns its result (dstRect, the client
+// area in screen coordinates, is not used).
 int32_t Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, bool useSrcKey);
-// Colour fill of dstRect (nullptr: whole surface) with a raw value.
+// Colour fill of dstRect (nullptr: whole surface) with a raw value (bits
+// above the format's depth dropped); the same refusals as Blt.
 int32_t BltFill(Surface* dst, const Rect* dstRect, uint32_t raw);
-// Unstretched blit of srcRect to the point (x, y).
+// Unstretched blit of srcRect to the point (x, y); the same refusals as Blt
+// (the copied rectangle must lie inside the destination: no clipping).
 int32_t BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bool useSrcKey);
 
 // Sets the source colour key (masked to the format's bits); GetColorKey fails
