@@ -199,7 +199,9 @@ TEST_F(Effects, OtherDepthsBuildOnlyTheSineTableAndEffectsRefuse) {
 // it lies in the clip rectangle, on the back buffer, in the source rectangle
 // and in the object, and is not transparent; or untouched.
 TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
-    const int W = 40, H = 30, OW = 24, OH = 16;
+    // Widths that are not a multiple of 8 pixels, so rows are padded past
+    // their last pixel and the pitch differs from the width.
+    const int W = 37, H = 30, OW = 23, OH = 16;
     auto source = [](int x, int y) -> uint32_t { return (x * 7 + y * 3) % 5 == 0 ? 0 : 0x8000 + y * 64 + x; };
     struct Case {
         int x, y, sx1, sy1, sx2, sy2;
@@ -210,7 +212,7 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
         {4, -5, 2, 1, 20, 14, {0, 0, W, H}},          // above
         {30, 20, 0, 0, OW, OH, {0, 0, W, H}},         // over right and bottom
         {2, 2, 0, 0, OW, OH, {7, 5, 20, 12}},         // destination left of and above the clip
-        {16, 14, 0, 0, OW, OH, {0, 0, 40, 30}},       // right edge exactly on the clip
+        {W - OW, 14, 0, 0, OW, OH, {0, 0, W, H}},     // right edge exactly on the clip
         {-3, -2, 0, 0, OW, OH, {-100, -100, 500, 500}},  // clip larger than the screen
         {6, 4, -5, -3, OW, OH, {0, 0, W, H}},         // source starts outside the object
         {6, 4, 10, 5, OW + 30, OH + 30, {0, 0, W, H}},  // source ends outside the object
