@@ -45,6 +45,7 @@ TEST(MidiSdl, SongRepeatsOnTheAudioThreadAndEndRepeatClosesIt) {
     ASSERT_FALSE(platform::IsHeadless());
     ASSERT_EQ(platform::audio::CreateDevice(), 0) << "no SDL audio output (dummy driver)";
     ASSERT_GT(platform::audio::OutputRate(), 0);
+    oxtest::SetProgramDir(oxtest::ProgramDir());
     // A quarter of a second, ending on a held note.
     ASSERT_TRUE(miditest::WriteFile(oxtest::ProgramDir() + "/midi_sdl_song.mid",
                                     miditest::MakeSong({{0, 120, 60}, {120, 120, 67}}, true)));
