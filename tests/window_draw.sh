@@ -16,6 +16,11 @@ frames=()
 for k in 1 2 3 4 5 6 7 8 9 10; do frames+=(-size 64x48 "xc:rgb($((k * 20)),$((k * 20)),$((k * 20)))"); done
 convert "${frames[@]}" +append -type TrueColor BMP3:bmp/ds_fade.bmp || fail "convert fade"
 
+# In sanitizer builds: the system's D-Bus library (reached through SDL) keeps
+# a buffer to the end; that is not ours to free.
+printf 'leak:libdbus-1.so\n' >"$TMP/lsan.supp"
+export LSAN_OPTIONS="suppressions=$TMP/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 ./draw_scene >"$TMP/out" 2>"$TMP/err" & pid=$!; PIDS+=($pid)
 win=$(wait_window $pid)
 for _ in $(seq 1 100); do
