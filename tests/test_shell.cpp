@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,43 +211,38 @@ TEST_F(Messages, CaptureModeTakesKeysAside) {
     oxInput::EndCapture();
 }
 
-TEST(Quit, EscTwiceRunsTheQuitSequenceOnce) {
-    ASSERT_EQ(oxtest::StartEngine(0), 1);
-    hl::KeyDown(VK_ESCAPE);
-    hl::KeyDown(VK_ESCAPE);
-    platform::Msg m;
-    int closes = 0, quits = 0;
-    while (platform::PeekMessage(&m)) {
-        if (m.message == WM_CLOSE) ++closes;
-        if (m.message == WM_QUIT) {
-            ++quits;
-            continue;
+TEST(Quit, CloseProtocolRunsTheQuitSequenceOnceAndDestroysOnce) {
+    // From the program (Esc, twice) and from the window (its close button):
+    // one close request in the queue, one quit message, the window gone.
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    } cases[] = {
+        {"Esc twice", [] {
+             hl::KeyDown(VK_ESCAPE);
+             hl::KeyDown(VK_ESCAPE);
+         }},
+        {"close button", [] { hl::CloseButton(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(oxtest::StartEngine(0), 1);
+        c.start();
+        platform::Msg m;
+        int closes = 0, quits = 0;
+        while (platform::PeekMessage(&m)) {
+            if (m.message == WM_CLOSE) ++closes;
+            if (m.message == WM_QUIT) {
+                ++quits;
+                continue;
+            }
+            platform::DispatchMessage(m);
         }
-        platform::DispatchMessage(m);
+        EXPECT_EQ(closes, 1) << c.name;
+        EXPECT_EQ(quits, 1) << c.name;
+        EXPECT_EQ(SHELL.quitting, 1) << c.name;
+        EXPECT_EQ(SHELL.input.closeState, 2) << c.name;
+        EXPECT_FALSE(platform::HasMainWindow()) << c.name;
     }
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(SHELL.input.closeState, 2);
-    EXPECT_FALSE(platform::HasMainWindow());
-}
-
-TEST(Quit, CloseButtonPostsNoSecondClose) {
-    ASSERT_EQ(oxtest::StartEngine(0), 1);
-    hl::CloseButton();
-    platform::Msg m;
-    int closes = 0, quits = 0;
-    while (platform::PeekMessage(&m)) {
-        if (m.message == WM_CLOSE) ++closes;
-        if (m.message == WM_QUIT) {
-            ++quits;
-            continue;
-        }
-        platform::DispatchMessage(m);
-    }
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(SHELL.quitting, 1);
-    EXPECT_EQ(SHELL.input.closeState, 2);
 }
 
 TEST(Quit, QuitOnErrorOnlyWhenTheFlagIsSet) {
