@@ -68,6 +68,10 @@ expect 599 100 0 0 255 "beside the blend"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win"
 sleep 0.2
 press Escape
-rc=$(wait_exit $pid 10)
-[ "$rc" = 0 ] || fail "exit status $rc"
+# Waited for here, not in a command substitution: only this shell can read
+# its child's exit status.
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "still running 10 s after Esc"
+wait $pid; rc=$?
+[ "$rc" = 0 ] || { cat "$TMP/err"; fail "exit status $rc"; }
 echo "PASS"
