@@ -17,7 +17,9 @@ void SetExtraSource(ExtraSource source, void* user);
 // Output rate actually granted (44100 asked); 0 when no device is open.
 int OutputRate();
 // Device lock for state shared with the mixer thread (recursive; the mixer
-// holds it for a whole period; headless it is never contended).
+// holds it for a whole period; headless it is never contended). Never hold it
+// across CreateDevice or ReleaseDevice: closing waits for the mixer, which
+// may be waiting for the lock.
 void LockDevice();
 void UnlockDevice();
 // Headless: mixes `frames` frames and returns them (interleaved stereo);
@@ -89,7 +91,8 @@ void ReleaseBuffer(Buffer buffer);
 // Locks `bytes` bytes from `offset`: the first region runs to the buffer's end
 // at most, the second (null, 0 when none) continues from its start. The
 // regions hold the current contents; Unlock writes them back. One lock per
-// buffer at a time. kErrInvalidParam for an offset or size outside the buffer.
+// buffer at a time. kErrInvalidParam for an offset or size outside the buffer,
+// kErrOutOfMemory when the regions cannot be made.
 int32_t Lock(Buffer buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
              uint32_t* bytes2);
 // Writes the locked regions back into the buffer. kErrInvalidCall when the

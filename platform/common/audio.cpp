@@ -4,6 +4,7 @@
 // the engine never writes memory the mixer is reading.
 #include <cstring>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@ namespace {
 
 struct AudioState {
     std::recursive_mutex lock;             // the device lock
+    std::mutex openLock;                   // orders opening and closing; never taken by the mixer
     const detail::AudioOps* ops;           // backend of the open device, null when closed
     int outputRate;                        // Hz, 0 when closed
     WaveFormat primary;                    // last format set on the primary buffer
@@ -56,11 +58,20 @@ bool IsPlayableFormat(const WaveFormat& f) {
 // ---- device -----------------------------------------------------------------------
 
 int32_t CreateDevice() {
-    Guard g(AUDIO.lock);
-    if (AUDIO.ops) return kErrInvalidCall;
+    std::lock_guard<std::mutex> opening(AUDIO.openLock);
+    if (HasDevice()) return kErrInvalidCall;
+    // Opened outside the device lock: the sdl backend's audio thread holds
+    // SDL's own lock while it waits for ours in the callback, so taking SDL's
+    // lock (starting the device) under ours could deadlock. Until ops is set
+    // the callback mixes silence.
     const detail::AudioOps& ops = IsHeadless() ? detail::HeadlessAudio() : detail::SdlAudio();
     int rate = 0;
-    if (!ops.open(&rate) || rate <= 0) return kErrNoDriver;
+    if (!ops.open(&rate)) return kErrNoDriver;
+    if (rate <= 0) {
+        ops.close();
+        return kErrNoDriver;
+    }
+    Guard g(AUDIO.lock);
     AUDIO.ops = &ops;
     AUDIO.outputRate = rate;
     AUDIO.primary = WaveFormat{kFormatPcm, 2, 22050, 22050 * 4, 4, 16, 0};
@@ -68,13 +79,15 @@ int32_t CreateDevice() {
 }
 
 void ReleaseDevice() {
+    std::lock_guard<std::mutex> opening(AUDIO.openLock);
     const detail::AudioOps* ops;
+    std::unordered_map<Buffer, std::unique_ptr<detail::Voice>> gone;  // freed outside the lock
     {
         Guard g(AUDIO.lock);
         ops = AUDIO.ops;
         AUDIO.ops = nullptr;
         AUDIO.outputRate = 0;
-        AUDIO.buffers.clear();
+        gone.swap(AUDIO.buffers);
     }
     // Outside the lock: closing waits for a running callback, which takes it.
     if (ops) ops->close();
@@ -116,15 +129,23 @@ void SetExtraSource(ExtraSource source, void* user) {
 
 int32_t CreateBuffer(const WaveFormat& fmt, uint32_t bytes, Buffer* out) {
     *out = 0;
-    Guard g(AUDIO.lock);
-    if (!AUDIO.ops) return kErrInvalidCall;
+    if (!HasDevice()) return kErrInvalidCall;
     if (!IsPlayableFormat(fmt)) return kErrBadFormat;
     if (bytes < fmt.blockAlign || bytes > kMaxBufferBytes) return kErrInvalidParam;
-    auto v = std::make_unique<detail::Voice>();
+    // Made before taking the device lock: a large buffer's allocation must
+    // not hold up the mixer (and the music it renders) for its whole length.
+    std::unique_ptr<detail::Voice> v;
+    try {
+        v = std::make_unique<detail::Voice>();
+        v->data.assign(bytes, fmt.bitsPerSample == 8 ? 0x80 : 0x00);
+    } catch (const std::bad_alloc&) {
+        return kErrOutOfMemory;
+    }
     v->format = fmt;
-    v->data.assign(bytes, fmt.bitsPerSample == 8 ? 0x80 : 0x00);
     v->frames = bytes / fmt.blockAlign;
     v->frequency = fmt.samplesPerSec;
+    Guard g(AUDIO.lock);
+    if (!AUDIO.ops) return kErrInvalidCall;
     Buffer h = AUDIO.nextHandle++;
     AUDIO.buffers.emplace(h, std::move(v));
     *out = h;
@@ -132,8 +153,12 @@ int32_t CreateBuffer(const WaveFormat& fmt, uint32_t bytes, Buffer* out) {
 }
 
 void ReleaseBuffer(Buffer b) {
+    std::unique_ptr<detail::Voice> gone;  // freed after the device lock is given up
     Guard g(AUDIO.lock);
-    AUDIO.buffers.erase(b);
+    auto it = AUDIO.buffers.find(b);
+    if (it == AUDIO.buffers.end()) return;
+    gone = std::move(it->second);
+    AUDIO.buffers.erase(it);
 }
 
 int BufferCount() {
@@ -145,16 +170,31 @@ int32_t Lock(Buffer b, uint32_t offset, uint32_t bytes, void** part1, uint32_t* 
              uint32_t* bytes2) {
     *part1 = *part2 = nullptr;
     *bytes1 = *bytes2 = 0;
+    {
+        Guard g(AUDIO.lock);
+        detail::Voice* v = Find(b);
+        if (!v) return kErrInvalidParam;
+        if (v->locked) return kErrInvalidCall;
+        const uint32_t size = uint32_t(v->data.size());
+        if (offset >= size || bytes == 0 || bytes > size) return kErrInvalidParam;
+    }
+    // The staging copy is allocated without the device lock held, so that
+    // locking a whole large buffer does not stall the mixer.
+    std::vector<uint8_t> staging;
+    try {
+        staging.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return kErrOutOfMemory;
+    }
     Guard g(AUDIO.lock);
-    detail::Voice* v = Find(b);
+    detail::Voice* v = Find(b);  // a buffer's size never changes; it may only be gone
     if (!v) return kErrInvalidParam;
     if (v->locked) return kErrInvalidCall;
     const uint32_t size = uint32_t(v->data.size());
-    if (offset >= size || bytes == 0 || bytes > size) return kErrInvalidParam;
     const uint32_t first = bytes < size - offset ? bytes : size - offset;
-    v->staging.resize(bytes);
-    std::memcpy(v->staging.data(), v->data.data() + offset, first);
-    std::memcpy(v->staging.data() + first, v->data.data(), bytes - first);
+    std::memcpy(staging.data(), v->data.data() + offset, first);
+    std::memcpy(staging.data() + first, v->data.data(), bytes - first);
+    v->staging = std::move(staging);
     v->locked = true;
     v->lockOffset = offset;
     v->lockBytes = bytes;
@@ -168,6 +208,7 @@ int32_t Lock(Buffer b, uint32_t offset, uint32_t bytes, void** part1, uint32_t* 
 }
 
 int32_t Unlock(Buffer b, void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) {
+    std::vector<uint8_t> done;  // the staging copy, freed after the device lock is given up
     Guard g(AUDIO.lock);
     detail::Voice* v = Find(b);
     if (!v) return kErrInvalidParam;
@@ -180,8 +221,7 @@ int32_t Unlock(Buffer b, void* part1, uint32_t bytes1, void* part2, uint32_t byt
     std::memcpy(v->data.data() + v->lockOffset, v->staging.data(), bytes1 < first ? bytes1 : first);
     if (part2) std::memcpy(v->data.data(), v->staging.data() + first, bytes2 < second ? bytes2 : second);
     v->locked = false;
-    v->staging.clear();
-    v->staging.shrink_to_fit();
+    done.swap(v->staging);
     return kOk;
 }
 
