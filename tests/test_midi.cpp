@@ -206,6 +206,22 @@ TEST_F(Midi, StoppedSupersededOrClosedPlaysNotifyOtherwise) {
     }
 }
 
+TEST_F(Midi, NotesHeldByAPedalFallSilentWhenThePlayEnds) {
+    // An organ never dies away by itself; the pedal holds the note past its note-off.
+    const std::vector<std::string> organWithPedal = {std::string{'\xC0', '\x13'}, std::string{'\xB0', 64, 127}};
+    std::string song = Write("midi_test_pedal.mid", MakeSong({{0, 480, 60}}, false, 500000, organWithPedal));
+    for (const char* command : {"stop midi", "seek midi to start", "close midi", ""}) {
+        SCOPED_TRACE(*command ? command : "the song's end");
+        Send("close midi");
+        ASSERT_EQ(Send(OpenCommand(song)), 0u);
+        ASSERT_EQ(Send("play midi"), 0u);
+        EXPECT_GT(PeakOf(kRate / 4), 1000);
+        if (*command) EXPECT_EQ(Send(command), 0u);
+        PeakOf(2 * kRate);
+        EXPECT_LT(PeakOf(kRate / 10), 50);
+    }
+}
+
 TEST_F(Midi, StopKeepsThePositionAndPlayResumes) {
     ASSERT_EQ(Send(OpenCommand(song_)), 0u);
     Send("play midi notify");
@@ -315,20 +331,38 @@ TEST_F(Midi, RepeatZeroClosesAtTheEndAndLaterStopSendsNothing) {
     EXPECT_EQ(Send("status midi mode"), mci::MCIERR_INVALID_DEVICE_NAME);
 }
 
-TEST_F(Midi, NotificationsOtherThanASuccessfulEndChangeNothing) {
-    const platform::WParam params[] = {0, MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_ABORTED, 8, MCI_NOTIFY_SUCCESSFUL};
-    for (platform::WParam p : params) {
-        SCOPED_TRACE(p);
+TEST_F(Midi, OnlyASuccessfulEndOfAStoppedSongActs) {
+    struct Case {
+        platform::WParam param;
+        bool stopped;  // the song stopped (mode "st…") when the notification arrives
+        int openAfter;
+    };
+    const Case cases[] = {
+        {0, true, 1},
+        {MCI_NOTIFY_SUPERSEDED, true, 1},
+        {MCI_NOTIFY_ABORTED, true, 1},
+        {8, true, 1},
+        {MCI_NOTIFY_SUCCESSFUL, false, 1},  // still playing: not the end
+        {MCI_NOTIFY_SUCCESSFUL, true, 0},   // the end: repeat 0 closes it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "param " << c.param << (c.stopped ? " stopped" : " playing"));
         ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 0), 0u);
+        if (c.stopped) Send("stop midi");
         TakeNotifications();
-        // 1 too: the song is still playing, so the mode is no "st…".
-        platform::PostMessage(MM_MCINOTIFY, p, 1);
+        platform::PostMessage(MM_MCINOTIFY, c.param, 1);
         oxtest::DrainMessages();
-        EXPECT_EQ(oxMidi::IsOpen(), 1);
-        EXPECT_EQ(Mode(), "playing");
+        EXPECT_EQ(oxMidi::IsOpen(), c.openAfter);
+        EXPECT_EQ(Mode(), c.openAfter ? (c.stopped ? "stopped" : "playing") : "");
+        oxMidi::Stop();
     }
-    oxMidi::Stop();
-    EXPECT_EQ(oxMidi::IsOpen(), 0);
+    // No song open (the module's flag, repeat 1 again): a stopped device opened
+    // behind its back is not restarted.
+    oxMidi::Init();
+    ASSERT_EQ(Send(OpenCommand(song_)), 0u);
+    platform::PostMessage(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 1);
+    oxtest::DrainMessages();
+    EXPECT_EQ(Mode(), "stopped");
 }
 
 TEST_F(Midi, PlayRefusesANameThatDoesNotFitItsCommand) {

@@ -26,7 +26,10 @@ inline void Vlq(std::string& s, uint32_t v) {
 // A song of `notes` at 480 ticks a quarter note and `usPerQuarter` (500000 =
 // 120 beats a minute: 960 ticks a second). With holdLast the last note is
 // never released: the song ends on its end-of-track event with it held.
-inline std::string MakeSong(const std::vector<Note>& notes, bool holdLast = false, uint32_t usPerQuarter = 500000) {
+// `setup` holds raw channel events sent at tick 0, after the tempo and the
+// piano (a program change or a controller, say).
+inline std::string MakeSong(const std::vector<Note>& notes, bool holdLast = false, uint32_t usPerQuarter = 500000,
+                            const std::vector<std::string>& setup = {}) {
     struct Ev {
         uint32_t tick;
         int order;  // note-offs before note-ons at the same tick
@@ -49,6 +52,10 @@ inline std::string MakeSong(const std::vector<Note>& notes, bool holdLast = fals
     track += std::string{'\xFF', '\x51', '\x03', char(usPerQuarter >> 16), char(usPerQuarter >> 8), char(usPerQuarter)};
     Vlq(track, 0);
     track += std::string{'\xC0', '\x00'};  // piano
+    for (const std::string& e : setup) {
+        Vlq(track, 0);
+        track += e;
+    }
     uint32_t now = 0;
     for (const Ev& e : evs) {
         Vlq(track, e.tick - now);

@@ -6,6 +6,7 @@
 
 #include <fluidsynth.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ namespace platform::mci::detail {
 namespace {
 
 constexpr int kChunk = 256;  // frames rendered between two looks at the player
+constexpr int kSustainPedal = 64, kSostenutoPedal = 66;  // controller numbers
 
 struct SynthState {
     fluid_settings_t* settings;  // of the synthesizer below
@@ -25,7 +27,8 @@ struct SynthState {
     fluid_player_t* player;      // the open song's player, or null
     bool testCandidates;         // SetSoundFontCandidatesForTest in force
     std::vector<std::string> candidates;  // its list
-    bool quiet;                  // FluidSynth's messages held back (the SoundFont search)
+    std::atomic<bool> quiet;     // FluidSynth's messages held back (the SoundFont search);
+                                 // the audio thread's rendering may log meanwhile
     int16_t scratch[kChunk * 2];  // one chunk, interleaved stereo
 };
 SynthState SYN;
@@ -181,7 +184,15 @@ int StopPlayer() {
         delete_fluid_player(SYN.player);
         SYN.player = nullptr;
     }
-    if (SYN.synth) fluid_synth_all_notes_off(SYN.synth, -1);
+    if (SYN.synth) {
+        // A note-off leaves a note sounding while a pedal holds it, and an
+        // organ or a string pad never dies away: lift the pedals first.
+        for (int channel = 0; channel < 16; ++channel) {
+            fluid_synth_cc(SYN.synth, channel, kSustainPedal, 0);
+            fluid_synth_cc(SYN.synth, channel, kSostenutoPedal, 0);
+        }
+        fluid_synth_all_notes_off(SYN.synth, -1);
+    }
     return tick;
 }
 
