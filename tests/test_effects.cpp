@@ -8,8 +8,10 @@
 
 #include "engine/draw/draw.h"
 #include "engine/draw/draw_state.h"
+#include "engine/effects/effect_frame.h"
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/effects.h"
+#include "engine/effects/translucent_kernels.h"
 #include "platform/surface.h"
 #include "tests/support/harness.h"
 
@@ -224,7 +226,11 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
         {10, 10, 0, 0, OW, OH, {15, 15, 15, 15}},     // empty clip
         {10, 10, 0, 0, OW, OH, {20, 20, 5, 5}},       // inverted clip
     };
+    // Both paths of the opacity mix: the vector kernel and the tabulated rule
+    // of a processor without AVX2, which sizes its table from the arguments.
+    for (bool avx2 : {true, false})
     for (const Case& c : cases) {
+        translucent::AllowAvx2ForTest(avx2);
         Screen(16, W, H);
         Object(7, OW, OH, source);
         FillBack(0x0001);
@@ -239,10 +245,11 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
                 uint32_t expect = 0x0001;
                 if (inClip && inSource && source(int(sx), int(sy)) != 0) expect = source(int(sx), int(sy));
                 ASSERT_EQ(Back(px, py), expect) << "case " << c.x << "," << c.y << "," << c.sx1 << " pixel " << px
-                                                << "," << py;
+                                                << "," << py << " avx2 " << avx2;
             }
         TearDown();
     }
+    translucent::AllowAvx2ForTest(true);
 }
 
 TEST_F(Effects, NothingLeftAfterClippingReturnsOneWithoutLocking) {
@@ -337,6 +344,116 @@ TEST_F(Effects, TransparentSourcePixelsLeaveTheDestinationAlone) {
         }
         TearDown();
     }
+}
+
+// Effects that look beyond their pixel take the locked view whole: the
+// clipped rectangle, both surfaces with their own row steps, and the clip
+// rectangle cut to the back buffer.
+TEST_F(Effects, LockedViewAddressesBothSurfacesFromTheClippedRectangle) {
+    const struct {
+        int x, y, sx1, sy1, sx2, sy2;
+        ClipRect clip;
+        EffectArea area;
+        ClipRect bounds;
+    } cases[] = {
+        {3, 2, 0, 0, 9, 7, {0, 0, 37, 21}, {3, 2, 0, 0, 9, 7}, {0, 0, 37, 21}},
+        {-4, -1, 1, 0, 9, 7, {0, 0, 37, 21}, {0, 0, 5, 1, 4, 6}, {0, 0, 37, 21}},
+        {30, 18, 0, 0, 9, 7, {-50, -50, 500, 500}, {30, 18, 0, 0, 7, 3}, {0, 0, 37, 21}},
+        {2, 2, 0, 0, 9, 7, {6, 4, 8, 20}, {6, 4, 4, 2, 2, 5}, {6, 4, 8, 20}},
+        {2, 2, 0, 0, 9, 7, {11, 4, 40, 20}, {11, 4, 9, 2, 0, 5}, {11, 4, 37, 20}},  // width 0: still run
+    };
+    for (const auto& c : cases) {
+        Screen(16, 37, 21);  // rows padded: pitch / 2 is not the width
+        Object(5, 9, 7, [](int x, int y) { return 0x100u * y + x + 1; });
+        DRAW.clip = c.clip;
+        int runs = 0;
+        EffectView seen{};
+        EXPECT_EQ(LockedObjectEffect(c.x, c.y, 5, c.sx1, c.sy1, c.sx2, c.sy2,
+                                     [&](const EffectView& v) {
+                                         ++runs;
+                                         seen = v;
+                                         EXPECT_TRUE(DRAW.objects[5].surface->locked);
+                                         EXPECT_TRUE(DRAW.back->locked);
+                                         if (v.area.w == 0 || v.area.h == 0) return;
+                                         // The first drawn pixel, and the one below it by the row step.
+                                         EXPECT_EQ(*v.source.At(v.area.sx, v.area.sy),
+                                                   0x100u * v.area.sy + v.area.sx + 1);
+                                         if (v.area.sy + 1 < 7) {
+                                             EXPECT_EQ(*v.source.At(v.area.sx, v.area.sy + 1),
+                                                       0x100u * (v.area.sy + 1) + v.area.sx + 1);
+                                         }
+                                         *v.back.At(v.area.x, v.area.y) = 0xABCD;
+                                     }),
+                  1);
+        ASSERT_EQ(runs, 1) << c.x << "," << c.y;
+        EXPECT_EQ(seen.area.x, c.area.x);
+        EXPECT_EQ(seen.area.y, c.area.y);
+        EXPECT_EQ(seen.area.sx, c.area.sx);
+        EXPECT_EQ(seen.area.sy, c.area.sy);
+        EXPECT_EQ(seen.area.w, c.area.w);
+        EXPECT_EQ(seen.area.h, c.area.h);
+        EXPECT_EQ(seen.bounds.left, c.bounds.left);
+        EXPECT_EQ(seen.bounds.top, c.bounds.top);
+        EXPECT_EQ(seen.bounds.right, c.bounds.right);
+        EXPECT_EQ(seen.bounds.bottom, c.bounds.bottom);
+        EXPECT_EQ(seen.source.width, 9);
+        EXPECT_EQ(seen.source.height, 7);
+        EXPECT_EQ(seen.back.width, 37);
+        EXPECT_EQ(seen.back.step, DRAW.back->pitch / 2);
+        EXPECT_NE(seen.back.step, 37);
+        EXPECT_EQ(Back(c.area.x, c.area.y), c.area.w > 0 ? 0xABCDu : 0u);
+        EXPECT_FALSE(DRAW.objects[5].surface->locked);
+        EXPECT_FALSE(DRAW.back->locked);
+        TearDown();
+    }
+
+    // Clipped away, refused or unable to lock: the body never runs.
+    Screen(16, 37, 21);
+    Object(5, 9, 7, [](int, int) { return 1u; });
+    int runs = 0;
+    auto body = [&](const EffectView&) { ++runs; };
+    EXPECT_EQ(LockedObjectEffect(-10, 0, 5, 0, 0, 9, 7, body), 1);
+    EXPECT_EQ(LockedObjectEffect(0, 0, 6, 0, 0, 9, 7, body), 0);
+    void* bits;
+    int pitch;
+    ASSERT_EQ(platform::Lock(DRAW.back, &bits, &pitch), DD_OK);
+    EXPECT_EQ(LockedObjectEffect(0, 0, 5, 0, 0, 9, 7, body), 0);
+    EXPECT_FALSE(DRAW.objects[5].surface->locked);
+    platform::Unlock(DRAW.back);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(Effects, BackBufferEffectsLockOnlyTheBackBuffer) {
+    Screen(16, 37, 21);
+    Object(5, 9, 7, [](int, int) { return 1u; });
+    void* bits;
+    int pitch;
+    // An object held locked does not matter to them.
+    ASSERT_EQ(platform::Lock(DRAW.objects[5].surface, &bits, &pitch), DD_OK);
+    int runs = 0;
+    EXPECT_EQ(BackBufferEffect([&](const LockedPixels& p) {
+                  ++runs;
+                  EXPECT_TRUE(DRAW.back->locked);
+                  EXPECT_EQ(p.width, 37);
+                  EXPECT_EQ(p.height, 21);
+                  EXPECT_EQ(p.step, DRAW.back->pitch / 2);
+                  *p.At(36, 20) = 0x1357;
+              }),
+              1);
+    platform::Unlock(DRAW.objects[5].surface);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Back(36, 20), 0x1357u);
+    EXPECT_FALSE(DRAW.back->locked);
+
+    // A back buffer already locked: 0, body not run.
+    ASSERT_EQ(platform::Lock(DRAW.back, &bits, &pitch), DD_OK);
+    EXPECT_EQ(BackBufferEffect([&](const LockedPixels&) { ++runs; }), 0);
+    platform::Unlock(DRAW.back);
+    TearDown();
+    // Not a 16-bit screen: 0, body not run.
+    Screen(32, 37, 21);
+    EXPECT_EQ(BackBufferEffect([&](const LockedPixels&) { ++runs; }), 0);
+    EXPECT_EQ(runs, 1);
 }
 
 // ---- the operations, one pixel at a time ----
@@ -445,7 +562,9 @@ TEST_F(Mix, DrawBlendRGBCrossFadesEachChannelByItsOwnLevel) {
 // Large sprites take the fast paths (tabulated opacity, vector kernels); they
 // must agree with the same pixels drawn one by one.
 TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
+    for (bool avx2 : {true, false})
     for (int depth : {16, 15}) {
+        translucent::AllowAvx2ForTest(avx2);
         Screen(depth, 160, 120);
         auto src = [](int x, int y) -> uint32_t {
             uint32_t h = (x * 2654435761u) ^ (y * 40503u);
@@ -471,11 +590,12 @@ TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
                     platform::WriteRaw(one, 0, 0, src(x, y));
                     platform::WriteRaw(DRAW.back, 0, 0, dst(x, y));
                     ASSERT_EQ(draw(0, 0, 6, 0, 0, 1, 1), 1);
-                    ASSERT_EQ(Back(0, 0), whole[y * 160 + x]) << depth << " " << x << "," << y;
+                    ASSERT_EQ(Back(0, 0), whole[y * 160 + x]) << depth << " " << x << "," << y << " avx2 " << avx2;
                 }
         }
         TearDown();
     }
+    translucent::AllowAvx2ForTest(true);
 }
 
 // ---- through screen set-up ----

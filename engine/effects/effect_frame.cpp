@@ -24,8 +24,8 @@ EffectArea ClipEffect(int x, int y, int sx1, int sy1, int sx2, int sy2, int sour
     bottom = std::min<int64_t>(bottom, sourceH);
 
     // The clip rectangle may be larger than the back buffer; draw only on it.
-    const int64_t clipLeft = std::max(clip.left, 0), clipTop = std::max(clip.top, 0);
-    const int64_t clipRight = std::min(clip.right, backW), clipBottom = std::min(clip.bottom, backH);
+    const ClipRect bounds = EffectBounds(clip, backW, backH);
+    const int64_t clipLeft = bounds.left, clipTop = bounds.top, clipRight = bounds.right, clipBottom = bounds.bottom;
 
     int64_t w = right - left, h = bottom - top;
     if (dx + w > clipRight) w = clipRight - dx;
@@ -45,12 +45,21 @@ EffectArea ClipEffect(int x, int y, int sx1, int sy1, int sx2, int sy2, int sour
                       static_cast<int>(top),  static_cast<int>(w),  static_cast<int>(h)};
 }
 
-platform::Surface* EffectSource(int number) {
-    if (!EFFECTS.built16 || number < 0 || number >= kObjectCount) return nullptr;
-    platform::Surface* source = DRAW.objects[number].surface;
+ClipRect EffectBounds(const ClipRect& clip, int backW, int backH) {
+    return ClipRect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, backW),
+                    std::min(clip.bottom, backH)};
+}
+
+platform::Surface* EffectBackBuffer() {
     platform::Surface* back = DRAW.back;
-    if (!source || !back) return nullptr;
-    if (source->format.bitsPerPixel != 16 || back->format.bitsPerPixel != 16) return nullptr;
+    if (!EFFECTS.built16 || !back || back->format.bitsPerPixel != 16) return nullptr;
+    return back;
+}
+
+platform::Surface* EffectSource(int number) {
+    if (number < 0 || number >= kObjectCount || !EffectBackBuffer()) return nullptr;
+    platform::Surface* source = DRAW.objects[number].surface;
+    if (!source || source->format.bitsPerPixel != 16) return nullptr;
     return source;
 }
 

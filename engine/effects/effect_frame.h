@@ -2,7 +2,9 @@
 // object against the clip rectangle (right and bottom first, then left and
 // top), lock the object and then the back buffer, hand the effect one row of
 // source and destination pixels at a time, unlock, return 1 (0 when a lock
-// failed). An effect states only what it does to a row or to a pixel.
+// failed). An effect states only what it does to a row or to a pixel; those
+// that look beyond the pixel (neighbours, margins, light) take the locked
+// view whole, and the back-buffer filters lock the back buffer alone.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,17 +31,42 @@ struct EffectArea {
 EffectArea ClipEffect(int x, int y, int sx1, int sy1, int sx2, int sy2, int sourceW, int sourceH, int backW,
                       int backH, const ClipRect& clip);
 
+// The back buffer when effects can work on it: 16 bits, with the 16-bit
+// tables built for this screen. nullptr otherwise.
+platform::Surface* EffectBackBuffer();
 // The object's surface when effects can draw it onto the back buffer: a valid
-// number with a surface, both surfaces 16 bits, the 16-bit tables built for
-// this screen. nullptr otherwise.
+// number with a 16-bit surface, and EffectBackBuffer. nullptr otherwise.
 platform::Surface* EffectSource(int number);
 
-// Runs row(src, dst, width, row) for each clipped row, top to bottom, with
-// both surfaces locked; row counts from the first drawn row. 1 when done (also
-// when nothing was left after clipping), 0 when the effect cannot run or a
-// lock failed.
-template <class Row>
-int ObjectEffect(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, Row&& row) {
+// A locked 16-bit surface: its first pixel and its row step.
+struct LockedPixels {
+    uint16_t* first;    // pixel (0, 0)
+    ptrdiff_t step;     // pixels from one row to the next (pitch / 2)
+    int width, height;  // px
+    // Pixel (c, r); the caller keeps it inside the surface.
+    uint16_t* At(int c, int r) const { return first + r * step + c; }
+};
+
+// What an effect sees while both surfaces are locked. Pixels outside the
+// clipped rectangle (neighbours, margins, light) are the effect's to keep
+// within bounds, the object's size and the back buffer's.
+struct EffectView {
+    EffectArea area;      // the clipped rectangle, w and h >= 0
+    LockedPixels source;  // the object's whole surface; effects only read it
+    LockedPixels back;    // the whole back buffer
+    ClipRect bounds;      // the clip rectangle cut to the back buffer
+};
+
+// The clip rectangle cut to a w x h back buffer (may be empty or inverted).
+ClipRect EffectBounds(const ClipRect& clip, int backW, int backH);
+
+// Clips, locks the object and then the back buffer, runs body(view) once and
+// unlocks the object and then the back buffer. 1 when done (also when nothing
+// was left after clipping: then nothing is locked and body is not run), 0
+// when the effect cannot run or a lock failed (body not run, nothing left
+// locked).
+template <class Body>
+int LockedObjectEffect(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, Body&& body) {
     platform::Surface* source = EffectSource(number);
     if (!source) return 0;
     platform::Surface* back = DRAW.back;
@@ -55,16 +82,44 @@ int ObjectEffect(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, R
         platform::Unlock(source);
         return 0;
     }
-    const ptrdiff_t sourceStep = sourcePitch / 2;  // pixels per row
-    const ptrdiff_t backStep = backPitch / 2;
-    if (a.w > 0 && a.h > 0) {
-        // Row pointers advance by the pitch; each is formed only for a row
-        // that exists.
-        const uint16_t* s = static_cast<const uint16_t*>(sourceBits) + a.sy * sourceStep + a.sx;
-        uint16_t* d = static_cast<uint16_t*>(backBits) + a.y * backStep + a.x;
-        for (int r = 0; r < a.h; ++r) row(s + r * sourceStep, d + r * backStep, a.w, r);
-    }
+    const EffectView view{a,
+                          {static_cast<uint16_t*>(sourceBits), sourcePitch / 2, source->width, source->height},
+                          {static_cast<uint16_t*>(backBits), backPitch / 2, back->width, back->height},
+                          EffectBounds(DRAW.clip, back->width, back->height)};
+    body(view);
     platform::Unlock(source);
+    platform::Unlock(back);
+    return 1;
+}
+
+// Runs row(src, dst, width, row) for each clipped row, top to bottom, with
+// both surfaces locked; row counts from the first drawn row, and column 0 of
+// src and dst is the first drawn column. 1 when done (also when nothing was
+// left after clipping), 0 when the effect cannot run or a lock failed.
+template <class Row>
+int ObjectEffect(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, Row&& row) {
+    return LockedObjectEffect(x, y, number, sx1, sy1, sx2, sy2, [&](const EffectView& v) {
+        const EffectArea& a = v.area;
+        // Row pointers are formed only for rows that exist.
+        if (a.w == 0 || a.h == 0) return;
+        for (int r = 0; r < a.h; ++r)
+            row(static_cast<const uint16_t*>(v.source.At(a.sx, a.sy + r)), v.back.At(a.x, a.y + r), a.w, r);
+    });
+}
+
+// For the effects that change the back buffer in place, with no object:
+// locks the back buffer alone, runs body(back) and unlocks it. 1 when done,
+// 0 when the effect cannot run (no 16-bit back buffer with its tables) or the
+// lock failed (body not run).
+template <class Body>
+int BackBufferEffect(Body&& body) {
+    platform::Surface* back = EffectBackBuffer();
+    if (!back) return 0;
+    void* bits = nullptr;
+    int pitch = 0;
+    if (platform::Lock(back, &bits, &pitch) != DD_OK) return 0;
+    const LockedPixels pixels{static_cast<uint16_t*>(bits), pitch / 2, back->width, back->height};
+    body(pixels);
     platform::Unlock(back);
     return 1;
 }

@@ -1,5 +1,6 @@
 // Translucent drawing: the half mix, the opacity mixes and the cross-fades,
 // each stated as its row work inside the object-effect frame.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/draw/draw_state.h"
@@ -50,7 +51,10 @@ int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int s
 
     // Without AVX2 the rule is cheaper looked up than computed, once its
     // table is built: large drawings and repeated opacities use the table.
-    const int64_t requested = (static_cast<int64_t>(sx2) - sx1) * (static_cast<int64_t>(sy2) - sy1);
+    // Each side is bounded first (no surface is wider than 16384), so the
+    // product of any int arguments stays in range.
+    auto side = [](int from, int to) { return std::clamp<int64_t>(static_cast<int64_t>(to) - from, 0, 1 << 16); };
+    const int64_t requested = side(sx1, sx2) * side(sy1, sy2);
     const bool cached = TRANSLUCENT.tableBuilt && SameMix(TRANSLUCENT.tableMix, mix);
     if (!cached && requested < kAlphaTableMinPixels)
         return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,

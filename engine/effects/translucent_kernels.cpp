@@ -260,14 +260,20 @@ void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) {
 
 // ---- dispatch ----
 
+namespace {
+bool avx2Allowed = true;  // cleared only by tests
+}  // namespace
+
 bool HasAvx2() {
 #if OX_X86
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && avx2Allowed;
 #else
     return false;
 #endif
 }
+
+void AllowAvx2ForTest(bool allow) { avx2Allowed = allow; }
 
 HalfRowFn HalfRow() { return HasAvx2() ? HalfRowAvx2 : HalfRowSse2; }
 FadeRowFn FadeRow() { return HasAvx2() ? FadeRowAvx2 : FadeRowSse2; }

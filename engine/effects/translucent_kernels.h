@@ -51,8 +51,12 @@ void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix
 // The rule in double precision, four channel values per instruction.
 void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix);
 
-// True when the processor runs the AVX2 kernels (checked once).
+// True when the processor runs the AVX2 kernels (checked once) and they are
+// allowed.
 bool HasAvx2();
+// Test hook: false makes the operations take the paths of a processor
+// without AVX2 (SSE2 kernels, the tabulated opacity); true again by default.
+void AllowAvx2ForTest(bool allow);
 // The kernels in use: the widest the processor has.
 HalfRowFn HalfRow();
 FadeRowFn FadeRow();
