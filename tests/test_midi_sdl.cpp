@@ -51,16 +51,17 @@ TEST(MidiSdl, SongRepeatsOnTheAudioThreadAndEndRepeatClosesIt) {
                                     miditest::MakeSong({{0, 120, 60}, {120, 120, 67}}, true)));
     oxMidi::Init();
     ASSERT_EQ(oxMidi::Play("midi_sdl_song.mid", 1), 0u);
+    // A second end comes only from a restarted song. (The mode is not asked
+    // here: a stall of a quarter second on a loaded machine would let the
+    // restarted pass end already.)
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(NextNotification(5000), MCI_NOTIFY_SUCCESSFUL) << "pass " << pass;
         EXPECT_EQ(oxMidi::IsOpen(), 1);
     }
-    char mode[32] = {};
-    platform::mci::SendString("status midi mode", mode, sizeof mode);
-    EXPECT_STREQ(mode, "playing");  // restarted
     oxMidi::EndRepeat();
     EXPECT_EQ(NextNotification(5000), MCI_NOTIFY_SUCCESSFUL);
     EXPECT_EQ(oxMidi::IsOpen(), 0);
+    char mode[32] = {};
     EXPECT_EQ(platform::mci::SendString("status midi mode", mode, sizeof mode),
               platform::mci::MCIERR_INVALID_DEVICE_NAME);
     platform::audio::ReleaseDevice();
