@@ -94,6 +94,27 @@ void BM_DrawBlendRGB(benchmark::State& state) {
     RunEffect(state, [](int n) { return oxDraw::DrawBlendRGB(0, 0, 5, 16, 28, n, 0, 0, W, H); });
 }
 
+// The same operations on the paths of a processor without AVX2 (SSE2
+// kernels, the tabulated opacity).
+template <class Fn>
+void RunEffectNoAvx2(benchmark::State& state, Fn effect) {
+    oxDraw::translucent::AllowAvx2ForTest(false);
+    RunEffect(state, effect);
+    oxDraw::translucent::AllowAvx2ForTest(true);
+}
+void BM_DrawHalfNoAvx2(benchmark::State& state) {
+    RunEffectNoAvx2(state, [](int n) { return oxDraw::DrawHalf(0, 0, n, 0, 0, W, H); });
+}
+void BM_DrawAlphaNoAvx2(benchmark::State& state) {
+    RunEffectNoAvx2(state, [](int n) { return oxDraw::DrawAlpha(0, 0, 0.4f, n, 0, 0, W, H); });
+}
+void BM_DrawAlphaRGBNoAvx2(benchmark::State& state) {
+    RunEffectNoAvx2(state, [](int n) { return oxDraw::DrawAlphaRGB(0, 0, 0.2f, 0.5f, 0.8f, n, 0, 0, W, H); });
+}
+void BM_DrawBlendNoAvx2(benchmark::State& state) {
+    RunEffectNoAvx2(state, [](int n) { return oxDraw::DrawBlend(0, 0, 20, n, 0, 0, W, H); });
+}
+
 // ---- the scalar rules over the same rows ----
 
 template <class Row>
@@ -195,6 +216,10 @@ BENCHMARK(BM_DrawAlphaRGB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawAlphaChanging)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawBlend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawBlendRGB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawHalfNoAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawAlphaNoAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawAlphaRGBNoAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBlendNoAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScalarHalf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScalarBlendTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScalarAlphaDirect)->Unit(benchmark::kMicrosecond);
