@@ -102,6 +102,20 @@ protected:
 TEST_F(Midi, CommandAnswersAndErrorCodes) {
     Write("midi_test_not_midi.mid", "RIFF....not a song at all");
     Write("midi_test_cut.mid", ShortSong().substr(0, 30));
+    // One track chunk around raw event bytes (each ends with end-of-track when whole).
+    auto trackFile = [&](const std::string& name, const std::string& events) {
+        const uint32_t n = static_cast<uint32_t>(events.size());
+        Write(name, std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk", 18) +
+                        std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + events);
+        return OpenCommand(oxtest::ProgramDir() + "/" + name);
+    };
+    const std::string end("\0\xFF\x2F\0", 4);
+    const std::string runningStatus = trackFile("midi_test_running.mid", std::string("\0\x90\x3C\x40\x60\x3C\0", 7) + end);
+    const std::string noStatus = trackFile("midi_test_nostatus.mid", std::string("\0\x40\x40", 3) + end);
+    const std::string systemByte = trackFile("midi_test_system.mid", std::string("\0\xF8", 2) + end);
+    const std::string longMeta = trackFile("midi_test_meta.mid", std::string("\0\xFF\x01\x40" "ab", 6) + end);
+    const std::string longDelta = trackFile("midi_test_delta.mid", std::string("\x81\x81\x81\x81\x01\x90\x3C\x40", 8) + end);
+    const std::string cutNote = trackFile("midi_test_cutnote.mid", end + std::string("\0\x90\x3C", 3));
     struct Case {
         std::string command;
         uint32_t code;
@@ -113,6 +127,15 @@ TEST_F(Midi, CommandAnswersAndErrorCodes) {
         {"open \"" + oxtest::ProgramDir() + "/no_such_song.mid\" type sequencer alias midi", mci::MCIERR_FILE_NOT_FOUND},
         {OpenCommand(oxtest::ProgramDir() + "/midi_test_not_midi.mid"), mci::MCIERR_INVALID_FILE},
         {OpenCommand(oxtest::ProgramDir() + "/midi_test_cut.mid"), mci::MCIERR_INVALID_FILE},
+        // Damaged events inside a whole chunk: the player would give up on
+        // them at every restart.
+        {noStatus, mci::MCIERR_INVALID_FILE},
+        {systemByte, mci::MCIERR_INVALID_FILE},
+        {longMeta, mci::MCIERR_INVALID_FILE},
+        {longDelta, mci::MCIERR_INVALID_FILE},
+        {cutNote, mci::MCIERR_INVALID_FILE},
+        {runningStatus, 0},
+        {"close midi", 0},
         {"open \"" + song_ + " type sequencer alias midi", mci::MCIERR_NO_CLOSING_QUOTE},
         {"open \"" + song_ + "\" type waveaudio alias midi", mci::MCIERR_INVALID_DEVICE_NAME},
         {"open \"" + song_ + "\" type sequencer shareable", mci::MCIERR_UNRECOGNIZED_KEYWORD},
@@ -216,7 +239,9 @@ TEST_F(Midi, NotesHeldByAPedalFallSilentWhenThePlayEnds) {
         ASSERT_EQ(Send(OpenCommand(song)), 0u);
         ASSERT_EQ(Send("play midi"), 0u);
         EXPECT_GT(PeakOf(kRate / 4), 1000);
-        if (*command) EXPECT_EQ(Send(command), 0u);
+        if (*command) {
+            EXPECT_EQ(Send(command), 0u);
+        }
         PeakOf(2 * kRate);
         EXPECT_LT(PeakOf(kRate / 10), 50);
     }
