@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/common/font_cache.h"
 #include "platform/dc.h"
 #include "platform/surface.h"
 
@@ -174,6 +176,50 @@ TEST(DcLines, EndPointLeftOutAndWidePensRound) {
     EXPECT_EQ(far.count(red), 10);
 }
 
+// Coordinates far outside the surface, or pens reaching in from outside it,
+// still draw what the geometry says (and no int arithmetic overflows).
+TEST(DcShapes, FarCoordinatesAndPensReachingInFromOutside) {
+    const uint32_t red = 0x0000FF;
+    const int big = 2000000000;
+    struct Case {
+        const char* name;
+        std::function<void(Dc*)> draw;
+        int count;     // red pixels on the 40 x 20 canvas
+        int row = -1;  // when set, all of them lie on this row
+    } cases[] = {
+        {"pen 300 wide, its centre line 100 px above",
+         [](Dc* dc) {
+             SelectPen(dc, Pen{PS_SOLID, 300, red});
+             MoveTo(dc, -10, -100, nullptr);
+             LineTo(dc, 50, -100);
+         },
+         40 * 20},
+        {"polygon whose points lie far apart",
+         [&](Dc* dc) {
+             const Point pts[] = {{-big, -10}, {big, -10}, {0, big}};
+             SelectPen(dc, Pen{PS_NULL, 1, 0});
+             SelectBrush(dc, Brush{BS_SOLID, 0, red});
+             Polygon(dc, pts, 3);
+         },
+         40 * 20},
+        {"Bezier with far control points",
+         [&](Dc* dc) {
+             const Point pts[] = {{-big, 5}, {big, 5}, {-big, 5}, {big, 5}};
+             SelectPen(dc, Pen{PS_SOLID, 1, red});
+             PolyBezier(dc, pts, 4);
+         },
+         40, 5},
+    };
+    for (const Case& k : cases) {
+        Canvas c(40, 20);
+        k.draw(c.dc);
+        EXPECT_EQ(c.count(red), k.count) << k.name;
+        if (k.row >= 0) {
+            for (int x = 0; x < 40; ++x) EXPECT_EQ(c.at(x, k.row), red) << k.name << " x " << x;
+        }
+    }
+}
+
 TEST(DcRectangle, OutlineInsideFilledInsideRightBottomExclusive) {
     const uint32_t line = 0x0000FF, fill = 0x00FF00;
     struct Case {
@@ -323,6 +369,50 @@ TEST(DcFonts, FacesResolveAndHeightsFollowTheCellRule) {
         SelectFont(c.dc, nullptr);
         DeleteFont(f);
         DeleteFont(em);
+    }
+}
+
+namespace {
+// Leaves a byte pattern in the stack below the caller, where the next call's
+// locals will lie.
+__attribute__((noinline)) void Scribble(unsigned char pattern) {
+    volatile unsigned char junk[4096];
+    for (auto& b : junk) b = pattern;
+}
+__attribute__((noinline)) font::Instance* Resolve(const LogFont& d) { return font::InstanceFor(d); }
+}  // namespace
+
+// A font is made for every text pass, so equal descriptions must find the one
+// instance (and its rendered glyphs) again, whatever else the record holds.
+TEST(DcFonts, EqualDescriptionsShareOneInstance) {
+    LogFont d{};
+    d.lfHeight = 12;
+    d.lfWeight = FW_NORMAL;
+    d.lfCharSet = SHIFTJIS_CHARSET;
+    std::strcpy(d.lfFaceName, kGothic);
+    Scribble(0x00);
+    font::Instance* first = Resolve(d);
+    ASSERT_NE(first, nullptr);
+    struct Case {
+        const char* name;
+        void (*change)(LogFont&);
+        bool same;
+    } cases[] = {
+        {"the same record", [](LogFont&) {}, true},
+        {"orientation and quality", [](LogFont& e) { e.lfOrientation = 900, e.lfQuality = 3; }, true},
+        {"bytes after the name", [](LogFont& e) { e.lfFaceName[30] = 'x'; }, true},
+        {"weight 0 and 400 both normal", [](LogFont& e) { e.lfWeight = FW_DONTCARE; }, true},
+        {"height", [](LogFont& e) { e.lfHeight = 13; }, false},
+        {"bold", [](LogFont& e) { e.lfWeight = FW_BOLD; }, false},
+        {"face", [](LogFont& e) { std::strcpy(e.lfFaceName, kMincho); }, false},
+    };
+    for (unsigned char pattern : {0x00, 0xFF, 0xA5}) {
+        for (const Case& k : cases) {
+            LogFont e = d;
+            k.change(e);
+            Scribble(pattern);
+            EXPECT_EQ(Resolve(e) == first, k.same) << k.name << " after 0x" << std::hex << int{pattern};
+        }
     }
 }
 

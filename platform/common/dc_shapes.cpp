@@ -14,8 +14,10 @@ using raster::Box;
 // coordinates cost nothing; nearer ones keep their exact pixels.
 constexpr long long kFar = 1 << 15;
 
-bool ClipFar(double& x0, double& y0, double& x1, double& y1, const Surface* s) {
-    double lo = -64, hiX = s->width + 64.0, hiY = s->height + 64.0;
+// The segment is cut to the surface grown by margin on every side, which must
+// cover the pen's reach from its centre line.
+bool ClipFar(double& x0, double& y0, double& x1, double& y1, const Surface* s, double margin) {
+    double lo = -margin, hiX = s->width + margin, hiY = s->height + margin;
     double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
     auto edge = [&](double p, double q) {
         if (p == 0) return q >= 0;
@@ -39,7 +41,7 @@ void ThinLine(Dc* dc, int x0, int y0, int x1, int y1, uint32_t raw) {
     Surface* s = dc->surface;
     if (std::llabs(x0) > kFar || std::llabs(y0) > kFar || std::llabs(x1) > kFar || std::llabs(y1) > kFar) {
         double a = x0, b = y0, c = x1, d = y1;
-        if (!ClipFar(a, b, c, d, s)) return;
+        if (!ClipFar(a, b, c, d, s, 64)) return;
         x0 = static_cast<int>(std::lround(a)), y0 = static_cast<int>(std::lround(b));
         x1 = static_cast<int>(std::lround(c)), y1 = static_cast<int>(std::lround(d));
     }
@@ -53,8 +55,8 @@ void ThinLine(Dc* dc, int x0, int y0, int x1, int y1, uint32_t raw) {
 void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
     Surface* s = dc->surface;
     double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
-    if (!ClipFar(ax, ay, bx, by, s)) return;
     double r = width / 2.0;
+    if (!ClipFar(ax, ay, bx, by, s, r + 64)) return;
     double angle = std::atan2(by - ay, bx - ax);
     int steps = std::clamp(width * 2, 8, 64);
     std::vector<Point> cap;

@@ -23,12 +23,12 @@ struct CacheState {
 CacheState CACHE;
 
 std::string KeyOf(const LogFont& d) {
-    // Only the fields that change the rendering; the name up to its NUL.
-    struct {
-        int32_t height, width, escapement, weight;
-        uint8_t italic, underline, charSet;
-    } k{d.lfHeight, d.lfWidth, d.lfEscapement, d.lfWeight >= 600, d.lfItalic != 0, d.lfUnderline != 0, d.lfCharSet};
-    std::string key(reinterpret_cast<const char*>(&k), sizeof k);
+    // Only the fields that change the rendering; the name up to its NUL. An
+    // array, not a struct: padding bytes would hold whatever the stack held,
+    // and equal descriptions would stop sharing one instance.
+    const int32_t k[7] = {d.lfHeight,          d.lfWidth,          d.lfEscapement, d.lfWeight >= 600,
+                          d.lfItalic != 0, d.lfUnderline != 0, d.lfCharSet};
+    std::string key(reinterpret_cast<const char*>(k), sizeof k);
     key.append(d.lfFaceName, strnlen(d.lfFaceName, sizeof d.lfFaceName));
     return key;
 }

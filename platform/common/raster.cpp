@@ -27,8 +27,11 @@ void FillRect(Surface* s, const Box& box, int x0, int y0, int x1, int y1, uint32
 
 void FlattenBezier(Point p0, Point p1, Point p2, Point p3, std::vector<Point>* out) {
     // Enough steps that no chord is much longer than two pixels.
-    double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
-                 std::hypot(p3.x - p2.x, p3.y - p2.y);
+    // In doubles: the difference of two far-apart ints overflows.
+    auto dist = [](Point a, Point b) {
+        return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+    };
+    double len = dist(p0, p1) + dist(p1, p2) + dist(p2, p3);
     int steps = std::clamp(static_cast<int>(len / 2), 1, 1024);
     for (int i = 1; i <= steps; ++i) {
         double t = static_cast<double>(i) / steps, u = 1 - t;

@@ -28,7 +28,8 @@ void ScanPolygon(const std::vector<Point>& pts, int subpixel, const Box& box, F&
             double ya = a.y, yb = b.y;
             // Half-open in y so a vertex shared by two edges counts once.
             if ((sy >= ya && sy < yb) || (sy >= yb && sy < ya)) {
-                xs.push_back(a.x + (sy - ya) * (b.x - a.x) / (yb - ya));
+                // In doubles: the difference of two far-apart ints overflows.
+                xs.push_back(a.x + (sy - ya) * (static_cast<double>(b.x) - a.x) / (yb - ya));
             }
         }
         std::sort(xs.begin(), xs.end());
