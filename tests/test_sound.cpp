@@ -18,6 +18,7 @@
 #include "platform/faults.h"
 #include "platform/headless.h"
 #include "platform/resources.h"
+#include "platform/wave.h"
 #include "tests/support/harness.h"
 
 namespace audio = platform::audio;
@@ -226,6 +227,14 @@ TEST_F(Sound, SoxFilesLoadWithTheirFormatAndData) {
         ASSERT_GE(obj, 0) << c.name;
         EXPECT_EQ(Obj(obj).dataRate, c.rate) << c.name;
         EXPECT_EQ(Obj(obj).mixes[1].frequency, c.rate) << c.name;
+        platform::wave::WaveData w;
+        ASSERT_TRUE(platform::wave::ReadFile(dir + c.name, &w)) << c.name;
+        EXPECT_EQ(w.format.formatTag, audio::kFormatPcm) << c.name;
+        EXPECT_EQ(w.format.channels, c.channels) << c.name;
+        EXPECT_EQ(w.format.bitsPerSample, c.bits) << c.name;
+        EXPECT_EQ(w.format.blockAlign, c.channels * c.bits / 8) << c.name;
+        EXPECT_EQ(w.format.avgBytesPerSec, c.rate * w.format.blockAlign) << c.name;
+        EXPECT_EQ(w.record.size(), 18u) << c.name;
         const Bytes raw = RawOf(c.name);
         ASSERT_FALSE(raw.empty());
         for (int m = 0; m < 2; ++m) EXPECT_EQ(BufferBytes(Obj(obj).mixes[m].buffer), raw) << c.name << " mix " << m;
@@ -512,6 +521,17 @@ TEST_F(Sound, PauseTwiceResumesLoopingFromThePausedPosition) {
     oxSound::Pause(obj, 0);
     oxSound::Pause(obj, 0);
     EXPECT_EQ(Status(obj, 0), audio::kStatusPlaying);
+
+    // A new object in the same slot was never paused: it starts from the beginning.
+    oxSound::PlayLoop(obj, 0);
+    audio::HeadlessMix(800);
+    oxSound::Pause(obj, 0);
+    ASSERT_EQ(Obj(obj).mixes[0].savedPosition, 3200u);
+    oxSound::ReleaseObject(obj);
+    ASSERT_EQ(LoadTone(1, "0.1"), obj);
+    oxSound::Pause(obj, 0);
+    EXPECT_NE(Status(obj, 0) & audio::kStatusPlaying, 0u);
+    EXPECT_EQ(oxSound::GetPosition(obj), 0u);
 }
 
 TEST_F(Sound, SettersReachTheOutput) {

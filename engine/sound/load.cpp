@@ -57,6 +57,9 @@ int32_t MakeMix(SoundObject& o, SoundMix& m, const wave::WaveData& w) {
         o.dataRate = m.frequency;
         m.volume = 0;
         m.pan = 0;
+        // A new object's buffers were never paused: a position kept from the
+        // slot's previous object would resume it somewhere in the middle.
+        m.savedPosition = 0;
     }
     return audio::kOk;
 }

@@ -119,6 +119,9 @@ void Pause(int obj, int index) {
     const bool looping = o->loopFlag == 1;
     ForStop(*o, index, [looping](SoundMix& m) {
         if (!m.buffer) return;
+        // One step for the mixer: the cursor kept is the one the buffer stops
+        // at, and a one-shot cannot end between the status and the stop.
+        audio::LockDevice();
         uint32_t status = 0;
         audio::GetStatus(m.buffer, &status);
         if (status & audio::kStatusPlaying) {
@@ -128,6 +131,7 @@ void Pause(int obj, int index) {
             audio::SetCurrentPosition(m.buffer, m.savedPosition);
             audio::Play(m.buffer, looping ? audio::kPlayLooping : 0);
         }
+        audio::UnlockDevice();
     });
 }
 
