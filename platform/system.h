@@ -42,5 +42,9 @@ struct LocalTime {
 LocalTime GetLocalTime();
 // Test hook: a fixed local time (nullptr: the real clock again).
 void SetLocalTimeForTest(const LocalTime* t);
+// Test hooks: fixed figures for DiskFreeBytes and FreePhysicalMemory
+// (nullptr: the real ones again).
+void SetDiskFreeForTest(const uint64_t* bytes);
+void SetFreeMemoryForTest(const uint64_t* bytes);
 
 }  // namespace platform

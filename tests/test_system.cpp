@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,6 +23,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(oxtest::StartEngine(0), 1);
         oxSystem::Init();
+        oxSystem::SetDataFolder("none.ini");  // no such file: beside the program
         hl::ClearBoxes();
     }
     void TearDown() override { oxtest::StopEngine(); }
@@ -78,6 +80,23 @@ TEST_F(System, WaitSpinsPastTheDeadlineAndResetsTheFrameTimer) {
     hl::SetAutoAdvance(0);
 }
 
+TEST_F(System, WaitCountsTimeGoneByAcrossTheClockWrap) {
+    // Each clock read moves it on by 1 ms: the wait ends at the first read
+    // more than ms after its start, whatever the clock's value.
+    struct Case {
+        uint32_t start, ms;
+    } cases[] = {{100, 0}, {100, 25}, {0xFFFFFFF0u, 0x20}};  // start + ms wraps past 2^32
+    for (const Case& c : cases) {
+        hl::SetTime(c.start);
+        hl::SetAutoAdvance(1);
+        oxSystem::Wait(c.ms);
+        uint32_t gone = platform::TimeMs() - c.start;
+        hl::SetAutoAdvance(0);
+        EXPECT_GT(gone, c.ms) << c.start << "+" << c.ms;
+        EXPECT_LE(gone, c.ms + 4) << c.start << "+" << c.ms;
+    }
+}
+
 TEST_F(System, MeasureFrame) {
     hl::SetTime(1000);
     oxSystem::ResetFrameTimer();
@@ -110,6 +129,56 @@ TEST_F(System, PathsWithAndWithoutDataFolder) {
     // A data-folder file that has gone clears the folder set before.
     oxSystem::SetDataFolder("gone.ini");
     EXPECT_STREQ(oxSystem::GetPath(1), "C:\\Games\\Blocks\\");
+
+    // A first line longer than 255 characters is refused, not cut.
+    std::ofstream(sys + "/long.ini") << "D:\\" << std::string(300, 'a') << "\n";
+    oxSystem::SetDataFolder("long.ini");
+    EXPECT_STREQ(oxSystem::GetPath(1), "C:\\Games\\Blocks\\");
+}
+
+TEST_F(System, PathsSplitOnlyAtRealBackslashes) {
+    // The second byte of ソ (83 5C) and 表 (95 5C) has a backslash's code but
+    // is no separator.
+    std::string sys = std::getenv("OX_SYSTEM_DIR");
+    std::ofstream(sys + "/ox.ini") << "D:\\Save\n";
+    oxSystem::SetDataFolder("ox.ini");
+    struct Case {
+        std::string program, folder, dataPath;
+    } cases[] = {
+        {"C:\\Games\\Blocks\\blocks.exe", "C:\\Games\\Blocks\\", "D:\\Save\\Blocks\\"},
+        // folder ソフト\表, its last byte 5C
+        {"C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C\\blocks", "C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C\\",
+         "D:\\Save\\\x95\x5C\\"},
+        // program file 表示
+        {"C:\\Games\\\x95\x5C\x8E\xA6", "C:\\Games\\", "D:\\Save\\Games\\"},
+        // too long for a path buffer: refused
+        {"C:\\" + std::string(300, 'a') + "\\blocks", "", ""},
+    };
+    for (const Case& c : cases) {
+        platform::SetProgramPathForTest(c.program);
+        EXPECT_EQ(std::string(oxSystem::GetPath(0)), c.folder) << c.program;
+        EXPECT_EQ(std::string(oxSystem::GetPath(1)), c.dataPath) << c.program;
+    }
+
+    // A data folder ending in ソ keeps its second byte.
+    platform::SetProgramPathForTest("C:\\Games\\Blocks\\blocks.exe");
+    std::ofstream(sys + "/ox.ini") << "D:\\\x83\x5C\n";
+    oxSystem::SetDataFolder("ox.ini");
+    EXPECT_STREQ(oxSystem::GetPath(1), "D:\\\x83\x5C\\Blocks\\");
+}
+
+TEST_F(System, DataFolderFileBesideAShortSystemFolderName) {
+    // A three-character system folder is no drive root: it needs its
+    // separator like any other.
+    platform::SetProgramPathForTest("C:\\Games\\Blocks\\blocks.exe");
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(oxtest::TempDir());
+    std::filesystem::create_directory("abc");
+    std::ofstream("abc/ox.ini") << "D:\\Save";
+    setenv("OX_SYSTEM_DIR", "abc", 1);
+    oxSystem::SetDataFolder("ox.ini");
+    EXPECT_STREQ(oxSystem::GetPath(1), "D:\\Save\\Blocks\\");
+    std::filesystem::current_path(cwd);
 }
 
 TEST_F(System, ValueFiles) {
@@ -130,6 +199,17 @@ TEST_F(System, ValueFiles) {
     EXPECT_EQ(oxSystem::LoadValue("junk.dat"), 0);
     // Names in another case and with '\' find the same file.
     EXPECT_EQ(oxSystem::LoadValue("VALUE.DAT"), -2147483647 - 1);
+
+    // A refused data path writes and reads nothing (never the working folder).
+    std::string cwd = std::filesystem::current_path();
+    std::string work = oxtest::TempDir();
+    std::filesystem::current_path(work);
+    std::ofstream("there.dat") << "9";
+    platform::SetProgramPathForTest("\\" + std::string(300, 'a') + "\\ox_test");
+    oxSystem::SaveValue("value.dat", 5);
+    EXPECT_EQ(oxSystem::LoadValue("there.dat"), 0);
+    std::filesystem::current_path(cwd);
+    EXPECT_FALSE(std::filesystem::exists(work + "/value.dat"));
 }
 
 TEST_F(System, WeekdayNames) {
@@ -192,13 +272,21 @@ TEST_F(System, CursorConfinementAndPlacement) {
 
 TEST(Environment, SizesNeverWrap) {
     // Unsigned 32-bit results: a figure above 4 GiB reads as the maximum.
-    uint64_t disk = platform::DiskFreeBytes('C');
-    uint32_t d = oxSystem::GetDiskFree('C');
-    EXPECT_EQ(d, disk > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(disk));
-    uint64_t mem = platform::FreePhysicalMemory();
-    uint32_t m = oxSystem::GetFreeMemory();
-    EXPECT_GT(m, 0u);
-    if (mem > 0xFFFFFFFFull) {
-        EXPECT_EQ(m, 0xFFFFFFFFu);  // the free figure moves between reads below that
+    oxtest::ResetHeadless();
+    struct Case {
+        uint64_t bytes;
+        uint32_t result;
+    } cases[] = {
+        {0, 0}, {123456, 123456}, {0xFFFFFFFFull, 0xFFFFFFFFu}, {0x100000000ull, 0xFFFFFFFFu},
+        {0x140000000ull, 0xFFFFFFFFu},  // 5 GiB, which would wrap to 1 GiB
+    };
+    for (const Case& c : cases) {
+        platform::SetDiskFreeForTest(&c.bytes);
+        platform::SetFreeMemoryForTest(&c.bytes);
+        EXPECT_EQ(oxSystem::GetDiskFree('C'), c.result) << c.bytes;
+        EXPECT_EQ(oxSystem::GetFreeMemory(), c.result) << c.bytes;
     }
+    // The real figures: some memory is always free.
+    platform::SetFreeMemoryForTest(nullptr);
+    EXPECT_GT(oxSystem::GetFreeMemory(), 0u);
 }

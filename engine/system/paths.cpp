@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/system/system.h"
 #include "platform/sjis.h"
@@ -16,9 +17,29 @@ char PATH_BUFFER[kPathSize];
 // The data folder, "" = beside the program.
 char DATA_FOLDER[kPathSize];
 
-// Data path + name, or "" when it does not fit a path buffer.
+// Offsets of the real backslashes of a Shift-JIS string: the second byte of
+// a two-byte character may be 0x5C (ソ, 表, 能...) and is no separator.
+std::vector<size_t> Separators(const std::string& s) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (platform::sjis::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ++i;
+        else if (s[i] == '\\') out.push_back(i);
+    }
+    return out;
+}
+
+bool EndsWithSeparator(const std::string& s) {
+    std::vector<size_t> seps = Separators(s);
+    return !seps.empty() && seps.back() == s.size() - 1;
+}
+
+// Data path + name, or "" when the data path was refused or the whole does
+// not fit a path buffer (never a bare name, which would land in the working
+// folder).
 std::string ValuePath(const char* name) {
-    std::string p = std::string(oxSystem::GetPath(1)) + name;
+    std::string base = oxSystem::GetPath(1);
+    if (base.empty()) return std::string();
+    std::string p = base + name;
     return p.size() < kPathSize ? p : std::string();
 }
 
@@ -28,13 +49,12 @@ namespace oxSystem {
 
 const char* GetPath(int flag) {
     std::string program = platform::ProgramPath();
-    size_t cut = program.rfind('\\');
-    std::string folder = cut == std::string::npos ? std::string() : program.substr(0, cut + 1);
+    std::vector<size_t> seps = Separators(program);
+    std::string folder = seps.empty() ? std::string() : program.substr(0, seps.back() + 1);
     std::string result = folder;
     if (flag == 1 && DATA_FOLDER[0] != 0) {
         // The program folder's own last component, with its backslash.
-        size_t prev = folder.size() >= 2 ? folder.rfind('\\', folder.size() - 2) : std::string::npos;
-        std::string last = prev == std::string::npos ? folder : folder.substr(prev + 1);
+        std::string last = seps.size() >= 2 ? folder.substr(seps[seps.size() - 2] + 1) : folder;
         result = std::string(DATA_FOLDER) + "\\" + last;
     }
     // A path that does not fit is refused (empty) rather than cut short.
@@ -45,7 +65,9 @@ const char* GetPath(int flag) {
 
 void SetDataFolder(const char* fileName) {
     std::string path = platform::SystemFolder();
-    if (path.size() != 3) path += "\\";  // a drive root such as "C:\" has its backslash
+    // A root ("C:\", "\") already ends with its separator. Here that is the
+    // test, not the length: "\ab" is a folder like any other.
+    if (!EndsWithSeparator(path)) path += "\\";
     path += fileName;
     DATA_FOLDER[0] = 0;
     if (path.size() >= kPathSize) return;
@@ -53,11 +75,18 @@ void SetDataFolder(const char* fileName) {
     if (!f) return;
     char line[kPathSize] = {};
     if (!std::fgets(line, sizeof line, f)) line[0] = 0;
-    std::fclose(f);
     size_t n = std::strlen(line);
+    // A first line longer than the buffer is refused, not cut to another folder.
+    bool tooLong = false;
+    if (n == sizeof line - 1 && line[n - 1] != '\n') {
+        int next = std::fgetc(f);
+        tooLong = next != EOF && next != '\n' && next != '\r';
+    }
+    std::fclose(f);
+    if (tooLong) return;
     if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;  // files written with CR LF
-    if (n > 0 && line[n - 1] == '\\') line[--n] = 0;
+    if (n > 0 && EndsWithSeparator(std::string(line, n))) line[--n] = 0;
     std::memcpy(DATA_FOLDER, line, n + 1);
 }
 

@@ -51,8 +51,11 @@ int IsWaitOver(int n) {
 }
 
 void Wait(uint32_t milliseconds) {
-    uint32_t deadline = platform::TimeMs() + milliseconds;
-    while (!(platform::TimeMs() > deadline)) {
+    // Until the clock is past start + ms. Counted as time gone by, so that a
+    // deadline beyond the clock's wrap neither ends the wait at once nor, at
+    // 0xFFFFFFFF, never.
+    uint32_t start = platform::TimeMs();
+    while (static_cast<uint32_t>(platform::TimeMs() - start) <= milliseconds) {
     }
     ResetFrameTimer();
 }

@@ -121,7 +121,23 @@ bool ReadFile(const std::string& enginePath, std::string* out, size_t maxBytes) 
     return ok;
 }
 
+namespace {
+bool FIXED_DISK_SET = false, FIXED_MEMORY_SET = false;
+uint64_t FIXED_DISK = 0, FIXED_MEMORY = 0;  // bytes
+}  // namespace
+
+void SetDiskFreeForTest(const uint64_t* bytes) {
+    FIXED_DISK_SET = bytes != nullptr;
+    if (bytes) FIXED_DISK = *bytes;
+}
+
+void SetFreeMemoryForTest(const uint64_t* bytes) {
+    FIXED_MEMORY_SET = bytes != nullptr;
+    if (bytes) FIXED_MEMORY = *bytes;
+}
+
 uint64_t DiskFreeBytes(char) {
+    if (FIXED_DISK_SET) return FIXED_DISK;
     std::string dir = HostPath(ProgramPath());
     size_t slash = dir.rfind('/');
     if (slash != std::string::npos) dir.resize(slash + 1);
@@ -131,6 +147,7 @@ uint64_t DiskFreeBytes(char) {
 }
 
 uint64_t FreePhysicalMemory() {
+    if (FIXED_MEMORY_SET) return FIXED_MEMORY;
     // MemAvailable is what a program can still get without swapping.
     if (FILE* f = std::fopen("/proc/meminfo", "r")) {
         char line[256];

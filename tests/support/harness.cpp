@@ -66,6 +66,9 @@ void ResetHeadless() {
     platform::faults::ClearAll();
     platform::resources::ClearAll();
     platform::SetProgramPathForTest(EngineForm(ProgramDir() + "/ox_test"));
+    platform::SetLocalTimeForTest(nullptr);
+    platform::SetDiskFreeForTest(nullptr);
+    platform::SetFreeMemoryForTest(nullptr);
     setenv("OX_SYSTEM_DIR", TempDir().c_str(), 1);
     gameInit = nullptr;
     gameFrame = nullptr;
