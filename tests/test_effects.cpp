@@ -48,6 +48,7 @@ protected:
         if (DRAW.back) platform::ReleaseSurface(DRAW.back);
         DRAW.back = nullptr;
         unsetenv("OX_DEPTH");
+        translucent::AllowAvx2ForTest(true);  // also after a failed assertion
     }
 
     // A back buffer of the desktop layout (15 = 5-5-5) with the tables built.
