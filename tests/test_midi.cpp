@@ -404,6 +404,14 @@ TEST_F(Midi, PlayRefusesANameThatDoesNotFitItsCommand) {
     // One byte shorter is sent (and fails to open: no such file).
     EXPECT_NE(oxMidi::Play(fits.c_str(), 1), 0u);
     EXPECT_EQ(oxMidi::IsOpen(), 1);
+
+    // A program folder too long for any command: refused too, not sent
+    // without its folder (which would open a name from the working folder).
+    oxMidi::Stop();
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 0), 0u);
+    oxtest::SetProgramDir(oxtest::TempDir() + "/" + std::string(260, 'd'));
+    EXPECT_EQ(oxMidi::Play("x.mid", 1), mci::MCIERR_PARAM_OVERFLOW);
+    EXPECT_EQ(Mode(), "playing");
 }
 
 }  // namespace

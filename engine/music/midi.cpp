@@ -28,11 +28,13 @@ int Init() {
 }
 
 uint32_t Play(const char* name, int repeat) {
+    // The program folder comes back empty when it is too long for a path:
+    // then no command can hold it either.
+    const char* folder = oxSystem::GetPath(0);
     char command[256];
-    int n = std::snprintf(command, sizeof command, "open \"%s%s\" type sequencer alias midi", oxSystem::GetPath(0),
-                          name ? name : "");
+    int n = std::snprintf(command, sizeof command, "open \"%s%s\" type sequencer alias midi", folder, name ? name : "");
     // A cut-off path would open some other file, or none: refuse instead.
-    if (n < 0 || static_cast<size_t>(n) >= sizeof command) return platform::mci::MCIERR_PARAM_OVERFLOW;
+    if (!*folder || n < 0 || static_cast<size_t>(n) >= sizeof command) return platform::mci::MCIERR_PARAM_OVERFLOW;
     if (MIDI.open) Stop();
     Send(command);
     Send("seek midi to start");
