@@ -35,9 +35,10 @@ void Clear(uint32_t c = 0) {
 // Bounding box of pixels that are not the colour c, within rows/columns given.
 platform::Rect Ink(uint32_t c = 0, int x0 = 0, int y0 = 0, int x1 = 800, int y1 = 600) {
     platform::Rect r{-1, -1, -1, -1};
+    const uint32_t stored = Stored(c);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (At(x, y) != Stored(c)) {
+            if (At(x, y) != stored) {
                 if (r.left < 0) r = platform::Rect{x, y, x + 1, y + 1};
                 r.left = std::min(r.left, x), r.top = std::min(r.top, y);
                 r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
@@ -46,8 +47,9 @@ platform::Rect Ink(uint32_t c = 0, int x0 = 0, int y0 = 0, int x1 = 800, int y1 
 }
 int Count(uint32_t c, const platform::Rect& r) {
     int n = 0;
+    const uint32_t stored = Stored(c);
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) n += At(x, y) == Stored(c);
+        for (int x = r.left; x < r.right; ++x) n += At(x, y) == stored;
     return n;
 }
 

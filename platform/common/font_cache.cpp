@@ -73,8 +73,7 @@ bool Render(Instance& inst, Face* face, FT_UInt index, Glyph* out) {
             bool on = c < bm.width && (row[c >> 3] & (0x80 >> (c & 7)));
             if (on && start < 0) start = static_cast<int>(c);
             if (!on && start >= 0) {
-                out->runs.push_back({static_cast<int16_t>(y), static_cast<int16_t>(slot->bitmap_left + start),
-                                     static_cast<int16_t>(slot->bitmap_left + static_cast<int>(c))});
+                out->runs.push_back({y, slot->bitmap_left + start, slot->bitmap_left + static_cast<int>(c)});
                 start = -1;
             }
         }
@@ -129,8 +128,8 @@ Instance* InstanceFor(const LogFont& d) {
     if (h == 0) h = 16;  // the default cell height
     if (h > 0) {
         // A cell height: the em is what makes win ascent + descent that tall.
-        inst->emPixels = h * face->unitsPerEm / cell;
-        inst->ascent = static_cast<int>(std::lround(face->winAscent * h / cell));
+        inst->emPixels = static_cast<double>(h) * face->unitsPerEm / cell;
+        inst->ascent = static_cast<int>(std::lround(face->winAscent * static_cast<double>(h) / cell));
         inst->descent = h - inst->ascent;
     } else {
         inst->emPixels = -static_cast<double>(h);

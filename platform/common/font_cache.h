@@ -16,7 +16,7 @@ namespace platform::font {
 // A run of set pixels in one glyph row: [x0, x1) at row y, relative to the
 // pen origin on the baseline (y grows downward, negative above the baseline).
 struct Run {
-    int16_t y, x0, x1;
+    int32_t y, x0, x1;  // glyphs of a very large font pass 32767 px
 };
 
 struct Glyph {

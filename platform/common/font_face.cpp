@@ -160,13 +160,6 @@ Face* FaceForName(const std::string& utf8Name, uint8_t charSet) {
     return face;
 }
 
-bool FamilyInstalled(const std::string& utf8Name) {
-    if (!Ready() || utf8Name.empty()) return false;
-    bool exact = false;
-    MatchFamily(utf8Name, &exact);
-    return exact;
-}
-
 Face* FallbackFaceFor(char32_t c) {
     if (!Ready()) return nullptr;
     auto it = FACES.fallback.find(c);

@@ -25,8 +25,5 @@ struct Face {
 Face* FaceForName(const std::string& utf8Name, uint8_t charSet);
 // A face that has code point c, or nullptr (looked up once per code point).
 Face* FallbackFaceFor(char32_t c);
-// True when fontconfig knows the family (exact match of one of a font's
-// family names, ignoring case), so that a named face counts as installed.
-bool FamilyInstalled(const std::string& utf8Name);
 
 }  // namespace platform::font
