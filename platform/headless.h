@@ -62,4 +62,9 @@ const std::vector<Frame>& Frames();
 // The other copy's knock on the single-instance lock (tests of the lock).
 int RaiseRequests();
 
+// Messages the window procedure passed on to the system's default handling
+// (DefWindowProc), in order; cleared by Reset.
+const std::vector<uint32_t>& DefaultHandled();
+void ClearDefaultHandled();
+
 }  // namespace platform::headless

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,41 @@ TEST(Shell, FrameDeltaSurvivesClockWrap) {
     EXPECT_FLOAT_EQ(frames[1].delta, 0.020f);
 }
 
+TEST(Shell, CursorIsHiddenOnlyOverTheClientArea) {
+    // Positions relative to the client area's top-left corner; the edges at
+    // 800 and 600 are outside. In, in, out must show the cursor again (two
+    // hides in a row would leave it hidden).
+    struct Pos {
+        int dx, dy;
+        bool visible;
+    } path[] = {{0, 0, false},  {400, 300, false}, {800, 0, true},    {0, 600, true},  {799, 599, false},
+                {-1, 0, true},  {0, -1, true},     {10, 10, false},   {10, 10, false}, {900, 10, true}};
+    const int n = static_cast<int>(std::size(path));
+    std::vector<int> visible, shown;
+    RunFrames([&](int frame) {
+        if (frame > 0) {
+            visible.push_back(platform::IsCursorVisible());
+            shown.push_back(SHELL.frame.cursorShown);
+        }
+        if (frame == n) return false;
+        hl::SetCursorScreenPos(SHELL.input.clientLeft + path[frame].dx, SHELL.input.clientTop + path[frame].dy);
+        return true;
+    });
+    ASSERT_EQ(static_cast<int>(visible.size()), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(visible[i], path[i].visible) << i;
+        EXPECT_EQ(shown[i], path[i].visible) << i;
+    }
+}
+
+TEST(Shell, CommandLineIsCutToItsBuffer) {
+    oxtest::ResetHeadless();
+    oxtest::gameInit = [] { oxSystem::Quit(); };
+    std::string line(300, 'c');
+    EXPECT_EQ(WinMain(nullptr, nullptr, line.c_str(), 1), 0);
+    EXPECT_EQ(std::string(oxSystem::GetCommandLine()), line.substr(0, 255));
+}
+
 class Messages : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(oxtest::StartEngine(0), 1); }
@@ -192,8 +228,121 @@ TEST_F(Messages, AltModes) {
     }
 }
 
-TEST_F(Messages, ScreenSaverRequestIsRefused) {
-    EXPECT_EQ(platform::SendMessage(WM_SYSCOMMAND, SC_SCREENSAVE | 2, 0), 0);
+TEST_F(Messages, WhatReachesTheDefaultHandling) {
+    // The table's result column: which messages the system's default
+    // procedure still sees, and what the window procedure returns.
+    struct Case {
+        const char* name;
+        uint32_t message;
+        platform::WParam wParam;
+        int altMode, fullscreen, boxOpen;
+        bool passedOn;
+        platform::LResult result;
+    } cases[] = {
+        {"Alt, mode 0", WM_SYSKEYDOWN, VK_MENU, 0, 0, 0, false, 0},
+        {"F10, mode 0", WM_SYSKEYDOWN, VK_F10, 0, 0, 0, false, 0},
+        {"Alt+X, mode 0", WM_SYSKEYDOWN, 'X', 0, 0, 0, false, 0},
+        {"Alt, mode 2", WM_SYSKEYDOWN, VK_MENU, 2, 0, 0, false, 0},
+        {"F10, mode 2", WM_SYSKEYDOWN, VK_F10, 2, 0, 0, true, 0},
+        {"Alt, mode 1", WM_SYSKEYDOWN, VK_MENU, 1, 0, 0, true, 0},
+        {"key down", WM_KEYDOWN, 'A', 0, 0, 0, true, 0},
+        {"screen saver", WM_SYSCOMMAND, SC_SCREENSAVE | 2, 0, 0, 0, false, 0},
+        {"minimise", WM_SYSCOMMAND, 0xF020, 0, 0, 0, true, 0},
+        {"left double click", WM_LBUTTONDBLCLK, 0, 0, 0, 0, false, 0},
+        {"right double click", WM_RBUTTONDBLCLK, 0, 0, 0, 0, false, 0},
+        {"hot key", WM_HOTKEY, 0xBF01, 0, 0, 0, false, 0},
+        {"activated", WM_ACTIVATEAPP, 1, 0, 0, 0, false, 0},
+        {"cursor, windowed", WM_SETCURSOR, 0, 0, 0, 0, true, 0},
+        {"cursor, full screen", WM_SETCURSOR, 0, 0, 1, 0, false, 1},
+        {"cursor, full screen, box open", WM_SETCURSOR, 0, 0, 1, 1, true, 0},
+        {"mouse move", WM_MOUSEMOVE, 0, 0, 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        oxInput::SetAltMode(c.altMode);
+        SHELL.fullscreen = c.fullscreen;
+        SHELL.messageBoxOpen = c.boxOpen;
+        hl::ClearDefaultHandled();
+        EXPECT_EQ(platform::SendMessage(c.message, c.wParam, 0), c.result) << c.name;
+        EXPECT_EQ(hl::DefaultHandled() == std::vector<uint32_t>{c.message}, c.passedOn) << c.name;
+    }
+    SHELL.fullscreen = SHELL.messageBoxOpen = 0;
+}
+
+TEST_F(Messages, KeyUpBookkeepingHotKeysAndTheScroller) {
+    oxInput::WatchKey('W');
+    for (int i = 0; i < 2; ++i) {
+        hl::KeyDown('W');
+        hl::KeyUp('W');
+    }
+    hl::KeyUp('V');
+    hl::KeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(oxInput::GetWatchCount(), 2);
+    EXPECT_EQ(SHELL.input.shiftToggle, 1);
+    hl::KeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(SHELL.input.shiftToggle, 0);
+
+    platform::SendMessage(WM_HOTKEY, 0xBF01, 0);
+    EXPECT_EQ(SHELL.input.pressedKey, VK_SNAPSHOT);
+    platform::SendMessage(WM_HOTKEY, 0xBF02, 0);
+    EXPECT_EQ(SHELL.input.pressedKey, 257);
+    oxInput::BeginCapture();
+    platform::SendMessage(WM_HOTKEY, 0xBF01, 0);
+    EXPECT_EQ(SHELL.input.pressedKey, 257);
+    oxInput::EndCapture();
+
+    // In scroller mode key-downs go to the scroller key only.
+    oxDraw::DRAW.scrollerMode = 1;
+    hl::KeyDown('S');
+    Pump();
+    EXPECT_EQ(SHELL.input.scrollerKey, 'S');
+    EXPECT_EQ(SHELL.input.pressedKey, 0);
+    EXPECT_EQ(SHELL.input.lastKey, 257);  // from the hot key above
+    hl::KeyUp('S');
+    Pump();
+    EXPECT_EQ(SHELL.input.scrollerKey, 0);
+    oxDraw::DRAW.scrollerMode = 0;
+}
+
+TEST_F(Messages, ActivationAndCursorConfinement) {
+    oxDraw::DRAW.screenWidth = 800;
+    oxDraw::DRAW.screenHeight = 600;
+    SHELL.confineOption = 1;
+    SHELL.frame.delta = 0.5f;
+    hl::Activate(true);
+    Pump();
+    EXPECT_EQ(SHELL.input.active, 1);
+    EXPECT_FLOAT_EQ(SHELL.frame.delta, 0.0f);
+    EXPECT_EQ(oxtest::lastAppActivate, 1);
+    EXPECT_EQ(oxSystem::IsCursorConfined(), 1);
+
+    // A move confines again, to the new client area.
+    hl::MoveWindow(10, 20);
+    Pump();
+    platform::Rect r{};
+    ASSERT_TRUE(platform::GetCursorClip(&r));
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 810);
+    EXPECT_EQ(r.bottom, 620);
+
+    // A right double click toggles.
+    hl::MouseButton(2, true, true);
+    Pump();
+    EXPECT_EQ(oxSystem::IsCursorConfined(), 0);
+    hl::MouseButton(2, true, true);
+    Pump();
+    EXPECT_EQ(oxSystem::IsCursorConfined(), 1);
+
+    // Deactivation frees the cursor and shows it.
+    SHELL.frame.cursorShown = 0;
+    hl::Activate(false);
+    Pump();
+    EXPECT_EQ(SHELL.input.active, 0);
+    EXPECT_EQ(oxSystem::IsCursorConfined(), 0);
+    EXPECT_EQ(SHELL.frame.cursorShown, 1);
+    SHELL.confineOption = 0;
 }
 
 TEST_F(Messages, CaptureModeTakesKeysAside) {
@@ -211,6 +360,27 @@ TEST_F(Messages, CaptureModeTakesKeysAside) {
     oxInput::EndCapture();
 }
 
+TEST_F(Messages, KeyStateReadsUpDuringAFadeTheScrollerAndCapture) {
+    hl::KeyDown(VK_LEFT);
+    Pump();
+    struct Case {
+        const char* name;
+        int fadeStep, scroller, capture;
+        int expect;
+    } cases[] = {
+        {"closing fade", 3, 0, 0, 0}, {"opening fade", 10, 0, 0, 0}, {"scroller", 0, 1, 0, 0},
+        {"capture", 0, 0, 1, 0},      {"none", 0, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        oxDraw::DRAW.transitionStep = c.fadeStep;
+        oxDraw::DRAW.scrollerMode = c.scroller;
+        SHELL.input.capture = c.capture;
+        int state = 1;
+        oxInput::KeyState(VK_LEFT, &state);
+        EXPECT_EQ(state, c.expect) << c.name;
+    }
+}
+
 TEST(Quit, CloseProtocolRunsTheQuitSequenceOnceAndDestroysOnce) {
     // From the program (Esc, twice) and from the window (its close button):
     // one close request in the queue, one quit message, the window gone.
@@ -223,6 +393,10 @@ TEST(Quit, CloseProtocolRunsTheQuitSequenceOnceAndDestroysOnce) {
              hl::KeyDown(VK_ESCAPE);
          }},
         {"close button", [] { hl::CloseButton(); }},
+        {"Esc in scroller mode", [] {
+             oxDraw::DRAW.scrollerMode = 1;
+             hl::KeyDown(VK_ESCAPE);
+         }},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(oxtest::StartEngine(0), 1);
@@ -242,7 +416,25 @@ TEST(Quit, CloseProtocolRunsTheQuitSequenceOnceAndDestroysOnce) {
         EXPECT_EQ(SHELL.quitting, 1) << c.name;
         EXPECT_EQ(SHELL.input.closeState, 2) << c.name;
         EXPECT_FALSE(platform::HasMainWindow()) << c.name;
+        oxDraw::DRAW.scrollerMode = 0;
     }
+}
+
+TEST(Quit, EscTwiceRunsTheReleaseStepsOnce) {
+    // The release steps start by freeing the cursor: a cursor confined after
+    // the first Esc stays confined through the second.
+    ASSERT_EQ(oxtest::StartEngine(0), 1);
+    hl::KeyDown(VK_ESCAPE);
+    hl::KeyDown(VK_ESCAPE);
+    platform::Msg m;
+    ASSERT_TRUE(platform::PeekMessage(&m));
+    platform::DispatchMessage(m);
+    EXPECT_EQ(SHELL.quitting, 1);
+    oxSystem::ConfineCursor();
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxSystem::IsCursorConfined(), 1);
+    EXPECT_FALSE(platform::HasMainWindow());
+    oxSystem::FreeCursor();
 }
 
 TEST(Quit, QuitOnErrorOnlyWhenTheFlagIsSet) {
@@ -320,6 +512,13 @@ TEST(Boxes, ErrorBoxTextTitleAndFlag) {
     EXPECT_EQ(hl::BeepCount(), 1);
     EXPECT_EQ(oxSystem::GetError(), 1);
     EXPECT_EQ(oxSystem::GetError(), 1);
+    // The error box leaves the cursor, the box-open flag and the frame timer.
+    SHELL.frame.cursorShown = 0;
+    SHELL.frame.delta = 0.5f;
+    oxSystem::Error("oxTest::Op", "again");
+    EXPECT_EQ(SHELL.frame.cursorShown, 0);
+    EXPECT_EQ(SHELL.messageBoxOpen, 0);
+    EXPECT_FLOAT_EQ(SHELL.frame.delta, 0.5f);
     oxtest::StopEngine();
 }
 
@@ -327,7 +526,9 @@ TEST(Boxes, MessageAndAsk) {
     ASSERT_EQ(oxtest::StartEngine(0), 1);
     hl::ClearBoxes();
     SHELL.frame.cursorShown = 0;
+    SHELL.frame.delta = 0.5f;
     oxSystem::Message("score %d", 12);
+    EXPECT_FLOAT_EQ(SHELL.frame.delta, 0.0f);  // the time in the box is not a frame's
     ASSERT_EQ(hl::Boxes().size(), 1u);
     EXPECT_EQ(hl::Boxes()[0].textSjis, "score 12\r\n");
     EXPECT_EQ(SHELL.frame.cursorShown, 1);  // the box shows the cursor

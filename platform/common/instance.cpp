@@ -31,8 +31,13 @@ InstanceState I;
 std::string RuntimeDir() {
     const char* d = std::getenv("XDG_RUNTIME_DIR");
     if (d && *d && access(d, W_OK) == 0) return d;
+    // The shared /tmp: only a folder that is ours alone, so that nobody else
+    // can hold our lock or point its file somewhere else.
     std::string tmp = "/tmp/ox-" + std::to_string(getuid());
     mkdir(tmp.c_str(), 0700);
+    struct stat st;
+    if (lstat(tmp.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+        return "";
     return tmp;
 }
 
@@ -69,8 +74,10 @@ int AcquireInstanceLock(const char* nameSjis) {
         return 1;
     }
     std::string name = sjis::ToUtf8(nameSjis);
-    std::string path = RuntimeDir() + "/" + FileName(name) + ".lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::string dir = RuntimeDir();
+    if (dir.empty()) return 1;  // no place for a lock: run rather than refuse
+    std::string path = dir + "/" + FileName(name) + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return 1;  // no place for a lock: run rather than refuse
     socklen_t len;
     sockaddr_un addr = SocketAddress(name, &len);

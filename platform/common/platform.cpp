@@ -9,8 +9,10 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/common/backend.h"
+#include "platform/headless.h"
 #include "platform/sjis.h"
 
 namespace platform {
@@ -30,6 +32,7 @@ struct PlatformState {
     Rect cursorClip{};
     bool ime = true;
     uint64_t presents = 0;
+    std::vector<uint32_t> defaultHandled;  // headless only: what DefWindowProc saw
 };
 PlatformState P;
 
@@ -176,6 +179,7 @@ LResult DispatchMessage(const Msg& msg) {
 }
 
 LResult DefWindowProc(uint32_t message, WParam, LParam) {
+    if (P.backend == Backend::Headless) P.defaultHandled.push_back(message);
     // The system's own handling: a close request destroys the window.
     if (message == WM_CLOSE) DestroyMainWindow();
     return 0;
@@ -197,8 +201,14 @@ void ResetSharedState() {
     P.cursorClipped = false;
     P.presents = 0;
     P.ime = true;
+    P.defaultHandled.clear();
 }
 }  // namespace detail
+
+namespace headless {
+const std::vector<uint32_t>& DefaultHandled() { return P.defaultHandled; }
+void ClearDefaultHandled() { P.defaultHandled.clear(); }
+}  // namespace headless
 
 int ShowCursor(bool show) {
     int before = P.cursorCount;
