@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/platform.h"
@@ -63,6 +66,59 @@ TEST(MixerSdl, BuffersPlayOnTheAudioThread) {
     audio::Stop(b);
     audio::ReleaseDevice();
     EXPECT_EQ(audio::OutputRate(), 0);
+}
+
+std::atomic<int> EXTRA_CALLS{0};
+void CountCalls(int16_t*, int, void*) { ++EXTRA_CALLS; }
+
+// Buffers made, written, changed and freed as fast as the engine can while
+// the callback mixes them: every cursor stays inside its buffer and the
+// mixer keeps running. (A thread-sanitizer build of this suite shows any
+// state the two threads share outside the device lock.)
+TEST(MixerSdl, BuffersChangeWhileTheCallbackMixes) {
+    ASSERT_TRUE(platform::Init());
+    ASSERT_EQ(audio::CreateDevice(), audio::kOk);
+    EXTRA_CALLS = 0;
+    audio::SetExtraSource(CountCalls, nullptr);
+    const audio::WaveFormat f{audio::kFormatPcm, 2, 22050, 22050 * 4, 4, 16, 0};
+    std::vector<std::pair<audio::Buffer, uint32_t>> live;  // handle, bytes
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const uint32_t start = platform::TimeMs();
+    while (platform::TimeMs() - start < 300 || EXTRA_CALLS < 3) {
+        ASSERT_LT(platform::TimeMs() - start, 3000u) << "the mixer stopped running";
+        const uint32_t bytes = 4 * (1 + next(10000));
+        audio::Buffer b = 0;
+        ASSERT_EQ(audio::CreateBuffer(f, bytes, &b), audio::kOk);
+        void *p1, *p2;
+        uint32_t n1, n2;
+        ASSERT_EQ(audio::Lock(b, next(bytes) & ~3u, bytes, &p1, &n1, &p2, &n2), audio::kOk);
+        std::memset(p1, 0x21, n1);
+        if (p2) std::memset(p2, 0x12, n2);
+        ASSERT_EQ(audio::Unlock(b, p1, n1, p2, n2), audio::kOk);
+        audio::SetFrequency(b, 100 + next(99901));
+        audio::SetPan(b, int32_t(next(20001)) - 10000);
+        audio::SetVolume(b, -int32_t(next(3000)));
+        audio::Play(b, next(2) ? audio::kPlayLooping : 0);
+        live.push_back({b, bytes});
+        for (auto [h, size] : live) {
+            uint32_t p = 0;
+            ASSERT_EQ(audio::GetCurrentPosition(h, &p), audio::kOk);
+            ASSERT_LT(p, size);
+        }
+        if (live.size() > 32) {
+            const size_t k = next(uint32_t(live.size()));
+            audio::ReleaseBuffer(live[k].first);
+            live.erase(live.begin() + std::ptrdiff_t(k));
+        }
+        platform::SleepMs(1);
+    }
+    audio::ReleaseDevice();
+    audio::SetExtraSource(nullptr, nullptr);
+    EXPECT_EQ(audio::BufferCount(), 0);
 }
 
 TEST(MixerSdl, SystemSoundBlocksForItsLength) {
