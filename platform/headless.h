@@ -63,7 +63,7 @@ const std::vector<Frame>& Frames();
 int RaiseRequests();
 
 // Messages the window procedure passed on to the system's default handling
-// (DefWindowProc), in order; cleared by Reset.
+// (DefWindowProc), in order, the first 65536 of them; cleared by Reset.
 const std::vector<uint32_t>& DefaultHandled();
 void ClearDefaultHandled();
 

@@ -179,7 +179,8 @@ LResult DispatchMessage(const Msg& msg) {
 }
 
 LResult DefWindowProc(uint32_t message, WParam, LParam) {
-    if (P.backend == Backend::Headless) P.defaultHandled.push_back(message);
+    // Kept for tests; bounded, so a long scripted run does not grow it.
+    if (P.backend == Backend::Headless && P.defaultHandled.size() < 65536) P.defaultHandled.push_back(message);
     // The system's own handling: a close request destroys the window.
     if (message == WM_CLOSE) DestroyMainWindow();
     return 0;
