@@ -338,9 +338,10 @@ TEST_F(Text, PrintfIsCutAt255BytesNeverInsideATwoByteCharacter) {
 TEST_F(Text, PictureOfTheDebugOverlayAndTheMouseMarker) {
     // The game's overlay: seven values, then the marker around the mouse.
     Clear(0x404040);
-    const char* formats[] = {"fl= %d", "x= %d", "y= %d", "dn= %d", "count= %d", "type= %d", "speed= %d"};
+    const char* formats[] = {"fl= %d", "s_fl= %d", "n_fl= %d", "x= %d", "y= %d", "xn= %d", "yn= %d"};
     const int ys[] = {10, 30, 50, 90, 110, 130, 150};
-    for (int i = 0; i < 7; ++i) oxText::Printf(10, ys[i], formats[i], i * 37);
+    const int values[] = {1, 1, 0, 360, -40, 2, 0};  // a block just spawned
+    for (int i = 0; i < 7; ++i) oxText::Printf(10, ys[i], formats[i], values[i]);
     oxDraw::Rectangle(400 - 10, 300 - 10, 400 + 10, 300 + 10, 0xFFFF, 0, 1);
     for (int i = 0; i < 7; ++i) {
         platform::Rect cell = Ink(0x404040, 0, ys[i], 400, ys[i] + 12);
