@@ -110,7 +110,11 @@ TEST_F(Midi, CommandAnswersAndErrorCodes) {
         return OpenCommand(oxtest::ProgramDir() + "/" + name);
     };
     const std::string end("\0\xFF\x2F\0", 4);
-    const std::string runningStatus = trackFile("midi_test_running.mid", std::string("\0\x90\x3C\x40\x60\x3C\0", 7) + end);
+    // What real songs hold: a system-exclusive reset, running status on past a
+    // text event, pitch bend, channel pressure and a program change.
+    const std::string whole = trackFile("midi_test_whole.mid",
+                                        std::string("\0\xF0\x05\x7E\x7F\x09\x01\xF7" "\0\x90\x3C\x40" "\0\xFF\x01\x02hi"
+                                                    "\x60\x3C\0" "\0\xE0\0\x40" "\0\xD0\x10" "\0\xC0\x05", 31) + end);
     const std::string noStatus = trackFile("midi_test_nostatus.mid", std::string("\0\x40\x40", 3) + end);
     const std::string systemByte = trackFile("midi_test_system.mid", std::string("\0\xF8", 2) + end);
     const std::string longMeta = trackFile("midi_test_meta.mid", std::string("\0\xFF\x01\x40" "ab", 6) + end);
@@ -134,7 +138,7 @@ TEST_F(Midi, CommandAnswersAndErrorCodes) {
         {longMeta, mci::MCIERR_INVALID_FILE},
         {longDelta, mci::MCIERR_INVALID_FILE},
         {cutNote, mci::MCIERR_INVALID_FILE},
-        {runningStatus, 0},
+        {whole, 0},
         {"close midi", 0},
         {"open \"" + song_ + " type sequencer alias midi", mci::MCIERR_NO_CLOSING_QUOTE},
         {"open \"" + song_ + "\" type waveaudio alias midi", mci::MCIERR_INVALID_DEVICE_NAME},
