@@ -27,7 +27,7 @@ bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why = n
 
 // Stretches the rectangle (sx, sy, sw, sh) of the image (sw/sh 0: the whole
 // width/height) onto the whole surface, converting pixels to the surface
-// format as the original platform's bitmap copy would (channels truncated).
+// format with each channel truncated to the format's bits.
 // Returns DD_OK; E_FAIL without a surface or image; DDERR_SURFACELOST or
 // DDERR_SURFACEBUSY as a blit would; DDERR_INVALIDPARAMS when the rectangle
 // is not inside the image.

@@ -87,9 +87,9 @@ int32_t Restore(Surface* surface);
 void MarkAllLostForTest();
 
 // GDI colour 0x00BBGGRR to a raw value of the format (channels truncated to
-// the format's bits), and back (channels widened as the original platform
-// reports them: the top bits repeated into the low bits is not done; the
-// value is shifted up, e.g. 5-bit 31 reads back as 248).
+// the format's bits), and back (each channel shifted up to 8 bits with its
+// low bits left 0, e.g. 5-bit 31 reads back as 248, so a colour read from a
+// pixel names the same raw value when written again).
 uint32_t RawFromColorRef(const PixelFormat& format, uint32_t colorRef);
 uint32_t ColorRefFromRaw(const PixelFormat& format, uint32_t raw);
 // Raw pixel access with bounds checks (for slow paths and tests): ReadRaw

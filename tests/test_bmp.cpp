@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,7 +93,7 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + i] = (x >> (8 * i)) & 0xFF;
 }
 
-struct BmpSpec {
+struct BmpFields {
     uint32_t infoSize = 40;
     int32_t width = 1, height = 1;
     int bpp = 24;
@@ -101,7 +103,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels;
 };
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpFields& s) {
     const bool core = s.infoSize == 12;
     const size_t entry = core ? 3 : 4;
     const size_t maskBytes = s.infoSize == 40 ? s.masks.size() * 4 : 0;
@@ -175,24 +177,23 @@ TEST(BmpSuite, EveryGoodFileDecodesToItsReference) {
 
 TEST(BmpSuite, BadFilesAreRefusedOrDecodedSafely) {
     // These are refused outright; the rest may decode (the sanitizer build
-    // watches every one of them for over-reads).
-    const std::vector<std::string> mustRefuse = {
+    // watches every file of the folder for over-reads).
+    std::set<std::string> mustRefuse = {
         "badbitcount.bmp", "badheadersize.bmp", "badpalettesize.bmp", "badplanes.bmp",
         "badwidth.bmp",    "pal8badindex.bmp",  "reallybig.bmp",      "rletopdown.bmp",
         "shortfile.bmp"};
-    const std::vector<std::string> all = {
-        "badbitcount.bmp", "badbitssize.bmp", "baddens1.bmp",   "baddens2.bmp",   "badfilesize.bmp",
-        "badheadersize.bmp", "badpalettesize.bmp", "badplanes.bmp", "badrle.bmp", "badrle4.bmp",
-        "badrle4bis.bmp",  "badrle4ter.bmp",  "badrlebis.bmp",  "badrleter.bmp",  "badwidth.bmp",
-        "pal8badindex.bmp", "reallybig.bmp",  "rgb16-880.bmp",  "rletopdown.bmp", "shortfile.bmp"};
-    for (const std::string& name : all) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kSuite + "/bad")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".bmp") continue;
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> bytes = ReadBytes(kSuite + "/bad/" + name);
+        ++files;
+        const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
         ASSERT_FALSE(bytes.empty());
         Image img;
         std::string why;
         const bool ok = Decode(bytes, &img, &why);
-        if (std::find(mustRefuse.begin(), mustRefuse.end(), name) != mustRefuse.end()) {
+        if (mustRefuse.erase(name)) {
             EXPECT_FALSE(ok);
             EXPECT_FALSE(why.empty());
         } else if (ok) {
@@ -200,6 +201,8 @@ TEST(BmpSuite, BadFilesAreRefusedOrDecodedSafely) {
             EXPECT_LE(static_cast<int64_t>(img.width) * img.height, int64_t{64} << 20);
         }
     }
+    EXPECT_GE(files, 20);
+    EXPECT_TRUE(mustRefuse.empty()) << "missing from the suite: " << *mustRefuse.begin();
 }
 
 TEST(BmpSuite, EveryPrefixOfAFileIsRefusedOrSafe) {
@@ -316,7 +319,7 @@ TEST(BmpDecode, HeaderFormsAndOrientation) {
     }
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpFields fields;
     } cases[] = {
         {"40-byte header", {40, 2, 2, 24, 0, {}, {}, rows24}},
         {"top-down", {40, 2, -2, 24, 0, {}, {}, rows24TopDown}},
@@ -335,10 +338,10 @@ TEST(BmpDecode, HeaderFormsAndOrientation) {
         SCOPED_TRACE(c.what);
         Image got;
         std::string why;
-        ASSERT_TRUE(Decode(MakeBmp(c.spec), &got, &why)) << why;
+        ASSERT_TRUE(Decode(MakeBmp(c.fields), &got, &why)) << why;
         ASSERT_EQ(got.width, 2);
         ASSERT_EQ(got.height, 2);
-        if (c.spec.bpp == 1)
+        if (c.fields.bpp == 1)
             EXPECT_EQ(got.rgb, (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0x0000FF, 0xFFFFFF}));
         else
             EXPECT_EQ(got.rgb, want);
@@ -367,10 +370,10 @@ TEST(BmpDecode, RleStreams) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BmpSpec spec{40, c.w, c.h, c.bpp, static_cast<uint32_t>(c.bpp == 8 ? 1 : 2), pal, {}, c.stream};
+        BmpFields fields{40, c.w, c.h, c.bpp, static_cast<uint32_t>(c.bpp == 8 ? 1 : 2), pal, {}, c.stream};
         Image got;
         std::string why;
-        ASSERT_TRUE(Decode(MakeBmp(spec), &got, &why)) << why;
+        ASSERT_TRUE(Decode(MakeBmp(fields), &got, &why)) << why;
         EXPECT_EQ(got.rgb, c.want);
     }
 }

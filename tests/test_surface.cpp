@@ -275,6 +275,35 @@ TEST_F(SurfaceTest, KeyWithoutColourKeyCopiesOpaque) {
     EXPECT_EQ(Pixels(dst.get()), std::vector<uint32_t>(4, 0));
 }
 
+// A 32-bit pixel whose unused top byte is set is still the key colour, on the
+// fast, the same-size and the stretching path alike.
+TEST_F(SurfaceTest, Keyed32BitIgnoresTheTopByteOnEveryPath) {
+    SurfacePtr src = Make(2, 1, Format32());
+    SetColorKey(src.get(), 0x00FF00FF);
+    WriteRaw(src.get(), 0, 0, 0xABFF00FF);
+    WriteRaw(src.get(), 1, 0, 0xCD123456);
+    struct Case {
+        const char* what;
+        std::function<int32_t(Surface*)> blit;
+        Rect drawn;  // where the opaque pixel lands; left of it stays untouched
+    } cases[] = {
+        {"fast", [&](Surface* d) { return BltFast(d, 0, 0, src.get(), nullptr, true); }, {1, 0, 2, 1}},
+        {"same size", [&](Surface* d) { Rect r{0, 0, 2, 1}; return Blt(d, &r, src.get(), nullptr, true); }, {1, 0, 2, 1}},
+        {"stretched", [&](Surface* d) { Rect r{0, 0, 4, 2}; return Blt(d, &r, src.get(), nullptr, true); }, {2, 0, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SurfacePtr dst = Make(4, 2, Format32());
+        BltFill(dst.get(), nullptr, 1);
+        ASSERT_EQ(c.blit(dst.get()), DD_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const bool drawn = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
+                EXPECT_EQ(ReadRaw(dst.get(), x, y), drawn ? 0xCD123456u : 1u) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(SurfaceTest, StretchMatchesNearestNeighbour) {
     std::mt19937 rng(3);
     struct Case {
