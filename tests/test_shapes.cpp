@@ -89,7 +89,11 @@ TEST_F(Shapes, TheCasesOfEachShape) {
     EXPECT_EQ(oxDraw::Polygon(square, 4, 0, 0, 1, 0), DD_OK);
     EXPECT_EQ(oxDraw::Bezier(curve, 4, 0, 1), DD_OK);
     // With the context already out nothing is drawn.
+    Clear(old);
     platform::Dc* held = platform::GetDC(oxDraw::DRAW.back);
-    EXPECT_NE(oxDraw::Line(0, 0, 5, 5, 0, 1), DD_OK);
+    EXPECT_NE(oxDraw::Line(0, 0, 5, 5, 0x0000FF, 1), DD_OK);
+    oxDraw::WritePixel(1, 1, 0x0000FF);
     platform::ReleaseDC(oxDraw::DRAW.back, held);
+    EXPECT_EQ(At(0, 0), Stored(old));
+    EXPECT_EQ(At(1, 1), Stored(old));
 }
