@@ -7,8 +7,10 @@ cd "$BUILD"
 win=$(wait_window $game)
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win"
 sleep 0.5
-press Left 0.2
-press Left 0.2
+# Held across several frames, with a gap, even on a loaded machine.
+press Left 0.3
+sleep 0.2
+press Left 0.3
 sleep 1.5
 kill -0 $game 2>/dev/null || fail "the game ended early"
 import -window "$win" shot.png 2>/dev/null || fail "no screenshot"
@@ -26,8 +28,8 @@ near = lambda a, b: all(abs(x - y) <= 12 for x, y in zip(a, b))
 def matches(left, top):
     pts = [(3, 20), (20, 3), (36, 36), (20, 20), (10, 30), (30, 10)]
     return all(near(shot[(top + y) * 800 + left + x], tile[y * 120 + x]) for x, y in pts if 0 <= top + y < 600)
-found = [top for top in range(-36, 600 - 40) if matches(280, top)]
-others = [left for left in (240, 320, 360, 400) for top in range(0, 560) if matches(left, top)]
+found = [top for top in range(-36, 600 - 40 + 1) if matches(280, top)]  # landed: top 560
+others = [left for left in (240, 320, 360, 400) for top in range(0, 561) if matches(left, top)]
 print("block at x=280, top", found[:3], "elsewhere", others[:3])
 sys.exit(0 if found and not others else 1)
 PY
