@@ -1,6 +1,7 @@
-// The single-instance lock: a lock on a file named after the lock name in the
-// user's runtime folder. The running copy listens on a local socket; a second
-// copy knocks there, so the first raises its window, and then gives up.
+// The single-instance lock: a lock on a file named after the lock name (and
+// the display) in the user's runtime folder. The running copy listens on a
+// local socket; a second copy knocks there, so the first raises its window,
+// and then gives up.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -73,7 +74,12 @@ int AcquireInstanceLock(const char* nameSjis) {
         I.held = true;
         return 1;
     }
+    // One instance per display, as the original's lock is one per session:
+    // copies on two X servers (parallel test runs) do not see each other.
     std::string name = sjis::ToUtf8(nameSjis);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) display = std::getenv("WAYLAND_DISPLAY");
+    if (display && *display) name += std::string("@") + display;
     std::string dir = RuntimeDir();
     if (dir.empty()) return 1;  // no place for a lock: run rather than refuse
     std::string path = dir + "/" + FileName(name) + ".lock";
