@@ -178,16 +178,26 @@ TEST_F(ScrollerTest, ScrollStaysWithinThePicture) {
 }
 
 TEST_F(ScrollerTest, BackgroundDriftsAndWraps) {
-    for (int i = 1; i <= 20; ++i) {
-        Frames(1, 1.0f, 0);
-        EXPECT_GT(DRAW.backOffsetX, -64);
-        EXPECT_LE(DRAW.backOffsetX, 0);
-        EXPECT_GT(DRAW.backOffsetY, -48);
-        EXPECT_LE(DRAW.backOffsetY, 0);
+    struct Case {
+        int frames;
+        float delta;
+    };
+    // 200 px of drift either way: -200 + 3 * 64 = -8 and -200 + 4 * 48 = -8.
+    // One long frame (a load between two frames) drifts more than a tile.
+    const Case cases[] = {{20, 1.0f}, {1, 20.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        DRAW.backOffsetX = DRAW.backOffsetY = 0;
+        for (int i = 1; i <= c.frames; ++i) {
+            Frames(1, c.delta, 0);
+            EXPECT_GT(DRAW.backOffsetX, -64);
+            EXPECT_LE(DRAW.backOffsetX, 0);
+            EXPECT_GT(DRAW.backOffsetY, -48);
+            EXPECT_LE(DRAW.backOffsetY, 0);
+        }
+        EXPECT_NEAR(DRAW.backOffsetX, -8, 1e-3);
+        EXPECT_NEAR(DRAW.backOffsetY, -8, 1e-3);
     }
-    // 200 px of drift: -200 + 3 * 64 = -8 and -200 + 4 * 48 = -8.
-    EXPECT_NEAR(DRAW.backOffsetX, -8, 1e-3);
-    EXPECT_NEAR(DRAW.backOffsetY, -8, 1e-3);
 }
 
 TEST_F(ScrollerTest, SettingItAgainReloadsIntoTheSameObjects) {

@@ -38,8 +38,10 @@ void DrawScroller() {
             Put(i * kTileWidth + ox, j * kTileHeight + oy, DRAW.scrollerBack, 0, 0, kTileWidth, kTileHeight);
     DRAW.backOffsetX -= delta * 10;
     DRAW.backOffsetY -= delta * 10;
-    if (DRAW.backOffsetX <= -kTileWidth) DRAW.backOffsetX += kTileWidth;
-    if (DRAW.backOffsetY <= -kTileHeight) DRAW.backOffsetY += kTileHeight;
+    // One tile back is the usual step; a frame of more than a few seconds
+    // (a long load) drifts further, and the tiling must still cover the screen.
+    if (DRAW.backOffsetX <= -kTileWidth) DRAW.backOffsetX = std::fmod(DRAW.backOffsetX, float{kTileWidth});
+    if (DRAW.backOffsetY <= -kTileHeight) DRAW.backOffsetY = std::fmod(DRAW.backOffsetY, float{kTileHeight});
 
     // The foreground fills the clip rectangle from the scroll position on.
     const ClipRect& c = DRAW.clip;
