@@ -103,6 +103,55 @@ void BM_DrawPutSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPutSprites)->Unit(benchmark::kMicrosecond);
 
+// The same sprites straight to the blitter: what Put adds per call (object
+// look-up, clipping) is the difference from BM_DrawPutSprites.
+void BM_DrawPutSpritesBlitterOnly(benchmark::State& state) {
+    Scene& s = TheScene();
+    platform::Surface* back = oxDraw::DRAW.back;
+    platform::Surface* sprite = oxDraw::DRAW.objects[s.sprite].surface;
+    const platform::Rect r{0, 0, kSpriteW, kSpriteH};
+    for (auto _ : state)
+        for (int i = 0; i < kSprites; ++i) {
+            SDL_Rect d = SpriteAt(i);
+            benchmark::DoNotOptimize(platform::BltFast(back, d.x, d.y, sprite, &r, true));
+        }
+}
+BENCHMARK(BM_DrawPutSpritesBlitterOnly)->Unit(benchmark::kMicrosecond);
+
+// 100 keyed Puts of one pixel: the fixed cost of a call, engine and blitter.
+void BM_DrawPutOnePixel(benchmark::State& state) {
+    Scene& s = TheScene();
+    for (auto _ : state)
+        for (int i = 0; i < kSprites; ++i) {
+            SDL_Rect r = SpriteAt(i);
+            oxDraw::Put(r.x, r.y, s.sprite, 5, 5, 6, 6);
+        }
+}
+BENCHMARK(BM_DrawPutOnePixel)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawPutOnePixelBlitterOnly(benchmark::State& state) {
+    Scene& s = TheScene();
+    platform::Surface* back = oxDraw::DRAW.back;
+    platform::Surface* sprite = oxDraw::DRAW.objects[s.sprite].surface;
+    const platform::Rect r{5, 5, 6, 6};
+    for (auto _ : state)
+        for (int i = 0; i < kSprites; ++i) {
+            SDL_Rect d = SpriteAt(i);
+            benchmark::DoNotOptimize(platform::BltFast(back, d.x, d.y, sprite, &r, true));
+        }
+}
+BENCHMARK(BM_DrawPutOnePixelBlitterOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_SdlKeyedOnePixelRle(benchmark::State& state) {
+    Scene& s = TheScene();
+    for (auto _ : state)
+        for (int i = 0; i < kSprites; ++i) {
+            SDL_Rect src{5, 5, 1, 1}, d = SpriteAt(i);
+            SDL_BlitSurface(s.sdlSpriteRle, &src, s.sdlScreen, &d);
+        }
+}
+BENCHMARK(BM_SdlKeyedOnePixelRle)->Unit(benchmark::kMicrosecond);
+
 void BM_DrawCopy(benchmark::State& state) {
     Scene& s = TheScene();
     for (auto _ : state) oxDraw::Copy(0, 0, s.opaque, 0, 0, kW, kH);
