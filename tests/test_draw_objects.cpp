@@ -77,8 +77,12 @@ TEST_F(ObjectTest, AMissingPictureKeepsItsEntryTaken) {
     Picture("b.bmp", 2, 2);
     EXPECT_EQ(oxDraw::LoadObject("b.bmp", 2), 5);
     // Drawing the failed entry draws nothing.
+    oxDraw::FillRect(0, 0, 2, 2, 0x1234);
     oxDraw::Put(0, 0, 4, 0, 0, 2, 2);
     oxDraw::Copy(0, 0, 4, 0, 0, 2, 2);
+    oxDraw::CopyTo(5, 0, 0, 4, 0, 0, 2, 2);
+    EXPECT_EQ(At(Back(), 1, 1), 0x1234u);
+    EXPECT_EQ(At(Object(5), 1, 1), drawtest::Raw565(drawtest::Pattern(1, 1)));
 }
 
 TEST_F(ObjectTest, DamagedFilesAreRefused) {
@@ -88,11 +92,15 @@ TEST_F(ObjectTest, DamagedFilesAreRefused) {
         std::vector<uint8_t>(good.begin(), good.begin() + 30),  // header cut short
         std::vector<uint8_t>(good.begin(), good.end() - 20),  // pixels cut short
     };
+    int entry = oxDraw::kFirstObject;
     for (const auto& bytes : cases) {
         drawtest::WriteBytes(dir + "/bad.bmp", bytes);
         hl::ClearBoxes();
         EXPECT_EQ(oxDraw::LoadObject("bad.bmp", 2), 0);
         EXPECT_EQ(LastBox(), Box("oxDraw::LoadObject", t::kCannotReadBmp));
+        // The entry stays taken, without a surface.
+        EXPECT_STREQ(DRAW.objects[entry].name, "bad.bmp");
+        EXPECT_EQ(DRAW.objects[entry++].surface, nullptr);
     }
 }
 
