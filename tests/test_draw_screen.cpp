@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "engine/draw/draw_messages.h"
 #include "engine/system/system.h"
+#include "engine/text/text.h"
 #include "platform/dc.h"
 #include "tests/test_draw_support.h"
 
@@ -256,6 +257,17 @@ TEST_F(ScreenTest, ScreenAgainReplacesTheEarlierSurfaces) {
     EXPECT_EQ(DRAW.objects[n].name[0], 0);
     EXPECT_EQ(DRAW.back->width, 32);
     EXPECT_EQ(DRAW.objects[0].width, 32);
+}
+
+TEST_F(ScreenTest, ScreenAgainEndsAnOpenTextPassFirst) {
+    // The pass holds the old back buffer's context; set-up frees that surface.
+    ASSERT_EQ(oxtest::StartEngine(64, 48, 1), 1);
+    oxText::SetFont(1, 12, 0, 0, 0, 0);
+    ASSERT_TRUE(DRAW.back->dcOut);
+    ASSERT_EQ(oxDraw::Screen(32, 24, 1), 1);
+    EXPECT_FALSE(DRAW.back->dcOut);
+    oxText::Print(0, 0, "ok");  // a new pass on the new back buffer
+    EXPECT_FALSE(DRAW.back->dcOut);
 }
 
 TEST_F(ScreenTest, ReleaseAllClearsTheTableAndLeavesFullScreen) {

@@ -39,6 +39,9 @@ platform::MemoryKind Memory(bool device) {
 // The surfaces of an earlier set-up are released before new ones are made, so
 // that calling Screen again does not leak them.
 void ReleaseEarlierSurfaces() {
+    // A text pass still open holds the back buffer's (or object 3's) context:
+    // end it before its surface goes.
+    oxText::ReleaseFont();
     for (DrawObject& o : DRAW.objects) {
         if (o.surface) platform::ReleaseSurface(o.surface);
         o.surface = nullptr;
