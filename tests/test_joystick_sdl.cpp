@@ -9,18 +9,14 @@
 #include "engine/input/joystick.h"
 #include "platform/joystick.h"
 #include "platform/platform.h"
+#include "tests/support/harness.h"
 
 namespace pj = platform::joystick;
 
 namespace {
 
 // Before any platform call: this executable runs on the sdl backend with no display.
-const bool kSdlChosen = [] {
-    setenv("OX_PLATFORM", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return true;
-}();
+const bool kSdlChosen = oxtest::UseSdlDummyBackend();
 
 pj::Position Read(int id, uint32_t* result) {
     pj::Position p{};

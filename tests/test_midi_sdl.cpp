@@ -16,12 +16,7 @@
 
 namespace {
 
-const bool kSdlChosen = [] {
-    setenv("OX_PLATFORM", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return true;
-}();
+const bool kSdlChosen = oxtest::UseSdlDummyBackend();
 
 // Waits (real time, up to timeoutMs) for the next notification and hands it
 // to the window procedure as the main loop would. Returns its parameter, or 0.

@@ -19,12 +19,7 @@ namespace audio = platform::audio;
 
 namespace {
 
-const bool kSdlChosen = [] {
-    setenv("OX_PLATFORM", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return true;
-}();
+const bool kSdlChosen = oxtest::UseSdlDummyBackend();
 
 TEST(MixerSdl, BuffersPlayOnTheAudioThread) {
     ASSERT_TRUE(kSdlChosen);

@@ -78,6 +78,13 @@ void ResetHeadless() {
     platform::headless::Reset();
 }
 
+bool UseSdlDummyBackend() {
+    setenv("OX_PLATFORM", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+}
+
 int StartEngine(int width, int height, int type) {
     ResetHeadless();
     oxSystem::InitState();

@@ -18,6 +18,11 @@ extern int lastAppActivate;
 // temporary folder.
 void ResetHeadless();
 
+// Puts this test process on the sdl backend with SDL's dummy video and
+// audio drivers (no display needed). Call before any platform call; returns
+// true, so a suite can run it in a static initialiser.
+bool UseSdlDummyBackend();
+
 // Start-up as WinMain does it up to the main loop, without calling GameInit:
 // defaults, main window, then oxDraw::Screen(width, height, type) when
 // width != 0. Returns the result of Screen (1 when width == 0).
