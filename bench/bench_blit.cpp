@@ -1,7 +1,7 @@
 // The blitter against SDL2's software blitter on the same data and against
 // memcpy/memset of the same bytes: an 800 × 600 5-6-5 picture with about 30%
 // transparent pixels in irregular runs, keyed (SDL with and without RLE),
-// opaque and filled.
+// opaque and filled, and as sprites cut from it.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -84,28 +84,67 @@ void BM_OxKeyedBltFast(benchmark::State& state) {
 }
 BENCHMARK(BM_OxKeyedBltFast)->ArgName("maxrun")->Arg(40)->Arg(8);
 
-// The keyed rows alone through each kernel, to see what each path buys.
+// The keyed picture straight through each kernel, to see what each path buys.
 template <int Path>
-void BM_KeyedRows(benchmark::State& state) {
+void BM_KeyedRect(benchmark::State& state) {
     OxPair p(static_cast<int>(state.range(0)));
-    const platform::blit::KeyRow16Fn fn = Path == 0 ? platform::blit::KeyRow16Scalar
-                                        : Path == 1 ? platform::blit::KeyRow16Sse2
-                                                    : platform::blit::KeyRow16Avx2;
+    const platform::blit::KeyRect16Fn fn = Path == 0 ? platform::blit::KeyRect16Scalar
+                                         : Path == 1 ? platform::blit::KeyRect16Sse2
+                                                     : platform::blit::KeyRect16Avx2;
     if (Path == 2 && !platform::blit::HasAvx2()) {
         state.SkipWithError("no AVX2");
         return;
     }
     for (auto _ : state) {
-        for (int y = 0; y < H; ++y)
-            fn(reinterpret_cast<uint16_t*>(p.dst->pixels + static_cast<size_t>(y) * p.dst->pitch),
-               reinterpret_cast<const uint16_t*>(p.src->pixels + static_cast<size_t>(y) * p.src->pitch), W, kKey);
+        fn(p.dst->pixels, p.dst->pitch, p.src->pixels, p.src->pitch, W, H, kKey);
         benchmark::ClobberMemory();
     }
     SetBytes(state);
 }
-BENCHMARK_TEMPLATE(BM_KeyedRows, 0)->Name("BM_KeyedRows/scalar")->ArgName("maxrun")->Arg(40)->Arg(8);
-BENCHMARK_TEMPLATE(BM_KeyedRows, 1)->Name("BM_KeyedRows/sse2")->ArgName("maxrun")->Arg(40)->Arg(8);
-BENCHMARK_TEMPLATE(BM_KeyedRows, 2)->Name("BM_KeyedRows/avx2")->ArgName("maxrun")->Arg(40)->Arg(8);
+BENCHMARK_TEMPLATE(BM_KeyedRect, 0)->Name("BM_KeyedRect/scalar")->ArgName("maxrun")->Arg(40)->Arg(8);
+BENCHMARK_TEMPLATE(BM_KeyedRect, 1)->Name("BM_KeyedRect/sse2")->ArgName("maxrun")->Arg(40)->Arg(8);
+BENCHMARK_TEMPLATE(BM_KeyedRect, 2)->Name("BM_KeyedRect/avx2")->ArgName("maxrun")->Arg(40)->Arg(8);
+
+// 100 keyed sprites cut from the picture, w x 48 pixels each, spread over
+// the screen: the per-call and per-row costs that a whole picture hides.
+constexpr int kSpriteH = 48, kSprites = 100;
+void SpriteAt(int i, int w, int* x, int* y) {
+    *x = (i % 10) * (W - w) / 9;
+    *y = (i / 10) * 53 + 11;
+}
+
+void BM_OxKeyedSprites(benchmark::State& state) {
+    OxPair p;
+    const int w = static_cast<int>(state.range(0));
+    const platform::Rect r{0, 0, w, kSpriteH};
+    for (auto _ : state)
+        for (int i = 0; i < kSprites; ++i) {
+            int x, y;
+            SpriteAt(i, w, &x, &y);
+            benchmark::DoNotOptimize(platform::BltFast(p.dst, x, y, p.src, &r, true));
+        }
+}
+BENCHMARK(BM_OxKeyedSprites)->ArgName("w")->Arg(1)->Arg(13)->Arg(64)->Arg(200);
+
+void BM_SdlKeyedSprites(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0));
+    SdlPair p(true, state.range(1) != 0);
+    SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, w, kSpriteH, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_Rect cut{0, 0, w, kSpriteH};
+    SDL_SetSurfaceBlendMode(p.src, SDL_BLENDMODE_NONE);
+    SDL_SetColorKey(p.src, SDL_FALSE, 0);
+    SDL_BlitSurface(p.src, &cut, sprite, nullptr);
+    SDL_SetColorKey(sprite, SDL_TRUE, kKey);
+    SDL_SetSurfaceRLE(sprite, state.range(1) != 0);
+    for (auto _ : state)
+        for (int i = 0; i < kSprites; ++i) {
+            SDL_Rect d{0, 0, w, kSpriteH};
+            SpriteAt(i, w, &d.x, &d.y);
+            SDL_BlitSurface(sprite, nullptr, p.dst, &d);
+        }
+    SDL_FreeSurface(sprite);
+}
+BENCHMARK(BM_SdlKeyedSprites)->ArgNames({"w", "rle"})->Args({1, 1})->Args({13, 1})->Args({64, 1})->Args({200, 1});
 
 void BM_SdlKeyedBlit(benchmark::State& state) {
     SdlPair p(true, state.range(1) != 0, static_cast<int>(state.range(0)));

@@ -419,41 +419,52 @@ TEST_F(SurfaceTest, BlitToPrimaryPresentsTheSourceRectangle) {
 
 // ---- vector kernels against the scalar references -----------------------------
 
-TEST(BlitKernels, KeyedRowsMatchScalarOnRandomData) {
+// Runs a keyed rectangle kernel and its reference on the same random blocks:
+// every width from 0 to 200, unaligned starts, one row and several rows with
+// pitches wider than the rows. Pixels between and around the rows are
+// guard values that must come through untouched.
+template <typename Pixel, typename Fn>
+void CheckKeyedRects(const std::vector<Fn>& fast, Fn reference, std::mt19937& rng,
+                     const std::function<Pixel(Pixel key)>& keyLike, Pixel key) {
+    for (size_t w = 0; w <= 200; ++w)
+        for (size_t offset : {0, 1, 3})
+            for (size_t h : {1, 5}) {
+                SCOPED_TRACE(testing::Message() << "w " << w << " offset " << offset << " h " << h);
+                // Different pitches for source and destination, both wider than a row.
+                const size_t srcStride = w + offset + 1 + rng() % 9, dstStride = w + offset + 2 + rng() % 9;
+                std::vector<Pixel> src(srcStride * h + 1), dst(dstStride * h + 1);
+                for (auto& v : src) v = rng() % 3 ? static_cast<Pixel>(rng()) : keyLike(key);
+                for (auto& v : dst) v = static_cast<Pixel>(rng());
+                std::vector<Pixel> want = dst;
+                reference(reinterpret_cast<uint8_t*>(want.data() + offset), dstStride * sizeof(Pixel),
+                          reinterpret_cast<const uint8_t*>(src.data() + offset), srcStride * sizeof(Pixel),
+                          w, h, key);
+                for (auto fn : fast) {
+                    std::vector<Pixel> got = dst;
+                    fn(reinterpret_cast<uint8_t*>(got.data() + offset), dstStride * sizeof(Pixel),
+                       reinterpret_cast<const uint8_t*>(src.data() + offset), srcStride * sizeof(Pixel), w,
+                       h, key);
+                    ASSERT_EQ(got, want);
+                }
+            }
+}
+
+TEST(BlitKernels, KeyedRectsMatchScalarOnRandomData) {
     std::mt19937 rng(5);
-    std::vector<blit::KeyRow16Fn> fast16 = {blit::KeyRow16Sse2};
-    std::vector<blit::KeyRow32Fn> fast32 = {blit::KeyRow32Sse2};
+    std::vector<blit::KeyRect16Fn> fast16 = {blit::KeyRect16Sse2};
+    std::vector<blit::KeyRect32Fn> fast32 = {blit::KeyRect32Sse2};
     if (blit::HasAvx2()) {
-        fast16.push_back(blit::KeyRow16Avx2);
-        fast32.push_back(blit::KeyRow32Avx2);
+        fast16.push_back(blit::KeyRect16Avx2);
+        fast32.push_back(blit::KeyRect32Avx2);
     }
-    for (size_t n = 0; n <= 131; n += (n < 40 ? 1 : 7))
-        for (size_t offset : {0, 1, 3}) {  // unaligned starts too
-            SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
-            const uint16_t key16 = static_cast<uint16_t>(rng());
-            std::vector<uint16_t> src16(n + offset + 1), dst16(n + offset + 1);
-            for (auto& v : src16) v = rng() % 3 ? static_cast<uint16_t>(rng()) : key16;
-            for (auto& v : dst16) v = static_cast<uint16_t>(rng());
-            std::vector<uint16_t> want16 = dst16;
-            blit::KeyRow16Scalar(want16.data() + offset, src16.data() + offset, n, key16);
-            for (auto fn : fast16) {
-                std::vector<uint16_t> got = dst16;
-                fn(got.data() + offset, src16.data() + offset, n, key16);
-                EXPECT_EQ(got, want16);
-            }
-            // 32 bits: the top byte differs between key and pixel and must not matter.
-            const uint32_t key32 = rng() & 0xFFFFFF;
-            std::vector<uint32_t> src32(n + offset + 1), dst32(n + offset + 1);
-            for (auto& v : src32) v = rng() % 3 ? rng() : (key32 | (rng() & 0xFF000000));
-            for (auto& v : dst32) v = rng();
-            std::vector<uint32_t> want32 = dst32;
-            blit::KeyRow32Scalar(want32.data() + offset, src32.data() + offset, n, key32 | 0xFF000000);
-            for (auto fn : fast32) {
-                std::vector<uint32_t> got = dst32;
-                fn(got.data() + offset, src32.data() + offset, n, key32 | 0xFF000000);
-                EXPECT_EQ(got, want32);
-            }
-        }
+    fast16.push_back(blit::KeyRect16());
+    fast32.push_back(blit::KeyRect32());
+    const uint16_t key16 = static_cast<uint16_t>(rng());
+    CheckKeyedRects<uint16_t>(fast16, blit::KeyRect16Scalar, rng, [](uint16_t k) { return k; }, key16);
+    // 32 bits: the top byte differs between key and pixel and must not matter.
+    const uint32_t key32 = (rng() & 0xFFFFFF) | 0xFF000000;
+    CheckKeyedRects<uint32_t>(fast32, blit::KeyRect32Scalar, rng,
+                              [&rng](uint32_t k) { return (k & 0xFFFFFF) | (rng() & 0xFF000000); }, key32);
 }
 
 TEST(BlitKernels, FillsMatchScalarOnOddWidths) {

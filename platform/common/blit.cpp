@@ -64,17 +64,14 @@ void TakeSnapshot(const Surface* src, const Rect& r, Snapshot* out) {
     out->view.colorKey = src->colorKey;
 }
 
-void KeyedRow(const Surface* dst, uint8_t* d, const uint8_t* s, int w, uint32_t key) {
+// Keyed copy of a w x h block, all rows in one kernel call.
+void KeyedRect(const Surface* dst, uint8_t* d, const Surface* src, const uint8_t* s, int w, int h,
+               uint32_t key) {
+    const size_t dp = dst->pitch, sp = src->pitch;
     switch (dst->format.bitsPerPixel) {
-        case 16:
-            blit::KeyRow16()(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s),
-                             w, static_cast<uint16_t>(key));
-            break;
-        case 32:
-            blit::KeyRow32()(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s),
-                             w, key);
-            break;
-        default: blit::KeyRow24(d, s, w, key); break;
+        case 16: blit::KeyRect16()(d, dp, s, sp, w, h, static_cast<uint16_t>(key)); break;
+        case 32: blit::KeyRect32()(d, dp, s, sp, w, h, key); break;
+        default: blit::KeyRect24(d, dp, s, sp, w, h, key); break;
     }
 }
 
@@ -92,9 +89,7 @@ void CopyRect(Surface* dst, int x, int y, const Surface* src, const Rect& r, boo
             CopyRect(dst, x, y, &snap.view, Rect{0, 0, w, h}, true);
             return;
         }
-        for (int row = 0; row < h; ++row)
-            KeyedRow(dst, PixelAt(dst, x, y + row), PixelAt(src, r.left, r.top + row), w,
-                     src->colorKey);
+        KeyedRect(dst, PixelAt(dst, x, y), src, PixelAt(src, r.left, r.top), w, h, src->colorKey);
         return;
     }
     if (same && Overlap(r, to)) {

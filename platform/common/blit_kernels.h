@@ -1,4 +1,4 @@
-// Row kernels of the blitter. Each fast kernel has a scalar reference of the
+// Kernels of the blitter. Each fast kernel has a scalar reference of the
 // same signature that tests compare it with; the dispatching entry points pick
 // the widest path the processor has (checked once at run time).
 #pragma once
@@ -7,21 +7,32 @@
 
 namespace platform::blit {
 
-// Colour-keyed copy of n 16-bit pixels: dst[i] = src[i] unless src[i] == key.
-// dst and src must not overlap.
-using KeyRow16Fn = void (*)(uint16_t* dst, const uint16_t* src, size_t n, uint16_t key);
-void KeyRow16Scalar(uint16_t* dst, const uint16_t* src, size_t n, uint16_t key);
-void KeyRow16Sse2(uint16_t* dst, const uint16_t* src, size_t n, uint16_t key);
-void KeyRow16Avx2(uint16_t* dst, const uint16_t* src, size_t n, uint16_t key);
+// Colour-keyed copy of a block of w x h 16-bit pixels whose rows lie
+// dstPitch and srcPitch bytes apart: dst[i] = src[i] unless src[i] == key.
+// The blocks must not overlap (rows of one block may share no bytes either,
+// as rows of a rectangle inside a surface never do).
+using KeyRect16Fn = void (*)(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch,
+                             size_t w, size_t h, uint16_t key);
+void KeyRect16Scalar(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
+                     size_t h, uint16_t key);
+void KeyRect16Sse2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
+                   size_t h, uint16_t key);
+void KeyRect16Avx2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
+                   size_t h, uint16_t key);
 
 // The same for 32-bit pixels, comparing the low 24 (colour) bits only.
-using KeyRow32Fn = void (*)(uint32_t* dst, const uint32_t* src, size_t n, uint32_t key);
-void KeyRow32Scalar(uint32_t* dst, const uint32_t* src, size_t n, uint32_t key);
-void KeyRow32Sse2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t key);
-void KeyRow32Avx2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t key);
+using KeyRect32Fn = void (*)(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch,
+                             size_t w, size_t h, uint32_t key);
+void KeyRect32Scalar(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
+                     size_t h, uint32_t key);
+void KeyRect32Sse2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
+                   size_t h, uint32_t key);
+void KeyRect32Avx2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
+                   size_t h, uint32_t key);
 
 // 24-bit pixels (three bytes each): scalar only.
-void KeyRow24(uint8_t* dst, const uint8_t* src, size_t n, uint32_t key);
+void KeyRect24(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
+               size_t h, uint32_t key);
 
 // Fill of n pixels with one raw value.
 using Fill16Fn = void (*)(uint16_t* dst, size_t n, uint16_t value);
@@ -37,8 +48,8 @@ void Fill24(uint8_t* dst, size_t n, uint32_t value);
 bool HasAvx2();
 
 // The kernels in use (the widest available).
-KeyRow16Fn KeyRow16();
-KeyRow32Fn KeyRow32();
+KeyRect16Fn KeyRect16();
+KeyRect32Fn KeyRect32();
 Fill16Fn Fill16();
 Fill32Fn Fill32();
 
