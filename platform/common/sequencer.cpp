@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/common/midi_check.h"
 #include "platform/common/midi_synth.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -97,80 +98,6 @@ uint32_t Answer(char* answer, size_t size, const char* text) {
     return static_cast<size_t>(n) >= size ? MCIERR_PARAM_OVERFLOW : 0;
 }
 
-// A variable-length quantity of at most four bytes inside [at, end).
-bool SkipVlq(const std::string& s, size_t* at, size_t end, uint32_t* value) {
-    *value = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (*at >= end) return false;
-        uint8_t b = uint8_t(s[(*at)++]);
-        *value = *value << 7 | (b & 0x7F);
-        if (!(b & 0x80)) return true;
-    }
-    return false;
-}
-
-// Every event of one track chunk is whole and known. The player would fail on
-// the first one that is not, at once and again at every restart, so such a
-// song is refused when it opens.
-bool IsWellFormedTrack(const std::string& s, size_t at, size_t end) {
-    uint8_t running = 0;  // status of the last channel message
-    while (at < end) {
-        uint32_t delta, len;
-        if (!SkipVlq(s, &at, end, &delta) || at >= end) return false;
-        uint8_t status = uint8_t(s[at]);
-        if (status == 0xFF) {  // meta event: type, length, data
-            if (++at >= end) return false;
-            ++at;
-            if (!SkipVlq(s, &at, end, &len) || len > end - at) return false;
-            at += len;
-        } else if (status == 0xF0 || status == 0xF7) {  // system exclusive: length, data
-            ++at;
-            if (!SkipVlq(s, &at, end, &len) || len > end - at) return false;
-            at += len;
-        } else if (status >= 0xF0) {
-            return false;  // no other system message belongs in a file
-        } else {
-            if (status & 0x80) {
-                running = status;
-                ++at;
-            } else if (!running) {
-                return false;  // a data byte with no status before it
-            }
-            size_t data = (running & 0xE0) == 0xC0 ? 1 : 2;  // program change, channel pressure: one
-            if (data > end - at) return false;
-            at += data;
-        }
-    }
-    return true;
-}
-
-// "MThd" with a sane header, then chunks that stay inside the file, at least
-// one of them a track, and every track well formed.
-bool IsStandardMidiFile(const std::string& s) {
-    auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
-               uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
-    };
-    if (s.size() < 14 || s.compare(0, 4, "MThd") != 0) return false;
-    uint32_t headerLen = u32(4);
-    if (headerLen < 6 || headerLen > s.size() - 8) return false;
-    unsigned format = uint8_t(s[8]) << 8 | uint8_t(s[9]);
-    unsigned division = uint8_t(s[12]) << 8 | uint8_t(s[13]);
-    if (format > 2 || division == 0) return false;
-    size_t at = 8 + headerLen;
-    int tracks = 0;
-    while (at + 8 <= s.size()) {
-        uint32_t len = u32(at + 4);
-        if (len > s.size() - at - 8) return false;
-        if (s.compare(at, 4, "MTrk") == 0) {
-            if (!IsWellFormedTrack(s, at + 8, at + 8 + len)) return false;
-            ++tracks;
-        }
-        at += 8 + len;
-    }
-    return tracks > 0;
-}
-
 uint32_t Open(const std::vector<std::string>& w) {
     if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
     const std::string& element = w[1];
@@ -186,9 +113,10 @@ uint32_t Open(const std::vector<std::string>& w) {
         DeviceGuard g;
         if (SEQ.open) return SEQ.alias == alias ? MCIERR_DUPLICATE_ALIAS : MCIERR_DEVICE_OPEN;
     }
-    std::string song;
-    if (!ReadFile(element, &song, kMaxSongBytes)) return MCIERR_FILE_NOT_FOUND;
-    if (!IsStandardMidiFile(song)) return MCIERR_INVALID_FILE;
+    std::string file, song;
+    if (!ReadFile(element, &file, kMaxSongBytes)) return MCIERR_FILE_NOT_FOUND;
+    if (!detail::CheckMidiFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &song))
+        return MCIERR_INVALID_FILE;
 
     // Without an output the synthesizer still loads (so a missing SoundFont
     // shows now), but nothing renders and the song stays at its start.
