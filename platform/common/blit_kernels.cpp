@@ -83,7 +83,8 @@ void Fill24(uint8_t* dst, size_t n, uint32_t value) {
 // that ends at the row's end and may overlap the one before it. Redoing a
 // pixel is harmless (it gets the same value again), but the last vector is
 // loaded before anything in the row is stored, so it blends the original
-// destination and never waits on a store it half overlaps.
+// destination and never waits on a store it half overlaps. Rows made of
+// whole vectors skip it.
 
 namespace {
 
@@ -120,18 +121,16 @@ inline void KeyShort16(uint16_t* d, const uint16_t* s, size_t w, uint16_t key, _
 
 // Rows of 8 pixels or more through 128-bit vectors.
 inline void KeyRow16x8(uint16_t* d, const uint16_t* s, size_t w, __m128i k) {
-    const __m128i tail = Key16x8(d + w - 8, s + w - 8, k);
+    const bool ragged = w % 8 != 0;
+    const __m128i tail = ragged ? Key16x8(d + w - 8, s + w - 8, k) : __m128i{};
     size_t i = 0;
     for (; i + 16 <= w; i += 16) {
         const __m128i a = Key16x8(d + i, s + i, k), b = Key16x8(d + i + 8, s + i + 8, k);
         Store128(d + i, a);
         Store128(d + i + 8, b);
     }
-    if (i + 8 <= w) {
-        Store128(d + i, Key16x8(d + i, s + i, k));
-        i += 8;
-    }
-    if (i < w) Store128(d + w - 8, tail);
+    if (i + 8 <= w) Store128(d + i, Key16x8(d + i, s + i, k));
+    if (ragged) Store128(d + w - 8, tail);
 }
 
 inline __m128i Key32x4(const uint32_t* d, const uint32_t* s, __m128i k, __m128i colour) {
@@ -161,18 +160,16 @@ inline void KeyShort32(uint32_t* d, const uint32_t* s, size_t w, uint32_t key, _
 }
 
 inline void KeyRow32x4(uint32_t* d, const uint32_t* s, size_t w, __m128i k, __m128i colour) {
-    const __m128i tail = Key32x4(d + w - 4, s + w - 4, k, colour);
+    const bool ragged = w % 4 != 0;
+    const __m128i tail = ragged ? Key32x4(d + w - 4, s + w - 4, k, colour) : __m128i{};
     size_t i = 0;
     for (; i + 8 <= w; i += 8) {
         const __m128i a = Key32x4(d + i, s + i, k, colour), b = Key32x4(d + i + 4, s + i + 4, k, colour);
         Store128(d + i, a);
         Store128(d + i + 4, b);
     }
-    if (i + 4 <= w) {
-        Store128(d + i, Key32x4(d + i, s + i, k, colour));
-        i += 4;
-    }
-    if (i < w) Store128(d + w - 4, tail);
+    if (i + 4 <= w) Store128(d + i, Key32x4(d + i, s + i, k, colour));
+    if (ragged) Store128(d + w - 4, tail);
 }
 
 __attribute__((target("avx2"))) inline __m256i Key16x16(const uint16_t* d, const uint16_t* s,
@@ -223,21 +220,19 @@ __attribute__((target("avx2"))) void KeyRect16Avx2(uint8_t* dst, size_t dstPitch
         }
         return;
     }
+    const bool ragged = w % 16 != 0;  // whole vectors alone miss the row's end
     for (size_t y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
         auto* d = reinterpret_cast<uint16_t*>(dst);
         const auto* s = reinterpret_cast<const uint16_t*>(src);
-        const __m256i tail = Key16x16(d + w - 16, s + w - 16, k);
+        const __m256i tail = ragged ? Key16x16(d + w - 16, s + w - 16, k) : __m256i{};
         size_t i = 0;
         for (; i + 32 <= w; i += 32) {
             const __m256i a = Key16x16(d + i, s + i, k), b = Key16x16(d + i + 16, s + i + 16, k);
             Store256(d + i, a);
             Store256(d + i + 16, b);
         }
-        if (i + 16 <= w) {
-            Store256(d + i, Key16x16(d + i, s + i, k));
-            i += 16;
-        }
-        if (i < w) Store256(d + w - 16, tail);
+        if (i + 16 <= w) Store256(d + i, Key16x16(d + i, s + i, k));
+        if (ragged) Store256(d + w - 16, tail);
     }
 }
 
@@ -274,21 +269,19 @@ __attribute__((target("avx2"))) void KeyRect32Avx2(uint8_t* dst, size_t dstPitch
         }
         return;
     }
+    const bool ragged = w % 8 != 0;
     for (size_t y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
         auto* d = reinterpret_cast<uint32_t*>(dst);
         const auto* s = reinterpret_cast<const uint32_t*>(src);
-        const __m256i tail = Key32x8(d + w - 8, s + w - 8, k, colour);
+        const __m256i tail = ragged ? Key32x8(d + w - 8, s + w - 8, k, colour) : __m256i{};
         size_t i = 0;
         for (; i + 16 <= w; i += 16) {
             const __m256i a = Key32x8(d + i, s + i, k, colour), b = Key32x8(d + i + 8, s + i + 8, k, colour);
             Store256(d + i, a);
             Store256(d + i + 8, b);
         }
-        if (i + 8 <= w) {
-            Store256(d + i, Key32x8(d + i, s + i, k, colour));
-            i += 8;
-        }
-        if (i < w) Store256(d + w - 8, tail);
+        if (i + 8 <= w) Store256(d + i, Key32x8(d + i, s + i, k, colour));
+        if (ragged) Store256(d + w - 8, tail);
     }
 }
 
