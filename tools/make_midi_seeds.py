@@ -78,6 +78,7 @@ SEEDS = {
     "smpte.mid": header(0, 1, 0xE728) + track(),
     "format3.mid": header(3, 1) + track(),
     "division0.mid": header(0, 1, 0) + track(),
+    "control_chunk_name.mid": header(0, 1) + chunk(b"MTr\x01", b"") + chunk(b"\0\0\0k", b"abc") + track(),
     "no_track.mid": header(0, 0) + chunk(b"XXXX", b"abc"),
     "truncated.mid": (header(0, 1) + track(TEMPO, PIANO, *notes()))[:30],
 }

@@ -110,8 +110,10 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable) {
     while (at + 8 <= size) {
         uint32_t len = U32(s + at + 4);
         if (len > size - at - 8) return false;
+        // A chunk's name is four printable ASCII characters: anything else is
+        // damage, and the player loses its way on a name with a control byte.
         for (size_t i = 0; i < 4; ++i)
-            if (s[at + i] >= 0x80) return false;  // a chunk's name is ASCII: else the file is damaged
+            if (s[at + i] < 0x20 || s[at + i] > 0x7E) return false;
         if (std::memcmp(s + at, "MTrk", 4) == 0) {
             size_t before = restated.size();
             if (!IsWellFormedTrack(s, at + 8, at + 8 + len, &restated)) return false;

@@ -8,7 +8,7 @@ namespace platform::mci::detail {
 
 // True when the `size` bytes at `data` are a standard MIDI file the player
 // can read whole: "MThd" with a six-byte header timed in ticks a quarter note,
-// chunks with ASCII names that stay inside the file, at least one track, and
+// chunks with printable ASCII names that stay inside the file, at least one track, and
 // every track event whole and known. False for anything else (never reads
 // outside the bytes given). When true and `playable` is not null, it receives
 // the song as the player must be given it: a channel message that leans on
