@@ -75,41 +75,50 @@ void KeyedRect(const Surface* dst, uint8_t* d, const Surface* src, const uint8_t
     }
 }
 
-// Unstretched copy of r (inside src) to (x, y) (inside dst); same format.
-void CopyRect(Surface* dst, int x, int y, const Surface* src, const Rect& r, bool useKey) {
-    const int b = BytesPerPixel(dst), w = r.right - r.left, h = r.bottom - r.top;
-    const size_t rowBytes = static_cast<size_t>(w) * b;
-    const bool keyed = useKey && src->hasColorKey;
-    const bool same = dst == src;
-    const Rect to{x, y, x + w, y + h};
+void CopyRows(uint8_t* d, size_t dp, const uint8_t* s, size_t sp, size_t rowBytes, int h) {
+    if (dp == sp && rowBytes == dp) {
+        std::memcpy(d, s, rowBytes * h);
+        return;
+    }
+    for (int row = 0; row < h; ++row, d += dp, s += sp) std::memcpy(d, s, rowBytes);
+}
+
+// An unstretched copy whose source and destination overlap in one surface
+// (kept out of line: the everyday copy stays lean).
+[[gnu::noinline]] void CopyWithinSurface(Surface* s, int x, int y, const Rect& r, bool keyed) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
     if (keyed) {
-        if (same && Overlap(r, to)) {
-            Snapshot snap;
-            TakeSnapshot(src, r, &snap);
-            CopyRect(dst, x, y, &snap.view, Rect{0, 0, w, h}, true);
-            return;
-        }
-        KeyedRect(dst, PixelAt(dst, x, y), src, PixelAt(src, r.left, r.top), w, h, src->colorKey);
+        Snapshot snap;
+        TakeSnapshot(s, r, &snap);
+        KeyedRect(s, PixelAt(s, x, y), &snap.view, snap.bytes.data(), w, h, s->colorKey);
         return;
     }
-    if (same && Overlap(r, to)) {
-        // Rows move with memmove; when the picture moves down, walk upwards so
-        // that no row is overwritten before it has been read.
-        if (y > r.top) {
-            for (int row = h - 1; row >= 0; --row)
-                std::memmove(PixelAt(dst, x, y + row), PixelAt(src, r.left, r.top + row), rowBytes);
-        } else {
-            for (int row = 0; row < h; ++row)
-                std::memmove(PixelAt(dst, x, y + row), PixelAt(src, r.left, r.top + row), rowBytes);
-        }
+    // Rows move with memmove; when the picture moves down, walk upwards so
+    // that no row is overwritten before it has been read.
+    const size_t rowBytes = static_cast<size_t>(w) * BytesPerPixel(s);
+    if (y > r.top) {
+        for (int row = h - 1; row >= 0; --row)
+            std::memmove(PixelAt(s, x, y + row), PixelAt(s, r.left, r.top + row), rowBytes);
+    } else {
+        for (int row = 0; row < h; ++row)
+            std::memmove(PixelAt(s, x, y + row), PixelAt(s, r.left, r.top + row), rowBytes);
+    }
+}
+
+// Unstretched copy of r (inside src, not empty) to (x, y) (inside dst); same format.
+void CopyRect(Surface* dst, int x, int y, const Surface* src, const Rect& r, bool useKey) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const bool keyed = useKey && src->hasColorKey;
+    if (dst == src && Overlap(r, Rect{x, y, x + w, y + h})) {
+        CopyWithinSurface(dst, x, y, r, keyed);
         return;
     }
-    if (dst->pitch == src->pitch && rowBytes == static_cast<size_t>(dst->pitch)) {
-        std::memcpy(PixelAt(dst, x, y), PixelAt(src, r.left, r.top), rowBytes * h);
-        return;
-    }
-    for (int row = 0; row < h; ++row)
-        std::memcpy(PixelAt(dst, x, y + row), PixelAt(src, r.left, r.top + row), rowBytes);
+    uint8_t* d = PixelAt(dst, x, y);
+    const uint8_t* s = PixelAt(src, r.left, r.top);
+    if (keyed)
+        KeyedRect(dst, d, src, s, w, h, src->colorKey);
+    else
+        CopyRows(d, dst->pitch, s, src->pitch, static_cast<size_t>(w) * BytesPerPixel(dst), h);
 }
 
 template <typename Pixel>
