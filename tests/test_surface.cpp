@@ -421,8 +421,9 @@ TEST_F(SurfaceTest, BlitToPrimaryPresentsTheSourceRectangle) {
 
 // Runs a keyed rectangle kernel and its reference on the same random blocks:
 // every width from 0 to 200, unaligned starts, one row and several rows with
-// pitches wider than the rows. Pixels between and around the rows are
-// guard values that must come through untouched.
+// pitches wider than the rows. Pixels before and between the rows are guard
+// values that must come through untouched; the buffers end with the block's
+// last pixel, so a read or write past it shows in the sanitizer build.
 template <typename Pixel, typename Fn>
 void CheckKeyedRects(const std::vector<Fn>& fast, Fn reference, std::mt19937& rng,
                      const std::function<Pixel(Pixel key)>& keyLike, Pixel key) {
@@ -432,7 +433,7 @@ void CheckKeyedRects(const std::vector<Fn>& fast, Fn reference, std::mt19937& rn
                 SCOPED_TRACE(testing::Message() << "w " << w << " offset " << offset << " h " << h);
                 // Different pitches for source and destination, both wider than a row.
                 const size_t srcStride = w + offset + 1 + rng() % 9, dstStride = w + offset + 2 + rng() % 9;
-                std::vector<Pixel> src(srcStride * h + 1), dst(dstStride * h + 1);
+                std::vector<Pixel> src(offset + srcStride * (h - 1) + w), dst(offset + dstStride * (h - 1) + w);
                 for (auto& v : src) v = rng() % 3 ? static_cast<Pixel>(rng()) : keyLike(key);
                 for (auto& v : dst) v = static_cast<Pixel>(rng());
                 std::vector<Pixel> want = dst;
