@@ -419,3 +419,67 @@ TEST_F(Midi, PlayRefusesANameThatDoesNotFitItsCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole file: header bytes, then one chunk with the given name around events.
+std::string FileOf(const std::string& header, const std::string& chunkName, const std::string& events) {
+    const uint32_t n = static_cast<uint32_t>(events.size());
+    return header + chunkName + std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + events;
+}
+
+const std::string kHeader("MThd\0\0\0\6\0\0\0\1\1\xE0", 14);  // format 0, one track, 480 ticks a beat
+const std::string kEnd("\0\xFF\x2F\0", 4);
+
+}  // namespace
+
+TEST_F(Midi, SongsThePlayerCannotReadAreRefused) {
+    const std::string note("\0\x90\x3C\x40" "\x60\x80\x3C\0", 8);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"header longer than six bytes", FileOf(std::string("MThd\0\0\0\x08\0\0\0\1\1\xE0\0\0", 16), "MTrk", note + kEnd)},
+        {"SMPTE timing", FileOf(std::string("MThd\0\0\0\6\0\0\0\1\xE7\x28", 14), "MTrk", note + kEnd)},
+        {"escaped system-exclusive packet", FileOf(kHeader, "MTrk", std::string("\0\xF7\x01\x7F", 4) + kEnd)},
+        {"tempo of four bytes", FileOf(kHeader, "MTrk", std::string("\0\xFF\x51\x04\x07\xA1\x20\x00", 8) + kEnd)},
+        {"chunk name with a control byte", FileOf(kHeader, std::string("MTr\x01", 4), note + kEnd)},
+    };
+    for (const Case& c : cases) {
+        std::string path = Write("midi_test_unreadable.mid", c.bytes);
+        EXPECT_EQ(Send(OpenCommand(path)), mci::MCIERR_INVALID_FILE) << c.name;
+        Send("close midi");
+    }
+}
+
+TEST_F(Midi, RunningStatusAfterAMetaEventStillReleasesTheNote) {
+    // An organ (it sustains while held): the note on, a text event, the note
+    // off by running status 0.1 s later, then three seconds of nothing. The
+    // player would read that data byte as part of the text event and hold
+    // the note to the end; the song handed to it carries the status again.
+    const std::string organ("\0\xC0\x13", 3);
+    const std::string on("\0\x90\x3C\x60", 4), text("\0\xFF\x01\x02hi", 6), offByRunningStatus("\x60\x3C\0", 3);
+    const std::string wait("\x96\x40", 2);  // 2880 ticks: three seconds
+    struct Case {
+        const char* name;
+        std::string events;
+        bool silentLater;
+    } cases[] = {
+        {"released by running status", organ + on + text + offByRunningStatus + wait + std::string("\xFF\x2F\0", 3), true},
+        {"never released (control)", organ + on + text + wait + std::string("\xFF\x2F\0", 3), false},
+    };
+    for (const Case& c : cases) {
+        std::string path = Write("midi_test_running.mid", FileOf(kHeader, "MTrk", c.events));
+        ASSERT_EQ(Send(OpenCommand(path)), 0u) << c.name;
+        ASSERT_EQ(Send("play midi"), 0u) << c.name;
+        EXPECT_GT(PeakOf(kRate / 10), 300) << c.name;   // it sounds (an organ starts softly)
+        PeakOf(kRate * 14 / 10);                          // let a released note die away
+        int later = PeakOf(kRate / 2);                    // 1.5 s to 2.0 s, before the end
+        if (c.silentLater) {
+            EXPECT_LT(later, 50) << c.name;
+        } else {
+            EXPECT_GT(later, 1000) << c.name;
+        }
+        Send("close midi");
+    }
+}
