@@ -35,6 +35,6 @@ sys.exit(0 if found and not others else 1)
 PY
 
 press Escape
-rc=$(wait_exit $game 10)
+wait_exit $game 10
 [ "$rc" = 0 ] || fail "Esc: exit status $rc"
 echo PASS

@@ -27,7 +27,15 @@ kill $clock 2>/dev/null
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win"
 sleep 0.3
 press Escape
-rc=$(wait_exit $first 10)
+wait_exit $first 10
 [ "$rc" = 0 ] || fail "Esc: exit status $rc"
+
+# The close button: the request a window manager sends ends it with 0 too.
+./blocks & again=$!; PIDS+=($again)
+win=$(wait_window $again)
+sleep 0.3
+python3 "$(dirname "$0")/close_window.py" "$win" || fail "could not send the close request"
+wait_exit $again 10
+[ "$rc" = 0 ] || fail "close button: exit status $rc"
 
 echo "PASS"
