@@ -13,7 +13,7 @@ PACKAGES=(
   libfluidsynth-dev fluid-soundfont-gm libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps imagemagick sox python3
+  xvfb xauth xdotool x11-apps x11-utils imagemagick sox python3
 )
 
 missing=()
