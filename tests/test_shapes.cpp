@@ -6,21 +6,14 @@
 
 #include "ox.h"
 #include "platform/dc.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-uint32_t At(int x, int y) {
-    const platform::Surface* s = oxDraw::DRAW.back;
-    return platform::ColorRefFromRaw(s->format, platform::ReadRaw(s, x, y));
-}
-uint32_t Stored(uint32_t c) {
-    const platform::PixelFormat& f = oxDraw::DRAW.back->format;
-    return platform::ColorRefFromRaw(f, platform::RawFromColorRef(f, c));
-}
-void Clear(uint32_t c) {
-    platform::BltFill(oxDraw::DRAW.back, nullptr, platform::RawFromColorRef(oxDraw::DRAW.back->format, c));
-}
+using oxtest::At;
+using oxtest::Clear;
+using oxtest::Stored;
 
 class Shapes : public ::testing::Test {
 protected:

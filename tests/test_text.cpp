@@ -11,6 +11,7 @@
 #include "ox.h"
 #include "platform/dc.h"
 #include "platform/headless.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/harness.h"
 
 namespace hl = platform::headless;
@@ -21,17 +22,9 @@ const char kGothic[] = "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E"; /* �
 const char kMincho[] = "\x95\x57\x8F\x80\x96\xBE\x92\xA9";                 /* 標準明朝 */
 const char kA[] = "\x82\xA0";                                              /* あ */
 
-uint32_t At(int x, int y) {
-    const platform::Surface* s = oxDraw::DRAW.back;
-    return platform::ColorRefFromRaw(s->format, platform::ReadRaw(s, x, y));
-}
-uint32_t Stored(uint32_t c) {
-    const platform::PixelFormat& f = oxDraw::DRAW.back->format;
-    return platform::ColorRefFromRaw(f, platform::RawFromColorRef(f, c));
-}
-void Clear(uint32_t c = 0) {
-    platform::BltFill(oxDraw::DRAW.back, nullptr, platform::RawFromColorRef(oxDraw::DRAW.back->format, c));
-}
+using oxtest::At;
+using oxtest::Clear;
+using oxtest::Stored;
 // Bounding box of pixels that are not the colour c, within rows/columns given.
 platform::Rect Ink(uint32_t c = 0, int x0 = 0, int y0 = 0, int x1 = 800, int y1 = 600) {
     platform::Rect r{-1, -1, -1, -1};
