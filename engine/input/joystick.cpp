@@ -2,6 +2,7 @@
 // the platform's joysticks 0 and 1.
 #include "engine/input/joystick.h"
 
+#include <array>
 #include <string>
 
 #include "app/shell.h"
@@ -120,6 +121,16 @@ void Reset() {
     }
 }
 
+// One step for each of buttons 1-4, its result written to the matching
+// output; all outputs 0, and no stored value touched, when the joystick
+// cannot be read.
+template <typename Step>
+void ForFourButtons(int j, std::array<int*, 4> out, Step step) {
+    uint32_t b = 0;
+    bool ok = ReadButtons(j, &b);
+    for (int n = 1; n <= 4; ++n) Set(out[n - 1], ok ? step(n, b) : 0);
+}
+
 void SetRate(int j, float axisRate, float buttonRate) {
     if (!Valid(j)) return;
     JOY.pads[j].axisRate = axisRate;
@@ -159,18 +170,11 @@ int ButtonState(int j, int n) {
 }
 
 void ButtonStates(int j, int* s1, int* s2, int* s3, int* s4) {
-    int* out[4] = {s1, s2, s3, s4};
-    uint32_t b = 0;
-    bool ok = ReadButtons(j, &b);
-    for (int n = 1; n <= 4; ++n) {
-        if (!ok) {
-            Set(out[n - 1], 0);
-            continue;
-        }
+    ForFourButtons(j, {s1, s2, s3, s4}, [j](int n, uint32_t b) {
         int& s = JOY.pads[j].edges[n - 1];
         s = EdgeStep(s, Down(b, n));
-        Set(out[n - 1], s);
-    }
+        return s;
+    });
 }
 
 int ButtonHold(int j, int n) {
@@ -183,18 +187,11 @@ int ButtonHold(int j, int n) {
 }
 
 void ButtonHolds(int j, int* h1, int* h2, int* h3, int* h4) {
-    int* out[4] = {h1, h2, h3, h4};
-    uint32_t b = 0;
-    bool ok = ReadButtons(j, &b);
-    for (int n = 1; n <= 4; ++n) {
-        if (!ok) {
-            Set(out[n - 1], 0);
-            continue;
-        }
+    ForFourButtons(j, {h1, h2, h3, h4}, [j](int n, uint32_t b) {
         JoystickState& s = JOY.pads[j];
         s.holds[n - 1] = HoldStep(s.holds[n - 1], Down(b, n), s.buttonRate);
-        Set(out[n - 1], static_cast<int>(s.holds[n - 1]));
-    }
+        return static_cast<int>(s.holds[n - 1]);
+    });
 }
 
 void Direction(int j, int* dx, int* dy) {
