@@ -8,10 +8,6 @@
 #include "platform/platform.h"
 #include "platform/sjis.h"
 
-namespace ox {
-ShellState SHELL{};
-}  // namespace ox
-
 using ox::SHELL;
 
 namespace oxSystem {

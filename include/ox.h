@@ -2,6 +2,7 @@
 // AppActivate, and link the library ox.
 #pragma once
 
+#include "engine/core/shell_state.h"
 #include "app/shell.h"
 #include "engine/draw/draw.h"
 #include "engine/effects/effects.h"

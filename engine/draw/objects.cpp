@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/draw/draw.h"
 #include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_messages.h"

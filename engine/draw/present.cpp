@@ -2,7 +2,7 @@
 // buffer, then the back buffer goes to the window.
 #include <cmath>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/draw/draw.h"
 #include "platform/platform.h"
 

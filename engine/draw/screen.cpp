@@ -2,7 +2,7 @@
 // objects and the pixel format; then the other modules are started.
 #include <cstring>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/draw/draw.h"
 #include "engine/draw/draw_messages.h"
 #include "engine/effects/effects.h"

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <vector>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/draw/draw_state.h"
 #include "engine/system/system.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/draw/draw_state.h"
 #include "engine/system/system.h"
 #include "platform/joystick.h"

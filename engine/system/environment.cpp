@@ -1,7 +1,7 @@
 // Cursor confinement and placement, date, time, memory and version queries.
 #include <cstring>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/draw/draw_state.h"
 #include "engine/system/system.h"
 #include "platform/platform.h"

@@ -1,7 +1,7 @@
 // Wait slots, the busy wait and the frame measurement for own loops.
 #include <cstdint>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/input/input.h"
 #include "engine/system/system.h"
 #include "platform/platform.h"
