@@ -58,4 +58,34 @@ void SetSmoothNamedFont(const char* faceName, int size);
 // Ends the smooth pass.
 void ReleaseSmoothFont();
 
+// ---- laid-out text and its reveal ----
+// style: low byte extra line spacing (px), 0x100 shadow in the background
+// colour, 0x200 thicken right, 0x400 thicken down. Text and background
+// colours below 16 in every channel are drawn as 0x101010.
+//
+// Inside an open pass: lays text out in object 2 from (x, y), wrapping at
+// right (line-end punctuation hangs past it) and ending before bottom, and
+// copies the laid-out box onto the back buffer (clipped, 0 transparent). The
+// pass stays open with the same font; a null text lays out nothing.
+void DrawLayout(int x, int y, int right, int bottom, const char* text, int style);
+// As DrawLayout, but nothing is copied to the back buffer: Reveal shows it.
+void PrepareLayout(int x, int y, int right, int bottom, const char* text, int style);
+// Once per frame, after the picture is drawn and outside a text pass (the
+// back buffer takes no copies while its context is out): copies the characters revealed
+// so far (interval 0: all of them) and reveals one more every interval
+// seconds of frame time; 1 once the whole text is shown, else 0.
+int Reveal(float interval);
+
+// ---- smoothed text ----
+// Inside an open smooth pass: as DrawLayout, each line drawn at twice the
+// size into object 3 and reduced to half size into object 2, mixed with the
+// back buffer under it. The smooth pass stays open.
+void DrawSmooth(int x, int y, int right, int bottom, const char* text, int style);
+// As DrawSmooth, but nothing is copied to the back buffer: Reveal shows it.
+void PrepareSmooth(int x, int y, int right, int bottom, const char* text, int style);
+// Reduces object 3's (sx1, sy1)-(sx2, sy2) to half size at (dx, dy) of
+// object 2, clipped to the clip rectangle and the surfaces; 1 when done or
+// clipped away, 0 when a surface could not be locked.
+int SmoothLine(int dx, int dy, int sx1, int sy1, int sx2, int sy2);
+
 }  // namespace oxText

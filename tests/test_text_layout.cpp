@@ -1,0 +1,398 @@
+// Laid-out text, its typewriter reveal, and the smoothed text: line breaks,
+// hanging punctuation, the bottom limit, the near-black rule, the reveal's
+// timing, the reduction filter in every depth and its clipping.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/text/text_state.h"
+#include "ox.h"
+#include "platform/dc.h"
+#include "tests/support/back_buffer.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+const char kA[] = "\x82\xA0";      /* あ */
+const char kI[] = "\x82\xA2";      /* い */
+const char kU[] = "\x82\xA4";      /* う */
+const char kKa[] = "\x82\xA9";     /* か */
+const char kMaru[] = "\x81\x42";   /* 。 */
+
+using oxText::TEXT;
+using oxtest::At;
+using oxtest::Stored;
+
+int InkIn(const platform::Rect& r) {
+    int n = 0;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, 600); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, 800); ++x) n += At(x, y) != 0;
+    return n;
+}
+bool BackIsBlack() { return InkIn(platform::Rect{0, 0, 800, 600}) == 0; }
+
+uint32_t ObjectRaw(int number, int x, int y) { return platform::ReadRaw(oxDraw::DRAW.objects[number].surface, x, y); }
+
+class Layout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(oxtest::StartEngine(800, 600, 1), 1);
+        oxtest::Clear();
+        oxText::SetFont(1, 16, 0, 0, 0, 0);
+        oxText::SetColor(0xFFFFFF, 0x000080, 1);
+    }
+    void TearDown() override {
+        oxText::ReleaseFont();
+        oxtest::StopEngine();
+    }
+    // Width of a character in the open pass (px).
+    static int Width(const char* ch) {
+        platform::Size s{0, 0};
+        platform::GetTextExtentPoint32(TEXT.dc, ch, static_cast<int>(std::strlen(ch)), &s);
+        return s.cx;
+    }
+};
+
+}  // namespace
+
+TEST_F(Layout, LineFeedStartsALineWithoutARectangleAndThePassStaysOpen) {
+    oxText::DrawLayout(10, 20, 400, 300, "AB\nC", 0);
+    ASSERT_EQ(TEXT.charCount, 4) << "box, A, B, C: the line feed has no rectangle";
+    EXPECT_EQ(TEXT.chars[1].left, 10);
+    EXPECT_EQ(TEXT.chars[2].left, 10 + Width("A"));
+    EXPECT_EQ(TEXT.chars[3].left, 10);
+    EXPECT_EQ(TEXT.chars[3].top, 20 + 16) << "one line of the font's cell height lower";
+    EXPECT_TRUE(TEXT.passOpen);
+    EXPECT_EQ(TEXT.surface, oxDraw::DRAW.back) << "the caller's pass is open again on the back buffer";
+    EXPECT_GT(InkIn(TEXT.chars[3]), 0) << "shown at once";
+}
+
+TEST_F(Layout, LineEndPunctuationHangsAndAnythingElseWraps) {
+    struct Case {
+        const char* ch;
+        bool hangs;
+    };
+    const Case cases[] = {
+        {"\x81\x41", true}, {"\x81\x42", true}, {"\x81\x43", true}, {"\x81\x44", true}, {"\x81\x45", true},
+        {"\x81\x63", true}, {"\x81\x64", true}, {"\x81\x68", true}, {"\x81\x66", true}, {"\x81\x69", true},
+        {"\x81\x76", true}, {",", true},        {".", true},        {"\x81\x40", true}, {" ", true},
+        {kKa, false},       {"A", false},       {"\x81\x75", false} /* 「 */, {"\x81\x67", false} /* “ */,
+    };
+    const int w = Width(kA);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "character " << std::hex << (static_cast<unsigned char>(c.ch[0]) & 0xFF));
+        oxtest::Clear();
+        const std::string text = std::string(kA) + kA + kA + c.ch + kI;
+        const int right = 10 + 3 * w;  // the pen reaches the limit exactly after three characters
+        oxText::DrawLayout(10, 20, right, 300, text.c_str(), 0);
+        if (c.hangs) {
+            ASSERT_EQ(TEXT.charCount, 5) << "box, three, and the next line's character";
+            EXPECT_EQ(TEXT.chars[4].left, 10);
+            EXPECT_EQ(TEXT.chars[4].top, 36);
+        } else {
+            ASSERT_EQ(TEXT.charCount, 6) << "the character moves to the next line";
+            EXPECT_EQ(TEXT.chars[4].left, 10);
+            EXPECT_EQ(TEXT.chars[4].top, 36);
+            EXPECT_EQ(TEXT.chars[5].left, 10 + Width(c.ch));
+        }
+    }
+    // The hanging full stop is drawn past the limit on its own line.
+    oxtest::Clear();
+    const std::string text = std::string(kA) + kA + kA + kMaru;
+    oxText::DrawLayout(10, 20, 10 + 3 * w, 300, text.c_str(), 0);
+    oxDraw::Put(0, 0, 2, 0, 0, 800, 600);
+    EXPECT_GT(InkIn(platform::Rect{10 + 3 * w, 20, 10 + 4 * w, 36}), 0);
+}
+
+TEST_F(Layout, ACharacterWiderThanTheBoxEndsAtTheBottom) {
+    oxText::DrawLayout(10, 10, 15, 100, kA, 0);
+    EXPECT_EQ(TEXT.charCount, 1) << "every line takes it back";
+    EXPECT_EQ(TEXT.chars[0].right, 10);
+    EXPECT_TRUE(BackIsBlack());
+}
+
+TEST_F(Layout, ATextLongerThanTheListEndsAtItsLastEntry) {
+    const std::string text(3400, 'i');
+    oxText::DrawLayout(0, 0, 790, 100000, text.c_str(), 0);
+    EXPECT_EQ(TEXT.charCount, oxText::kCharRectCount);
+}
+
+TEST_F(Layout, NearBlackColoursAreLiftedTo101010) {
+    struct Case {
+        uint32_t text, back, textAfter, backAfter;
+    };
+    const Case cases[] = {
+        {0x000000, 0x0F0F0F, 0x101010, 0x101010},
+        {0x000010, 0x100000, 0x000010, 0x100000},  // one channel at 16 is enough to keep a colour
+        {0xFFFFFF, 0x000000, 0xFFFFFF, 0x101010},
+    };
+    for (const Case& c : cases) {
+        oxtest::Clear();
+        oxText::SetColor(c.text, c.back, 1);
+        oxText::DrawLayout(10, 10, 400, 300, "AAA", oxText::kShadow);
+        EXPECT_EQ(TEXT.textColor, c.textAfter);
+        EXPECT_EQ(TEXT.backColor, c.backAfter);
+    }
+    // Black text is visible on the transparent work surface.
+    oxtest::Clear();
+    oxText::SetColor(0x000000, 0x000000, 1);
+    oxText::DrawLayout(10, 10, 400, 300, "AAA", 0);
+    int lifted = 0;
+    for (int y = 10; y < 26; ++y)
+        for (int x = 10; x < 40; ++x) lifted += At(x, y) == Stored(0x101010);
+    EXPECT_GT(lifted, 10);
+}
+
+TEST_F(Layout, NullTextLaysOutNothing) {
+    oxText::DrawLayout(10, 10, 400, 300, nullptr, 0);
+    EXPECT_EQ(TEXT.charCount, 1);
+    EXPECT_TRUE(TEXT.passOpen);
+    EXPECT_TRUE(BackIsBlack());
+}
+
+TEST_F(Layout, RevealShowsCharactersOnItsClock) {
+    const std::string text = std::string(kA) + kI + kU;
+    oxText::PrepareLayout(10, 10, 400, 300, text.c_str(), 0);
+    oxText::ReleaseFont();  // the back buffer takes copies only outside a pass
+    EXPECT_TRUE(BackIsBlack()) << "a prepared layout shows nothing by itself";
+    EXPECT_EQ(TEXT.showNow, 1) << "the flag is back for the next layout";
+    ASSERT_EQ(TEXT.charCount, 4);
+
+    // With interval T and frames of T: nothing, nothing, then one character
+    // more per frame, then the whole box and 1.
+    ox::SHELL.frame.delta = 0.1f;
+    const int visible[] = {0, 0, 1, 2, 3, 3};
+    const int done[] = {0, 0, 0, 0, 0, 1};
+    for (int call = 0; call < 6; ++call) {
+        oxtest::Clear();
+        EXPECT_EQ(oxText::Reveal(0.1f), done[call]) << "call " << call;
+        int shown = 0;
+        for (int k = 1; k <= 3; ++k) shown += InkIn(TEXT.chars[k]) > 0;
+        EXPECT_EQ(shown, visible[call]) << "call " << call;
+    }
+    // Frames without time reveal nothing more.
+    oxText::PrepareLayout(10, 10, 400, 300, text.c_str(), 0);
+    oxText::ReleaseFont();
+    ox::SHELL.frame.delta = 0.0f;
+    for (int call = 0; call < 5; ++call) EXPECT_EQ(oxText::Reveal(0.1f), 0);
+    oxtest::Clear();
+    oxText::Reveal(0.1f);
+    EXPECT_TRUE(BackIsBlack());
+}
+
+TEST_F(Layout, RevealZeroShowsEverythingAtOnce) {
+    oxText::PrepareLayout(10, 10, 400, 300, "ABC", 0);
+    oxText::ReleaseFont();
+    EXPECT_EQ(oxText::Reveal(0.0f), 1);
+    for (int k = 1; k <= 3; ++k) EXPECT_GT(InkIn(TEXT.chars[k]), 0);
+}
+
+// ---- the reduction filter ----
+
+namespace {
+
+struct Depth {
+    const char* env;
+    int maxComp;  // of the filter's components
+};
+
+class SmoothDepth : public ::testing::TestWithParam<Depth> {
+protected:
+    void SetUp() override {
+        setenv("OX_DEPTH", GetParam().env, 1);
+        ASSERT_EQ(oxtest::StartEngine(800, 600, 1), 1);
+        oxDraw::ClearObject(2);
+        oxDraw::ClearObject(3);
+        oxtest::Clear();
+    }
+    void TearDown() override {
+        oxtest::StopEngine();
+        unsetenv("OX_DEPTH");
+    }
+    // A raw pixel of the filter's components, and back.
+    static uint32_t Make(const uint32_t comp[3]) {
+        const auto& pf = oxDraw::DRAW.pf;
+        const int bpp = oxDraw::DRAW.back->format.bitsPerPixel;
+        if (bpp == 16) return (comp[0] << pf.shift5[0]) | (comp[1] << pf.shift5[1]) | (comp[2] << pf.shift5[2]);
+        if (bpp == 32) return (comp[0] << pf.shift[0]) | (comp[1] << pf.shift[1]) | (comp[2] << pf.shift[2]);
+        return comp[0] | (comp[1] << 8) | (comp[2] << 16);  // the bytes in memory order
+    }
+    static void Set(platform::Surface* s, int x, int y, const uint32_t comp[3]) {
+        platform::WriteRaw(s, x, y, Make(comp));
+    }
+};
+
+}  // namespace
+
+TEST_P(SmoothDepth, AnIsolatedGlyphPixelMixesWithFullIntensityAndTheBackground) {
+    const int max = GetParam().maxComp;
+    platform::Surface* line = oxDraw::DRAW.objects[3].surface;
+    const uint32_t c[3] = {static_cast<uint32_t>(max), static_cast<uint32_t>(max / 2), 3};
+    const uint32_t bg[3] = {static_cast<uint32_t>(max / 4), 0, static_cast<uint32_t>(max)};
+    Set(line, 10, 10, c);  // on the centre of destination (5, 5)
+    for (int y = 29; y < 32; ++y)  // a full 3 x 3 block round the centre of (10, 15)
+        for (int x = 19; x < 22; ++x) Set(line, x, y, c);
+    Set(oxDraw::DRAW.back, 100 + 10, 50 + 15, bg);
+
+    ASSERT_EQ(oxText::SmoothLine(100, 50, 0, 0, 60, 60), 1);
+    uint32_t isolated[3], full[3];
+    for (int k = 0; k < 3; ++k) {
+        isolated[k] = (c[k] + max) / 8;  // one glyph sample, full intensity, six of black
+        full[k] = std::min<uint32_t>((9 * c[k] + max) / 8, max);  // nine glyph samples: no background
+    }
+    EXPECT_EQ(ObjectRaw(2, 105, 55), Make(isolated));
+    EXPECT_EQ(ObjectRaw(2, 110, 65), Make(full));
+    EXPECT_EQ(ObjectRaw(2, 104, 55), 0u) << "no glyph sample: left transparent";
+    EXPECT_EQ(ObjectRaw(2, 111, 65), Make(std::array<uint32_t, 3>{
+                                          (3 * c[0] + max) / 8, (3 * c[1] + max) / 8, (3 * c[2] + max) / 8}
+                                          .data()))
+        << "three glyph samples, five of black";
+}
+
+TEST_P(SmoothDepth, AnEdgePixelTakesTheBackgroundToMakeUpEight) {
+    const int max = GetParam().maxComp;
+    const uint32_t c[3] = {static_cast<uint32_t>(max), 0, static_cast<uint32_t>(max)};
+    const uint32_t bg[3] = {0, static_cast<uint32_t>(max), static_cast<uint32_t>(max / 3)};
+    Set(oxDraw::DRAW.objects[3].surface, 4, 4, c);
+    Set(oxDraw::DRAW.back, 2, 2, bg);
+    ASSERT_EQ(oxText::SmoothLine(0, 0, 0, 0, 20, 20), 1);
+    uint32_t want[3];
+    for (int k = 0; k < 3; ++k) want[k] = std::min<uint32_t>((c[k] + max + 7 * bg[k]) / 8, max);
+    EXPECT_EQ(ObjectRaw(2, 2, 2), Make(want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SmoothDepth,
+                         ::testing::Values(Depth{"16", 31}, Depth{"15", 31}, Depth{"32", 255}, Depth{"24", 255}),
+                         [](const auto& info) { return std::string("bits") + info.param.env; });
+
+namespace {
+
+class Smooth : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(oxtest::StartEngine(800, 600, 1), 1);
+        oxtest::Clear();
+        Open();
+    }
+    void TearDown() override {
+        oxText::ReleaseSmoothFont();
+        oxtest::StopEngine();
+    }
+    static void Open() {
+        oxText::SetSmoothFont(1, 16);
+        oxText::SetColor(0xFFFFFF, 0x000080, 1);
+    }
+    static int ObjectInk(int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += ObjectRaw(2, x, y) != 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(Smooth, ALineIsReducedOnlyDownToBottom) {
+    const std::string text = std::string(kA) + kI + kU;
+    oxText::DrawSmooth(20, 100, 700, 108, text.c_str(), 0);
+    EXPECT_GT(ObjectInk(20, 100, 120, 108), 0);
+    EXPECT_EQ(ObjectInk(0, 108, 800, 200), 0) << "nothing below bottom";
+    EXPECT_EQ(TEXT.chars[0].bottom, 108);
+    EXPECT_TRUE(TEXT.passOpen);
+    EXPECT_EQ(TEXT.surface, oxDraw::DRAW.objects[3].surface) << "the smooth pass stays open";
+}
+
+TEST_F(Smooth, ALineLongerThanTheLineBufferIsFlushedInPiecesOnTheSameLine) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += kA;
+    oxText::DrawSmooth(0, 10, 790, 590, text.c_str(), 0);
+    const int n = TEXT.charCount;
+    ASSERT_GT(n, 3);
+    int onFirst = 1;
+    while (onFirst + 1 < n && TEXT.chars[onFirst + 1].top == 10) ++onFirst;
+    EXPECT_GT(TEXT.chars[onFirst].right, 400) << "the first line holds more than one buffer's worth";
+    for (int k = 1; k < onFirst; ++k) EXPECT_EQ(TEXT.chars[k + 1].left, TEXT.chars[k].right) << k;
+    EXPECT_GT(ObjectInk(500, 10, 790, 30), 0) << "the second piece was reduced too";
+    EXPECT_EQ(TEXT.chars[onFirst + 1].left, 0) << "then the next line";
+}
+
+TEST_F(Smooth, TextLeftOfTheClipRectangleStartsAtTheMatchingColumn) {
+    const std::string text = std::string(kA) + kKa + kI + kU;
+    oxText::PrepareSmooth(20, 100, 700, 300, text.c_str(), 0);
+    std::vector<uint32_t> whole;
+    for (int y = 100; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) whole.push_back(ObjectRaw(2, x, y));
+    oxDraw::SetClip(37, 0, 800, 600);
+    oxText::PrepareSmooth(20, 100, 700, 300, text.c_str(), 0);
+    int differ = 0, leftInk = 0, kept = 0;
+    for (int y = 100; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const uint32_t v = ObjectRaw(2, x, y);
+            // The first visible column has no neighbour to its left.
+            if (x < 37)
+                leftInk += v != 0;
+            else if (x > 37)
+                differ += v != whole[(y - 100) * 200 + x], kept += v != 0;
+        }
+    EXPECT_EQ(leftInk, 0);
+    EXPECT_EQ(differ, 0) << "the visible part is the same pixels as unclipped";
+    EXPECT_GT(kept, 20);
+}
+
+// A paragraph laid out with a shadow, revealed, and the same smoothed, at 16
+// and 32 bits, written as pictures to look at.
+TEST(TextPicture, AParagraphLaidOutAndSmoothed) {
+    // 吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で
+    // ニャーニャー泣いていた事だけは記憶している。
+    const char* paragraph =
+        "\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\x81\x42\x96\xBC\x91\x4F\x82\xCD\x82\xDC\x82\xBE"
+        "\x96\xB3\x82\xA2\x81\x42\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9\x82\xC6\x82\xF1\x82\xC6"
+        "\x8C\xA9\x93\x96\x82\xAA\x82\xC2\x82\xA9\x82\xCA\x81\x42\x89\xBD\x82\xC5\x82\xE0\x94\x96\x88\xC3\x82\xA2"
+        "\x82\xB6\x82\xDF\x82\xB6\x82\xDF\x82\xB5\x82\xBD\x8F\x8A\x82\xC5\x83\x6A\x83\x83\x81\x5B\x83\x6A\x83\x83"
+        "\x81\x5B\x8B\x83\x82\xA2\x82\xC4\x82\xA2\x82\xBD\x8E\x96\x82\xBE\x82\xAF\x82\xCD\x8B\x4C\x89\xAF\x82\xB5"
+        "\x82\xC4\x82\xA2\x82\xE9\x81\x42";
+    const std::string dir = std::string(OX_BUILD_DIR) + "/pictures";
+    std::filesystem::create_directories(dir);
+    for (const char* depth : {"16", "32"}) {
+        setenv("OX_DEPTH", depth, 1);
+        ASSERT_EQ(oxtest::StartEngine(800, 600, 1), 1);
+        oxDraw::FillRect(0, 0, 800, 600, platform::RawFromColorRef(oxDraw::DRAW.back->format, 0x402010));
+        oxText::SetFont(1, 24, 0, 0, 0, 0);
+        oxText::SetColor(0xFFFFFF, 0x000000, 1);
+        oxText::PrepareLayout(40, 40, 520, 280, paragraph, oxText::kShadow | 4);
+        oxText::ReleaseFont();
+        EXPECT_EQ(oxText::Reveal(0.0f), 1);
+        oxText::SetSmoothFont(1, 24);
+        oxText::SetColor(0x80FFFF, 0x000000, 1);
+        oxText::DrawSmooth(40, 320, 520, 580, paragraph, 4);
+        oxText::ReleaseSmoothFont();
+
+        std::vector<uint8_t> rgb(800 * 600 * 3);
+        std::set<uint32_t> smoothColours;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const uint32_t c = At(x, y);
+                for (int k = 0; k < 3; ++k) rgb[(y * 800 + x) * 3 + k] = static_cast<uint8_t>(c >> (8 * k));
+                if (y >= 320) smoothColours.insert(c);
+            }
+        EXPECT_GT(smoothColours.size(), 6u) << "smoothed edges give shades between the text and the ground";
+        int laidOut = 0;
+        for (int y = 40; y < 280; ++y)
+            for (int x = 40; x < 520; ++x) laidOut += At(x, y) != Stored(0x402010);
+        EXPECT_GT(laidOut, 1000);
+        const std::string file = dir + "/text_layout_" + depth + ".png";
+        EXPECT_NE(stbi_write_png(file.c_str(), 800, 600, 3, rgb.data(), 800 * 3), 0);
+        oxtest::StopEngine();
+        unsetenv("OX_DEPTH");
+    }
+}
