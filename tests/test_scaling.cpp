@@ -2,6 +2,11 @@
 // ways: whole factors, fit mode, reduced pictures, corners and bars.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/common/backend.h"
+#include "platform/common/present_scale.h"
 #include "platform/common/scaling.h"
 
 using platform::PictureToWindow;
@@ -93,5 +98,43 @@ TEST(Scaling, ReadsTheScaleSetting) {
         platform::ParseScale(c.text, &factor, &mode);
         EXPECT_EQ(factor, c.factor) << (c.text ? c.text : "null");
         EXPECT_EQ(mode, c.mode) << (c.text ? c.text : "null");
+    }
+}
+
+// The scaled present against the plain conversion of every source pixel:
+// nearest pixel inside the viewport, black outside, in 5-6-5, 5-5-5 and 32 bits.
+TEST(Scaling, ScaledPictureIsTheNearestSourcePixelWithBlackBars) {
+    const platform::PixelFormat formats[] = {{16, 0xF800, 0x07E0, 0x001F}, {16, 0x7C00, 0x03E0, 0x001F},
+                                             {32, 0xFF0000, 0xFF00, 0xFF}};
+    const struct {
+        int w, h;
+        ScaleMode mode;
+    } windows[] = {{640, 480, ScaleMode::Whole}, {250, 130, ScaleMode::Fit}, {97, 61, ScaleMode::Whole}};
+    for (const auto& f : formats) {
+        platform::Surface s;
+        s.width = 67, s.height = 41;
+        s.pitch = ((s.width * f.bitsPerPixel / 8) + 15) & ~15;
+        s.format = f;
+        s.storage.resize(static_cast<size_t>(s.pitch) * s.height);
+        uint32_t seed = 12345;
+        for (auto& b : s.storage) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        s.pixels = s.storage.data();
+        const platform::Rect source{3, 2, 3 + 60, 2 + 37};
+        std::vector<uint32_t> rgb(60 * 37);
+        platform::detail::SurfaceToRgb(s, source, rgb.data());
+        for (const auto& win : windows) {
+            const Viewport v = PlacePicture(win.w, win.h, 60, 37, win.mode);
+            std::vector<uint32_t> out(static_cast<size_t>(win.w) * win.h, 0xDEADBEEF);
+            platform::detail::ScaleToXrgb(s, source, v, reinterpret_cast<uint8_t*>(out.data()), win.w, win.h, win.w * 4);
+            int wrong = 0;
+            for (int y = 0; y < win.h; ++y)
+                for (int x = 0; x < win.w; ++x) {
+                    int px, py;
+                    const bool inside = WindowToPicture(v, x, y, &px, &py);
+                    const uint32_t want = inside ? rgb[py * 60 + px] : 0;
+                    wrong += out[y * win.w + x] != want;
+                }
+            EXPECT_EQ(wrong, 0) << f.bitsPerPixel << " bits, " << win.w << " x " << win.h;
+        }
     }
 }

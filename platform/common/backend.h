@@ -51,6 +51,8 @@ void ResetSharedState();
 void PollInstanceKnocks();
 // Milliseconds since the first call (program start, in practice).
 uint32_t MonotonicMs();
+// The same clock in fractions of a millisecond (for pacing frames).
+double PreciseMs();
 // Raw pixels of a surface as 0x00RRGGBB (for presenting and captures).
 void SurfaceToRgb(const Surface& surface, const Rect& source, uint32_t* out);
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/common/backend.h"
+#include "platform/common/present_scale.h"
+#include "platform/common/scaling.h"
 #include "platform/surface.h"
 
 namespace platform::sdl {
@@ -25,10 +27,42 @@ struct SdlState {
     SDL_Surface* wrap = nullptr;   // the back buffer seen as an SDL surface
     const void* wrapPixels = nullptr;
     double nextFrameDue = 0;       // ms, pacing when the display does not
+    ScaleMode scaleMode = ScaleMode::Whole;  // OX_SCALE: whole factors or fit
+    Viewport view{0, 0, 0, 0, 0, 0};         // the picture's place in the window surface, px
+    double pixelsPerPoint = 1.0;             // window surface px per window (event) unit
 };
 SdlState S;
 
 LParam Pack(int lo, int hi) { return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
+
+// Follows the window's size (and its pixel density): where the picture sits
+// in the window surface, and how event coordinates relate to its pixels.
+void Layout() {
+    if (!S.window) return;
+    int pw = S.clientW, ph = S.clientH, ww = 0, wh = 0;
+    SDL_GetWindowSize(S.window, &ww, &wh);
+    SDL_Surface* win = SDL_GetWindowSurface(S.window);
+    const int sw = win ? win->w : ww, sh = win ? win->h : wh;
+    S.pixelsPerPoint = ww > 0 ? static_cast<double>(sw) / ww : 1.0;
+    S.view = PlacePicture(sw, sh, pw, ph, S.scaleMode);
+}
+
+// Window coordinates of an event (points) to picture pixels, clamped to it.
+void ToPicture(int wx, int wy, int* px, int* py) {
+    WindowToPicture(S.view, static_cast<int>(wx * S.pixelsPerPoint), static_cast<int>(wy * S.pixelsPerPoint), px, py);
+}
+// Picture pixels to window coordinates (points).
+void ToWindow(int px, int py, int* wx, int* wy) {
+    PictureToWindow(S.view, px, py, wx, wy);
+    *wx = static_cast<int>(*wx / S.pixelsPerPoint + 0.5);
+    *wy = static_cast<int>(*wy / S.pixelsPerPoint + 0.5);
+}
+
+void ToggleFullscreen() {
+    S.fullscreen = !S.fullscreen;
+    if (S.window) SDL_SetWindowFullscreen(S.window, S.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Layout();
+}
 
 int VirtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
@@ -80,10 +114,24 @@ void Translate(const SDL_Event& e) {
                     PostMessage(WM_ACTIVATEAPP, 0, 0);
                     break;
                 case SDL_WINDOWEVENT_MOVED: PostMessage(WM_MOVE, 0, Pack(e.window.data1, e.window.data2)); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED: Layout(); break;
                 default: break;
             }
             break;
         case SDL_KEYDOWN: case SDL_KEYUP: {
+            // The player's own keys: full screen and back, a screenshot.
+            // They never reach the game.
+            const SDL_Keycode sym = e.key.keysym.sym;
+            const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+            if (altEnter || sym == SDLK_F11) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) ToggleFullscreen();
+                break;
+            }
+            if (sym == SDLK_F12) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) PostMessage(WM_OX_SCREENSHOT, 0, 0);
+                break;
+            }
             int vk = VirtualKey(e.key.keysym.sym);
             if (!vk) break;
             bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
@@ -95,13 +143,18 @@ void Translate(const SDL_Event& e) {
             PostMessage(m, static_cast<WParam>(vk), l);
             break;
         }
-        case SDL_MOUSEMOTION:
-            PostMessage(WM_MOUSEMOVE, 0, Pack(e.motion.x, e.motion.y));
+        case SDL_MOUSEMOTION: {
+            int px, py;
+            ToPicture(e.motion.x, e.motion.y, &px, &py);
+            PostMessage(WM_MOUSEMOVE, 0, Pack(px, py));
             break;
+        }
         case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             bool dbl = down && e.button.clicks >= 2 && (e.button.clicks % 2) == 0;
-            LParam pos = Pack(e.button.x, e.button.y);
+            int px, py;
+            ToPicture(e.button.x, e.button.y, &px, &py);
+            LParam pos = Pack(px, py);
             if (e.button.button == SDL_BUTTON_LEFT)
                 PostMessage(!down ? WM_LBUTTONUP : dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, pos);
             else if (e.button.button == SDL_BUTTON_RIGHT)
@@ -140,15 +193,24 @@ void Shutdown() {
 }
 
 bool CreateWindow(const std::string& title, int x, int y, int w, int h, bool visible, bool topmost) {
-    Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    // The window can be made larger than the picture (OX_SCALE starts it so);
+    // the picture is shown scaled in it.
+    Uint32 flags = (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    S.window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+    int factor = 1;
+    ParseScale(std::getenv("OX_SCALE"), &factor, &S.scaleMode);
+    // A larger window keeps the centre the engine chose for the picture.
+    x = std::max(0, x - w * (factor - 1) / 2);
+    y = std::max(0, y - h * (factor - 1) / 2);
+    S.window = SDL_CreateWindow(title.c_str(), x, y, w * factor, h * factor, flags);
     if (!S.window) {
         std::fprintf(stderr, "ox: cannot create the window: %s\n", SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(S.window, 1, 1);
     S.clientW = w;
     S.clientH = h;
+    Layout();
     return true;
 }
 
@@ -171,6 +233,7 @@ void Minimize() {
 void SetFullscreen(bool on) {
     S.fullscreen = on;
     if (S.window) SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Layout();
 }
 void ScreenSize(int* w, int* h) {
     SDL_DisplayMode m;
@@ -204,8 +267,29 @@ void Wake() {
     SDL_PushEvent(&e);
 }
 
-void CursorPos(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
-bool SetCursor(int x, int y) { return SDL_WarpMouseGlobal(x, y) == 0; }
+// The engine sees the picture as the client area at the window's position:
+// screen coordinates it reads and sets are that origin plus picture pixels.
+void CursorPos(int* x, int* y) {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    if (!S.window) {
+        *x = gx, *y = gy;
+        return;
+    }
+    SDL_GetWindowPosition(S.window, &wx, &wy);
+    int px, py;
+    ToPicture(gx - wx, gy - wy, &px, &py);
+    *x = wx + px;
+    *y = wy + py;
+}
+bool SetCursor(int x, int y) {
+    if (!S.window) return SDL_WarpMouseGlobal(x, y) == 0;
+    int wx = 0, wy = 0, lx, ly;
+    SDL_GetWindowPosition(S.window, &wx, &wy);
+    ToWindow(x - wx, y - wy, &lx, &ly);
+    SDL_WarpMouseInWindow(S.window, lx, ly);
+    return true;
+}
 void ShowCur(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 void Clip(const Rect* r) {
     if (!S.window) return;
@@ -213,9 +297,11 @@ void Clip(const Rect* r) {
         SDL_SetWindowMouseRect(S.window, nullptr);
         return;
     }
-    int wx, wy;
+    int wx, wy, x1, y1, x2, y2;
     SDL_GetWindowPosition(S.window, &wx, &wy);
-    SDL_Rect rect{r->left - wx, r->top - wy, r->right - r->left, r->bottom - r->top};
+    ToWindow(r->left - wx, r->top - wy, &x1, &y1);
+    ToWindow(r->right - wx, r->bottom - wy, &x2, &y2);
+    SDL_Rect rect{x1, y1, std::max(x2 - x1, 1), std::max(y2 - y1, 1)};
     SDL_SetWindowMouseRect(S.window, &rect);
 }
 void NoPicture() { SDL_ShowCursor(SDL_DISABLE); }
@@ -260,7 +346,11 @@ int32_t Present(const Surface& s, const Rect& r) {
     if (!S.window) return DDERR_SURFACELOST;
     SDL_Surface* win = SDL_GetWindowSurface(S.window);
     if (!win) return DDERR_SURFACELOST;
-    if (!S.wrap || S.wrapPixels != s.pixels || S.wrap->w != s.width || S.wrap->h != s.height) {
+    // The wrapper is reused only for the very same pixels in the very same layout.
+    if (!S.wrap || S.wrapPixels != s.pixels || S.wrap->w != s.width || S.wrap->h != s.height ||
+        S.wrap->pitch != s.pitch || S.wrap->format->BitsPerPixel != s.format.bitsPerPixel ||
+        S.wrap->format->Rmask != s.format.rMask || S.wrap->format->Gmask != s.format.gMask ||
+        S.wrap->format->Bmask != s.format.bMask) {
         if (S.wrap) SDL_FreeSurface(S.wrap);
         Uint32 fmt = SDL_MasksToPixelFormatEnum(s.format.bitsPerPixel, s.format.rMask, s.format.gMask,
                                                 s.format.bMask, 0);
@@ -270,15 +360,23 @@ int32_t Present(const Surface& s, const Rect& r) {
         SDL_SetSurfaceBlendMode(S.wrap, SDL_BLENDMODE_NONE);
     }
     SDL_Rect src{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    if (S.view.w == 0 || S.view.pictureW != src.w || S.view.pictureH != src.h) {
+        S.view = PlacePicture(win->w, win->h, src.w, src.h, S.scaleMode);
+    }
+    if (S.view.x + S.view.w > win->w || S.view.y + S.view.h > win->h) Layout();
     int rc;
-    if (win->w == src.w && win->h == src.h) {
+    const Viewport& v = S.view;
+    if (v.w == src.w && v.h == src.h && v.x == 0 && v.y == 0 && win->w == src.w && win->h == src.h) {
         rc = SDL_BlitSurface(S.wrap, &src, win, nullptr);
+    } else if (win->format->BytesPerPixel == 4 && win->format->Rmask == 0xFF0000 && win->format->Gmask == 0xFF00 &&
+               win->format->Bmask == 0xFF) {
+        // Scaled, or unscaled with bars: our own nearest-pixel scaler.
+        if (SDL_MUSTLOCK(win)) SDL_LockSurface(win);
+        detail::ScaleToXrgb(s, r, v, static_cast<uint8_t*>(win->pixels), win->w, win->h, win->pitch);
+        if (SDL_MUSTLOCK(win)) SDL_UnlockSurface(win);
+        rc = 0;
     } else {
-        // Full screen on a larger display: scale, keeping the aspect ratio.
-        double k = std::min(static_cast<double>(win->w) / src.w, static_cast<double>(win->h) / src.h);
-        SDL_Rect dst{0, 0, static_cast<int>(src.w * k), static_cast<int>(src.h * k)};
-        dst.x = (win->w - dst.w) / 2;
-        dst.y = (win->h - dst.h) / 2;
+        SDL_Rect dst{v.x, v.y, v.w, v.h};
         SDL_FillRect(win, nullptr, 0);
         rc = SDL_BlitScaled(S.wrap, &src, win, &dst);
     }
@@ -286,15 +384,30 @@ int32_t Present(const Surface& s, const Rect& r) {
     return SDL_UpdateWindowSurface(S.window) == 0 ? 0 : E_FAIL;
 }
 
+// The display's refresh period, asked of SDL (60 Hz when it does not say).
+double RefreshPeriodMs() {
+    SDL_DisplayMode m;
+    const int display = S.window ? SDL_GetWindowDisplayIndex(S.window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &m) == 0 && m.refresh_rate > 0)
+        return 1000.0 / m.refresh_rate;
+    return 1000.0 / 60.0;
+}
+
 void VBlank() {
-    // The window surface is not synchronised with the display, so pace
-    // frames to about 60 per second instead of spinning a core.
-    double now = detail::MonotonicMs();
-    if (S.nextFrameDue > now && S.nextFrameDue - now < 50) {
-        SDL_Delay(static_cast<Uint32>(S.nextFrameDue - now));
-        now = S.nextFrameDue;
+    // The window surface is not synchronised with the display: presents are
+    // paced to its refresh instead. Sleep until shortly before the frame is
+    // due (a sleep may overrun by a millisecond or two), then spin the rest.
+    const double period = RefreshPeriodMs();
+    double now = detail::PreciseMs();
+    if (S.nextFrameDue <= now || S.nextFrameDue - now > 2 * period) {
+        // Late (or the clock jumped): start the rhythm again from now.
+        S.nextFrameDue = now + period;
+        return;
     }
-    S.nextFrameDue = now + 1000.0 / 60.0;
+    if (S.nextFrameDue - now > 2.0) SDL_Delay(static_cast<Uint32>(S.nextFrameDue - now - 2.0));
+    while ((now = detail::PreciseMs()) < S.nextFrameDue) {
+    }
+    S.nextFrameDue += period;
 }
 
 bool DisplayMode(int, int, int bpp) { return bpp == 16 || bpp == 32; }
