@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/common/backend.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/surface.h"
 
 namespace platform::sdl {
@@ -29,37 +30,6 @@ struct SdlState {
 SdlState S;
 
 LParam Pack(int lo, int hi) { return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
-
-int VirtualKey(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
-    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
-    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (k - SDLK_KP_1);
-    switch (k) {
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_DOWN: return VK_DOWN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-        case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-        case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-        case SDLK_SPACE: return VK_SPACE;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_PAUSE: return VK_PAUSE;
-        case SDLK_PAGEUP: return VK_PRIOR;
-        case SDLK_PAGEDOWN: return VK_NEXT;
-        case SDLK_END: return VK_END;
-        case SDLK_HOME: return VK_HOME;
-        case SDLK_INSERT: return VK_INSERT;
-        case SDLK_DELETE: return VK_DELETE;
-        case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-        case SDLK_KP_0: return VK_NUMPAD0;
-        default: return 0;
-    }
-}
 
 void Translate(const SDL_Event& e) {
     switch (e.type) {
@@ -84,7 +54,7 @@ void Translate(const SDL_Event& e) {
             }
             break;
         case SDL_KEYDOWN: case SDL_KEYUP: {
-            int vk = VirtualKey(e.key.keysym.sym);
+            int vk = VirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
             if (!vk) break;
             bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
             bool sys = alt || vk == VK_F10;  // F10 and Alt combinations are system keys
