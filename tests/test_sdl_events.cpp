@@ -7,26 +7,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/sdl_window.h"
 
 namespace {
 
-class SdlEvents : public ::testing::Test {
+class SdlEvents : public oxtest::SdlWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("OX_PLATFORM", "sdl", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(platform::Init());
-        ASSERT_EQ(platform::CurrentBackend(), platform::Backend::Sdl);
-        ASSERT_TRUE(platform::CreateMainWindow("test", 0, 0, 800, 600, true, false));
-    }
-    void SetUp() override { Drain(); }
-
-    static std::vector<platform::Msg> Drain() {
-        std::vector<platform::Msg> out;
-        platform::Msg m;
-        while (platform::PeekMessage(&m)) out.push_back(m);
-        return out;
-    }
     static void Key(SDL_Keycode k, bool down, Uint16 mod = 0) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;

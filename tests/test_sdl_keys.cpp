@@ -7,28 +7,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/support/harness.h"
+#include "tests/support/sdl_window.h"
 
 namespace {
 
-const bool kSdlChosen = oxtest::UseSdlDummyBackend();
-
-class SdlKeys : public ::testing::Test {
+class SdlKeys : public oxtest::SdlWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(kSdlChosen);
-        ASSERT_TRUE(platform::Init());
-        ASSERT_EQ(platform::CurrentBackend(), platform::Backend::Sdl);
-        ASSERT_TRUE(platform::CreateMainWindow("keys", 0, 0, 800, 600, true, false));
-    }
-    void SetUp() override { Drain(); }
-
-    static std::vector<platform::Msg> Drain() {
-        std::vector<platform::Msg> out;
-        platform::Msg m;
-        while (platform::PeekMessage(&m)) out.push_back(m);
-        return out;
-    }
     static void Push(SDL_Keycode key, SDL_Scancode place, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
