@@ -31,6 +31,13 @@ SdlState S;
 
 LParam Pack(int lo, int hi) { return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
 
+// Window coordinates inside the window (not a captured drag outside it).
+bool OverClient(int x, int y) {
+    int w = 0, h = 0;
+    if (S.window) SDL_GetWindowSize(S.window, &w, &h);
+    return x >= 0 && y >= 0 && x < w && y < h;
+}
+
 void Translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -66,6 +73,9 @@ void Translate(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEMOTION:
+            // The pointer moving over the client area asks for its shape
+            // first, so the window can take the picture away in full screen.
+            if (OverClient(e.motion.x, e.motion.y)) PostMessage(WM_SETCURSOR, 1, Pack(HTCLIENT, WM_MOUSEMOVE));
             PostMessage(WM_MOUSEMOVE, 0, Pack(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: {
