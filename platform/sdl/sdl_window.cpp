@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/common/backend.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/surface.h"
@@ -223,6 +224,9 @@ int Box(const std::string& text, const std::string& title, BoxKind kind, bool ye
 }
 
 void DoBeep() {
+    // Through the game's own output when it is open; a terminal's bell is
+    // the last resort (and heard only in a terminal).
+    if (audio::PlayBeep()) return;
     if (isatty(2)) {
         ssize_t r = write(2, "\a", 1);
         (void)r;
