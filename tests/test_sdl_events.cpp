@@ -70,13 +70,14 @@ TEST_F(SdlEvents, MouseMotionButtonsAndDoubleClicks) {
     e.button.clicks = 1;
     SDL_PushEvent(&e);
     auto msgs = Drain();
-    ASSERT_EQ(msgs.size(), 5u);
-    EXPECT_EQ(msgs[0].message, WM_MOUSEMOVE);
-    EXPECT_EQ(msgs[0].lParam, (456 << 16) | 123);
-    EXPECT_EQ(msgs[1].message, WM_LBUTTONDOWN);
-    EXPECT_EQ(msgs[2].message, WM_LBUTTONDBLCLK);
-    EXPECT_EQ(msgs[3].message, WM_LBUTTONUP);
-    EXPECT_EQ(msgs[4].message, WM_RBUTTONDOWN);
+    ASSERT_EQ(msgs.size(), 6u);
+    EXPECT_EQ(msgs[0].message, WM_SETCURSOR);  // over the client area
+    EXPECT_EQ(msgs[1].message, WM_MOUSEMOVE);
+    EXPECT_EQ(msgs[1].lParam, (456 << 16) | 123);
+    EXPECT_EQ(msgs[2].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(msgs[3].message, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(msgs[4].message, WM_LBUTTONUP);
+    EXPECT_EQ(msgs[5].message, WM_RBUTTONDOWN);
 }
 
 TEST_F(SdlEvents, WindowEvents) {
