@@ -132,4 +132,12 @@ bool PlaySystemSound(const std::string& enginePath);
 // Headless: the output of the last PlaySystemSound (interleaved stereo).
 const std::vector<int16_t>& HeadlessSystemSound();
 
+// ---- the system beep ------------------------------------------------------------------
+// Starts the short system beep on the open device and returns at once (the
+// mixer plays it; an earlier beep still sounding is cut). False when no
+// device is open.
+bool PlayBeep();
+// The beep's samples: mono 16-bit at `rate` Hz.
+std::vector<int16_t> BeepSamples(int rate);
+
 }  // namespace platform::audio

@@ -7,26 +7,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/sdl_window.h"
 
 namespace {
 
-class SdlEvents : public ::testing::Test {
+class SdlEvents : public oxtest::SdlWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("OX_PLATFORM", "sdl", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(platform::Init());
-        ASSERT_EQ(platform::CurrentBackend(), platform::Backend::Sdl);
-        ASSERT_TRUE(platform::CreateMainWindow("test", 0, 0, 800, 600, true, false));
-    }
-    void SetUp() override { Drain(); }
-
-    static std::vector<platform::Msg> Drain() {
-        std::vector<platform::Msg> out;
-        platform::Msg m;
-        while (platform::PeekMessage(&m)) out.push_back(m);
-        return out;
-    }
     static void Key(SDL_Keycode k, bool down, Uint16 mod = 0) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -84,13 +70,14 @@ TEST_F(SdlEvents, MouseMotionButtonsAndDoubleClicks) {
     e.button.clicks = 1;
     SDL_PushEvent(&e);
     auto msgs = Drain();
-    ASSERT_EQ(msgs.size(), 5u);
-    EXPECT_EQ(msgs[0].message, WM_MOUSEMOVE);
-    EXPECT_EQ(msgs[0].lParam, (456 << 16) | 123);
-    EXPECT_EQ(msgs[1].message, WM_LBUTTONDOWN);
-    EXPECT_EQ(msgs[2].message, WM_LBUTTONDBLCLK);
-    EXPECT_EQ(msgs[3].message, WM_LBUTTONUP);
-    EXPECT_EQ(msgs[4].message, WM_RBUTTONDOWN);
+    ASSERT_EQ(msgs.size(), 6u);
+    EXPECT_EQ(msgs[0].message, WM_SETCURSOR);  // over the client area
+    EXPECT_EQ(msgs[1].message, WM_MOUSEMOVE);
+    EXPECT_EQ(msgs[1].lParam, (456 << 16) | 123);
+    EXPECT_EQ(msgs[2].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(msgs[3].message, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(msgs[4].message, WM_LBUTTONUP);
+    EXPECT_EQ(msgs[5].message, WM_RBUTTONDOWN);
 }
 
 TEST_F(SdlEvents, WindowEvents) {

@@ -16,6 +16,18 @@ typedef uint32_t Lanes32 __attribute__((vector_size(16)));
 
 constexpr int kLockTries = 1000;
 
+// 24-bit pixels: every byte is an 8-bit channel, so the byte is the lane.
+void BlendRow24(uint8_t* p, int count, uint32_t c) {
+    const uint8_t add[3] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+    for (int x = 0; x < count * 3; ++x) p[x] = static_cast<uint8_t>(((p[x] >> 1) & 0x7F) + add[x % 3]);
+}
+
+}  // namespace
+
+void BlendRow32Reference(uint32_t* p, int count, uint32_t half, uint32_t c) {
+    for (int x = 0; x < count; ++x) p[x] = ((p[x] >> 1) & half) + c;
+}
+
 void BlendRow32(uint32_t* p, int count, uint32_t half, uint32_t c) {
     int x = 0;
     const Lanes32 h = {half, half, half, half}, add = {c, c, c, c};
@@ -25,16 +37,8 @@ void BlendRow32(uint32_t* p, int count, uint32_t half, uint32_t c) {
         v = ((v >> 1) & h) + add;
         std::memcpy(p + x, &v, sizeof v);
     }
-    for (; x < count; ++x) p[x] = ((p[x] >> 1) & half) + c;
+    BlendRow32Reference(p + x, count - x, half, c);
 }
-
-// 24-bit pixels: every byte is an 8-bit channel, so the byte is the lane.
-void BlendRow24(uint8_t* p, int count, uint32_t c) {
-    const uint8_t add[3] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
-    for (int x = 0; x < count * 3; ++x) p[x] = static_cast<uint8_t>(((p[x] >> 1) & 0x7F) + add[x % 3]);
-}
-
-}  // namespace
 
 void BlendRow16Reference(uint16_t* p, int count, uint16_t half, uint16_t c) {
     for (int x = 0; x < count; ++x) p[x] = static_cast<uint16_t>(((p[x] >> 1) & half) + c);

@@ -99,5 +99,8 @@ void ToggleScroller();  // on only when a scroller height is set
 // rows of 16-bit pixels: p := ((p >> 1) & half) + c, vectorised and scalar.
 void BlendRow16(uint16_t* p, int count, uint16_t half, uint16_t c);
 void BlendRow16Reference(uint16_t* p, int count, uint16_t half, uint16_t c);
+// rows of 32-bit pixels: the same rule, vectorised and scalar.
+void BlendRow32(uint32_t* p, int count, uint32_t half, uint32_t c);
+void BlendRow32Reference(uint32_t* p, int count, uint32_t half, uint32_t c);
 
 }  // namespace oxDraw

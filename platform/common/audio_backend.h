@@ -38,6 +38,10 @@ void ClipToS16(const float* acc, int16_t* out, int samples);
 // the device is not open.
 void MixOutput(int16_t* out, int frames);
 
+// Makes a stopped one-shot buffer on the open output holding `bytes` bytes
+// of samples. False (and *out = 0) for an unplayable format or no device.
+bool MakeBuffer(const WaveFormat& format, const uint8_t* samples, uint32_t bytes, Buffer* out);
+
 struct AudioOps {
     // Opens the output; *rate receives the rate granted. False when there is none.
     bool (*open)(int* rate);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.h"
+#include "platform/common/audio_backend.h"
 #include "platform/platform.h"
 #include "platform/wave.h"
 
@@ -11,22 +12,6 @@ namespace {
 
 std::vector<int16_t> LAST_SYSTEM_SOUND;  // headless: what the last play mixed
 
-// Loads the samples into a one-shot buffer on the open output.
-bool MakeBuffer(const wave::WaveData& w, Buffer* out) {
-    *out = 0;
-    if (!IsPlayableFormat(w.format) || CreateBuffer(w.format, uint32_t(w.samples.size()), out) != kOk) return false;
-    void *p1, *p2;
-    uint32_t n1, n2;
-    if (Lock(*out, 0, uint32_t(w.samples.size()), &p1, &n1, &p2, &n2) != kOk) {
-        ReleaseBuffer(*out);
-        *out = 0;
-        return false;
-    }
-    std::copy(w.samples.begin(), w.samples.end(), static_cast<uint8_t*>(p1));
-    Unlock(*out, p1, n1, p2, n2);
-    return true;
-}
-
 bool IsPlaying(Buffer b) {
     uint32_t status = 0;
     return GetStatus(b, &status) == kOk && (status & kStatusPlaying);
@@ -34,13 +19,32 @@ bool IsPlaying(Buffer b) {
 
 }  // namespace
 
+namespace detail {
+
+bool MakeBuffer(const WaveFormat& format, const uint8_t* samples, uint32_t bytes, Buffer* out) {
+    *out = 0;
+    if (!IsPlayableFormat(format) || CreateBuffer(format, bytes, out) != kOk) return false;
+    void *p1, *p2;
+    uint32_t n1, n2;
+    if (Lock(*out, 0, bytes, &p1, &n1, &p2, &n2) != kOk) {
+        ReleaseBuffer(*out);
+        *out = 0;
+        return false;
+    }
+    std::copy(samples, samples + bytes, static_cast<uint8_t*>(p1));
+    Unlock(*out, p1, n1, p2, n2);
+    return true;
+}
+
+}  // namespace detail
+
 bool PlaySystemSound(const std::string& enginePath) {
     wave::WaveData w;
     if (!wave::ReadFile(enginePath, &w) || w.samples.size() > kMaxBufferBytes) return false;
     const bool ownDevice = !HasDevice();
     if (ownDevice && CreateDevice() != kOk) return false;
     Buffer b = 0;
-    bool ok = MakeBuffer(w, &b);
+    bool ok = detail::MakeBuffer(w.format, w.samples.data(), uint32_t(w.samples.size()), &b);
     if (ok) {
         Play(b, 0);
         const uint64_t frames = w.samples.size() / w.format.blockAlign;

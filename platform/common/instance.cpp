@@ -1,17 +1,23 @@
 // The single-instance lock: a lock on a file named after the lock name (and
 // the display) in the user's runtime folder. The running copy listens on a
 // local socket; a second copy knocks there, so the first raises its window,
-// and then gives up.
+// and then gives up. A knock wakes a first copy that sleeps in its message
+// wait (inactive, not running frames).
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/common/backend.h"
 #include "platform/faults.h"
@@ -21,13 +27,66 @@
 namespace platform {
 namespace {
 
+// Waits for knocks while the program may be asleep in its message wait:
+// takes each connection and wakes the wait; the main thread raises the
+// window when it next looks at its queue.
+struct KnockWatcher {
+    std::thread thread;
+    int stopFd = -1;               // an eventfd: written to end the thread
+    std::atomic<int> pending{0};   // knocks taken, not yet seen by the main thread
+    ~KnockWatcher() { Stop(); }
+    void Start(int listenFd, void (*wake)());
+    void Stop();
+};
+
 struct InstanceState {
     int lockFd = -1;
     int listenFd = -1;
     bool held = false;   // headless: the in-process lock
     int knocks = 0;      // raise requests received
+    KnockWatcher watcher;
 };
 InstanceState I;
+
+// Takes every connection waiting on the listening socket; the count.
+int AcceptKnocks(int listenFd) {
+    int n = 0, c;
+    while ((c = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
+        close(c);
+        ++n;
+    }
+    return n;
+}
+
+void KnockWatcher::Start(int listenFd, void (*wake)()) {
+    if (thread.joinable() || !wake) return;
+    stopFd = eventfd(0, EFD_CLOEXEC);
+    if (stopFd < 0) return;
+    thread = std::thread([this, listenFd, wake] {
+        pollfd fds[2] = {{listenFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        for (;;) {
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;  // nothing more to watch with
+            }
+            if (fds[1].revents) return;
+            if (int n = AcceptKnocks(listenFd)) {
+                pending += n;
+                wake();
+            }
+        }
+    });
+}
+
+void KnockWatcher::Stop() {
+    if (!thread.joinable()) return;
+    uint64_t one = 1;
+    ssize_t w = write(stopFd, &one, sizeof one);
+    (void)w;
+    thread.join();
+    close(stopFd);
+    stopFd = -1;
+}
 
 std::string RuntimeDir() {
     const char* d = std::getenv("XDG_RUNTIME_DIR");
@@ -92,7 +151,8 @@ int AcquireInstanceLock(const char* nameSjis) {
         int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (s >= 0) {
             if (connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-                ssize_t w = write(s, "raise\n", 6);
+                // The first copy may close before reading: no SIGPIPE for that.
+                ssize_t w = send(s, "raise\n", 6, MSG_NOSIGNAL);
                 (void)w;
             }
             close(s);
@@ -103,6 +163,7 @@ int AcquireInstanceLock(const char* nameSjis) {
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(s, 4) == 0) {
         I.listenFd = s;
+        I.watcher.Start(s, detail::Ops().wake);
     } else if (s >= 0) {
         close(s);
     }
@@ -111,6 +172,7 @@ int AcquireInstanceLock(const char* nameSjis) {
 
 void ReleaseInstanceLock() {
     I.held = false;
+    I.watcher.Stop();  // before its socket closes
     if (I.listenFd >= 0) close(I.listenFd);
     if (I.lockFd >= 0) close(I.lockFd);  // closing drops the flock
     I.listenFd = I.lockFd = -1;
@@ -119,12 +181,10 @@ void ReleaseInstanceLock() {
 namespace detail {
 void PollInstanceKnocks() {
     if (I.listenFd < 0) return;
-    int c;
-    while ((c = accept4(I.listenFd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
-        close(c);
-        ++I.knocks;
-        BringWindowToFront();
-    }
+    int n = I.watcher.pending.exchange(0) + AcceptKnocks(I.listenFd);
+    if (n == 0) return;
+    I.knocks += n;
+    BringWindowToFront();
 }
 }  // namespace detail
 

@@ -28,6 +28,7 @@ struct PlatformState {
     std::deque<Msg> queue;
     bool keyDown[256] = {};        // thread key state, by virtual-key code
     int cursorCount = 0;           // show counter: >= 0 visible
+    bool pictureRemoved = false;   // the cursor's picture was taken away (full screen)
     bool cursorClipped = false;
     Rect cursorClip{};
     bool ime = true;
@@ -186,8 +187,14 @@ LResult DispatchMessage(const Msg& msg) {
 LResult DefWindowProc(uint32_t message, WParam, LParam) {
     // Kept for tests; bounded, so a long scripted run does not grow it.
     if (P.backend == Backend::Headless && P.defaultHandled.size() < 65536) P.defaultHandled.push_back(message);
-    // The system's own handling: a close request destroys the window.
+    // The system's own handling: a close request destroys the window; the
+    // pointer over the window gets the class cursor back, shown as the show
+    // count says.
     if (message == WM_CLOSE) DestroyMainWindow();
+    if (message == WM_SETCURSOR && P.pictureRemoved) {
+        P.pictureRemoved = false;
+        detail::Ops().showCursor(P.cursorCount >= 0);
+    }
     return 0;
 }
 
@@ -205,6 +212,7 @@ void ResetSharedState() {
     std::memset(P.keyDown, 0, sizeof P.keyDown);
     P.cursorCount = 0;
     P.cursorClipped = false;
+    P.pictureRemoved = false;
     P.presents = 0;
     P.ime = true;
     P.defaultHandled.clear();
@@ -219,7 +227,10 @@ void ClearDefaultHandled() { P.defaultHandled.clear(); }
 int ShowCursor(bool show) {
     int before = P.cursorCount;
     P.cursorCount += show ? 1 : -1;
-    if ((before >= 0) != (P.cursorCount >= 0)) detail::Ops().showCursor(P.cursorCount >= 0);
+    if ((before >= 0) != (P.cursorCount >= 0)) {
+        detail::Ops().showCursor(P.cursorCount >= 0);
+        P.pictureRemoved = false;
+    }
     return P.cursorCount;
 }
 bool IsCursorVisible() { return P.cursorCount >= 0; }
@@ -237,7 +248,10 @@ bool GetCursorClip(Rect* rect) {
     return P.cursorClipped;
 }
 
-void RemoveCursorPicture() { detail::Ops().removeCursorPicture(); }
+void RemoveCursorPicture() {
+    P.pictureRemoved = true;
+    detail::Ops().removeCursorPicture();
+}
 
 int MessageBox(const char* textSjis, const char* titleSjis, BoxKind kind, bool yesNo) {
     return detail::Ops().messageBox(sjis::ToUtf8(textSjis), sjis::ToUtf8(titleSjis), kind, yesNo, textSjis,

@@ -21,6 +21,7 @@ struct HeadlessState {
     int beeps = 0;
     int cursorX = 0, cursorY = 0;      // screen px
     int clientLeft = 0, clientTop = 0; // screen px
+    int clientW = 0, clientH = 0;      // px, the window's client size
     // The last present, kept raw and converted on demand so that presenting
     // costs one copy.
     Surface lastSurface;
@@ -48,9 +49,11 @@ Frame Convert(const Surface& s, const Rect& r) {
 // ---- backend table ----
 bool Init() { return true; }
 void Shutdown() {}
-bool CreateWindow(const std::string&, int x, int y, int, int, bool, bool) {
+bool CreateWindow(const std::string&, int x, int y, int w, int h, bool, bool) {
     H.clientLeft = x;
     H.clientTop = y;
+    H.clientW = w;
+    H.clientH = h;
     return true;
 }
 void DestroyWindow() {}
@@ -139,6 +142,7 @@ void Reset() {
     H.beeps = 0;
     H.cursorX = H.cursorY = 0;
     H.clientLeft = H.clientTop = 0;
+    H.clientW = H.clientH = 0;
     H.haveFrame = false;
     H.frame = Frame{};
     H.frames.clear();
@@ -154,7 +158,11 @@ void SetPumpHook(std::function<void()> hook) { H.pumpHook = std::move(hook); }
 void KeyDown(int vk) { Post(WM_KEYDOWN, static_cast<WParam>(vk), 1); }
 void KeyUp(int vk) { Post(WM_KEYUP, static_cast<WParam>(vk), static_cast<LParam>(0xC0000001u)); }
 void SysKeyDown(int vk) { Post(WM_SYSKEYDOWN, static_cast<WParam>(vk), 1 | (1 << 29)); }
-void MouseMove(int x, int y) { Post(WM_MOUSEMOVE, 0, Pack(x, y)); }
+void MouseMove(int x, int y) {
+    // Over the client area the cursor's shape is asked for first, as on the sdl backend.
+    if (x >= 0 && y >= 0 && x < H.clientW && y < H.clientH) Post(WM_SETCURSOR, 1, Pack(HTCLIENT, WM_MOUSEMOVE));
+    Post(WM_MOUSEMOVE, 0, Pack(x, y));
+}
 void MouseButton(int button, bool down, bool dbl) {
     LParam pos = 0;
     uint32_t m;

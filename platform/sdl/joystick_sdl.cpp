@@ -1,8 +1,10 @@
-// SDL joysticks for slots 0 and 1: the first two devices in SDL's list. A
-// device SDL knows a game-controller mapping for is read through that mapping
-// (sticks, triggers and buttons in the controller's order); any other device
-// gives its raw axes and buttons. The list is checked on every read, so a
-// device plugged in or out is picked up at the next query.
+// SDL joysticks for slots 0 and 1. Each slot keeps the device it was given
+// (SDL's instance id) until that device goes: unplugging the pad in slot 0
+// leaves slot 1's pad where it is, and a pad plugged in takes the first free
+// slot. A device SDL knows a game-controller mapping for is read through that
+// mapping (sticks, triggers and buttons in the controller's order); any other
+// device gives its raw axes and buttons. SDL's list is checked on every read,
+// so a device plugged in or out is picked up at the next query.
 #include <SDL.h>
 
 #include <cstdio>
@@ -51,24 +53,37 @@ void CloseSlot(SdlSlot& s) {
     s = SdlSlot{nullptr, nullptr, -1};
 }
 
-// Keeps slot id on the id-th device of SDL's current list.
-bool Refresh(int id) {
-    SdlSlot& s = SJ.slots[id];
-    if (id >= SDL_NumJoysticks()) {
-        CloseSlot(s);
-        return false;
-    }
-    SDL_JoystickID want = SDL_JoystickGetDeviceInstanceID(id);
-    if (s.joystick && s.instance == want && SDL_JoystickGetAttached(s.joystick)) return true;
-    CloseSlot(s);
-    if (SDL_IsGameController(id)) {
-        s.controller = SDL_GameControllerOpen(id);
+bool Bound(SDL_JoystickID instance) {
+    for (const SdlSlot& s : SJ.slots)
+        if (s.joystick && s.instance == instance) return true;
+    return false;
+}
+
+// Opens device index into slot s.
+bool Open(SdlSlot& s, int index) {
+    if (SDL_IsGameController(index)) {
+        s.controller = SDL_GameControllerOpen(index);
         if (s.controller) s.joystick = SDL_GameControllerGetJoystick(s.controller);
     }
-    if (!s.joystick) s.joystick = SDL_JoystickOpen(id);
+    if (!s.joystick) s.joystick = SDL_JoystickOpen(index);
     if (!s.joystick) return false;
     s.instance = SDL_JoystickInstanceID(s.joystick);
     return true;
+}
+
+// Frees the slots whose device has gone, then gives each free slot, in
+// order, the first device in SDL's list that no slot has.
+void Assign() {
+    for (SdlSlot& s : SJ.slots)
+        if (s.joystick && !SDL_JoystickGetAttached(s.joystick)) CloseSlot(s);
+    int index = 0;
+    const int count = SDL_NumJoysticks();
+    for (SdlSlot& s : SJ.slots) {
+        for (; index < count && !s.joystick; ++index) {
+            if (Bound(SDL_JoystickGetDeviceInstanceID(index))) continue;
+            if (!Open(s, index)) CloseSlot(s);  // cannot be opened: try the next device
+        }
+    }
 }
 
 // SDL's signed axis (-32768..32767) to 0-65535 with the rest at 32768.
@@ -102,8 +117,9 @@ void ReadJoystick(SDL_Joystick* j, RawState* out) {
 bool SdlRead(int id, RawState* out) {
     if (!Start()) return false;
     SDL_JoystickUpdate();  // every query reads the device afresh
-    if (!Refresh(id)) return false;
+    Assign();
     SdlSlot& s = SJ.slots[id];
+    if (!s.joystick) return false;
     if (s.controller) ReadController(s.controller, out);
     else ReadJoystick(s.joystick, out);
     return true;

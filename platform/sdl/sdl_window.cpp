@@ -10,9 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/common/backend.h"
 #include "platform/common/present_scale.h"
 #include "platform/common/scaling.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/surface.h"
 
 namespace platform::sdl {
@@ -64,35 +66,11 @@ void ToggleFullscreen() {
     Layout();
 }
 
-int VirtualKey(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
-    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
-    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (k - SDLK_KP_1);
-    switch (k) {
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_DOWN: return VK_DOWN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-        case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-        case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-        case SDLK_SPACE: return VK_SPACE;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_PAUSE: return VK_PAUSE;
-        case SDLK_PAGEUP: return VK_PRIOR;
-        case SDLK_PAGEDOWN: return VK_NEXT;
-        case SDLK_END: return VK_END;
-        case SDLK_HOME: return VK_HOME;
-        case SDLK_INSERT: return VK_INSERT;
-        case SDLK_DELETE: return VK_DELETE;
-        case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-        case SDLK_KP_0: return VK_NUMPAD0;
-        default: return 0;
-    }
+// Window coordinates inside the window (not a captured drag outside it).
+bool OverClient(int x, int y) {
+    int w = 0, h = 0;
+    if (S.window) SDL_GetWindowSize(S.window, &w, &h);
+    return x >= 0 && y >= 0 && x < w && y < h;
 }
 
 void Translate(const SDL_Event& e) {
@@ -132,7 +110,7 @@ void Translate(const SDL_Event& e) {
                 if (e.type == SDL_KEYDOWN && !e.key.repeat) PostMessage(WM_OX_SCREENSHOT, 0, 0);
                 break;
             }
-            int vk = VirtualKey(e.key.keysym.sym);
+            int vk = VirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
             if (!vk) break;
             bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
             bool sys = alt || vk == VK_F10;  // F10 and Alt combinations are system keys
@@ -144,6 +122,9 @@ void Translate(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEMOTION: {
+            // The pointer moving over the client area asks for its shape
+            // first, so the window can take the picture away in full screen.
+            if (OverClient(e.motion.x, e.motion.y)) PostMessage(WM_SETCURSOR, 1, Pack(HTCLIENT, WM_MOUSEMOVE));
             int px, py;
             ToPicture(e.motion.x, e.motion.y, &px, &py);
             PostMessage(WM_MOUSEMOVE, 0, Pack(px, py));
@@ -329,6 +310,9 @@ int Box(const std::string& text, const std::string& title, BoxKind kind, bool ye
 }
 
 void DoBeep() {
+    // Through the game's own output when it is open; a terminal's bell is
+    // the last resort (and heard only in a terminal).
+    if (audio::PlayBeep()) return;
     if (isatty(2)) {
         ssize_t r = write(2, "\a", 1);
         (void)r;
