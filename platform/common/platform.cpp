@@ -32,6 +32,7 @@ struct PlatformState {
     Rect cursorClip{};
     bool ime = true;
     uint64_t presents = 0;
+    int modeDepth = 0;             // bits of the full-screen mode in force, 0 for none
     std::vector<uint32_t> defaultHandled;  // headless only: what DefWindowProc saw
 };
 PlatformState P;
@@ -201,6 +202,7 @@ void ResetSharedState() {
     P.cursorCount = 0;
     P.cursorClipped = false;
     P.presents = 0;
+    P.modeDepth = 0;
     P.ime = true;
     P.defaultHandled.clear();
 }
@@ -261,8 +263,16 @@ DesktopFormat GetDesktopFormat() {
     }
 }
 
-bool SetDisplayMode(int w, int h, int bpp) { return detail::Ops().setDisplayMode(w, h, bpp); }
-void RestoreDisplayMode() { detail::Ops().restoreDisplayMode(); }
+bool SetDisplayMode(int w, int h, int bpp) {
+    if (!detail::Ops().setDisplayMode(w, h, bpp)) return false;
+    P.modeDepth = bpp;
+    return true;
+}
+void RestoreDisplayMode() {
+    detail::Ops().restoreDisplayMode();
+    P.modeDepth = 0;
+}
+int DisplayDepth() { return P.modeDepth != 0 ? P.modeDepth : GetDesktopFormat().bitsPerPixel; }
 
 int32_t PresentFrame(const Surface& surface, const Rect& source) {
     ++P.presents;
