@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,14 +55,18 @@ struct MixResult {
     int frames;       // frames mixed until the notification (or the limit)
     int peak;         // largest sample magnitude
     bool notified;
+    long clipped;     // samples at the limits of 16 bits
 };
 
 // Mixes in 10 ms steps until MM_MCINOTIFY is queued or maxFrames are mixed.
 MixResult MixUntilNotified(int maxFrames) {
-    MixResult r{0, 0, false};
+    MixResult r{0, 0, false, 0};
     while (r.frames < maxFrames && platform::QueuedMessageCount() == 0) {
         std::vector<int16_t> s = platform::audio::HeadlessMix(441);
-        for (int16_t v : s) r.peak = std::max(r.peak, std::abs(int(v)));
+        for (int16_t v : s) {
+            r.peak = std::max(r.peak, std::abs(int(v)));
+            if (v == 32767 || v == -32768) ++r.clipped;
+        }
         r.frames += 441;
     }
     r.notified = platform::QueuedMessageCount() > 0;
@@ -481,5 +488,89 @@ TEST_F(Midi, RunningStatusAfterAMetaEventStillReleasesTheNote) {
             EXPECT_GT(later, 1000) << c.name;
         }
         Send("close midi");
+    }
+}
+
+// ---- loudness beside the sound effects: songs written by abc2midi ----
+
+namespace {
+
+// Three voices at mezzo-forte on piano, strings and bass: a tune, its
+// chords and a bass line, as a game's background music is written.
+const char kTrio[] = R"(X:1
+T:Trio
+M:4/4
+L:1/8
+Q:1/4=120
+K:G
+%%MIDI program 1 0
+%%MIDI program 2 48
+%%MIDI program 3 33
+V:1
+!mf! g2 b2 d'2 b2 | c'2 a2 f2 d2 | g2 b2 d'2 g'2 | f'2 d'2 c'2 a2 | g8 |
+V:2
+!mf! [GBd]4 [GBd]4 | [Ace]4 [DFA]4 | [GBd]4 [GBd]4 | [DFA]4 [DFc]4 | [GBd]8 |
+V:3
+!mf! G,,4 D,4 | A,,4 D,4 | G,,4 B,,4 | D,4 D,,4 | G,,8 |
+)";
+
+// Five voices of four-note chords struck together, every one at forte on
+// instruments that sustain: the densest a game's score is likely to get.
+const char kDenseChords[] = R"(X:2
+T:Chords
+M:4/4
+L:1/4
+Q:1/4=100
+K:C
+%%MIDI program 1 19
+%%MIDI program 2 48
+%%MIDI program 3 61
+%%MIDI program 4 0
+%%MIDI program 5 32
+V:1
+!f! [cegc']2 [dfad']2 | [egbe']2 [cegc']2 |
+V:2
+!f! [CEGc]2 [DFAd]2 | [EGBe]2 [CEGc]2 |
+V:3
+!f! [CEGc]2 [B,DFB]2 | [CEGc]2 [CEGc]2 |
+V:4
+!f! [C,E,G,C]2 [D,F,A,D]2 | [E,G,B,E]2 [C,E,G,C]2 |
+V:5
+!f! C,,2 D,,2 | E,,2 C,,2 |
+)";
+
+// Writes the ABC text, has abc2midi write the song; returns its path.
+std::string Abc2Midi(const std::string& name, const char* abc) {
+    const std::string dir = oxtest::ProgramDir() + "/";
+    std::ofstream(dir + name + ".abc") << abc;
+    const std::string cmd = "abc2midi '" + dir + name + ".abc' -o '" + dir + name + ".mid' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (set-up installs abcmidi)";
+    return dir + name + ".mid";
+}
+
+double Dbfs(int peak) { return 20.0 * std::log10(peak / 32767.0); }
+
+}  // namespace
+
+TEST_F(Midi, SongsPeakNearTheSoundEffectsAndDenseChordsDoNotClip) {
+    struct Case {
+        const char* name;
+        const char* abc;
+        double lowest, highest;  // dBFS of the peak
+    };
+    // The moderate song sits where a full-volume effect does (23,000 is
+    // -3 dBFS); the loud chords reach the limiter but not the limits.
+    const Case cases[] = {{"trio", kTrio, -12.0, -3.0}, {"chords", kDenseChords, -12.0, -0.5}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Send(OpenCommand(Abc2Midi(c.name, c.abc))), 0u) << c.name;
+        ASSERT_EQ(Send("play midi notify"), 0u);
+        const MixResult r = MixUntilNotified(60 * kRate);
+        Send("close midi");
+        TakeNotifications();
+        ASSERT_TRUE(r.notified) << c.name;
+        std::printf("%s: peak %d (%.1f dBFS), %ld samples clipped\n", c.name, r.peak, Dbfs(r.peak), r.clipped);
+        EXPECT_GE(Dbfs(r.peak), c.lowest) << c.name;
+        EXPECT_LE(Dbfs(r.peak), c.highest) << c.name;
+        EXPECT_EQ(r.clipped, 0) << c.name;
     }
 }
