@@ -16,6 +16,7 @@
 #include "engine/system/system.h"
 #include "platform/audio.h"
 #include "platform/common/midi_synth.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "support/harness.h"
@@ -298,18 +299,6 @@ TEST_F(Midi, SoundFontOrderStartsWithOxSoundfont) {
     EXPECT_EQ(mci::detail::SoundFontCandidates(), std::vector<std::string>(want.begin() + 1, want.end()));
 }
 
-TEST_F(Midi, WithoutAnOutputTheSongOpensButCannotAdvance) {
-    platform::audio::ReleaseDevice();
-    EXPECT_EQ(Send(OpenCommand(song_)), 0u);
-    EXPECT_EQ(Send("play midi notify"), 0u);
-    EXPECT_EQ(Mode(), "not ready");
-    platform::audio::HeadlessMix(kRate);
-    EXPECT_TRUE(TakeNotifications().empty());
-    ASSERT_EQ(platform::audio::CreateDevice(), 0);
-    EXPECT_EQ(Mode(), "playing");
-    EXPECT_TRUE(MixUntilNotified(3 * kRate).notified);
-}
-
 // ---- oxMidi through the window procedure ----
 
 TEST_F(Midi, PlayOpensSeeksAndPlaysUnderOneAlias) {
@@ -573,4 +562,117 @@ TEST_F(Midi, SongsPeakNearTheSoundEffectsAndDenseChordsDoNotClip) {
         EXPECT_LE(Dbfs(r.peak), c.highest) << c.name;
         EXPECT_EQ(r.clipped, 0) << c.name;
     }
+}
+
+// ---- with no audio output: the song keeps time on the clock ----
+
+namespace {
+
+// Two voices whose tempo doubles half-way: the clock must follow the tempo map.
+const char kTempoChange[] = R"(X:3
+T:Faster
+M:4/4
+L:1/8
+Q:1/4=100
+K:D
+%%MIDI program 1 73
+%%MIDI program 2 0
+V:1
+d2 f2 a2 f2 | [Q:1/4=200] d2 f2 a2 d'2 | a8 |
+V:2
+[DFA]8 | [DFA]8 | [DFA]8 |
+)";
+
+// Ms of mixing until the end is notified with sound, from the play command.
+uint32_t MsWithSound(const std::string& command) {
+    Send(command);
+    Send("play midi notify");
+    const MixResult r = MixUntilNotified(60 * kRate);
+    EXPECT_TRUE(r.notified);
+    TakeNotifications();
+    Send("close midi");
+    return uint32_t(uint64_t(r.frames) * 1000 / kRate);
+}
+
+}  // namespace
+
+TEST_F(Midi, WithoutAnOutputASongKeepsTimeOnTheClockAndEndsAsItWouldWithSound) {
+    namespace hl = platform::headless;
+    const std::string open = OpenCommand(Abc2Midi("faster", kTempoChange));
+    // With sound the end is seen within a 10 ms step of mixing (and a 256-frame chunk).
+    const uint32_t withSound = MsWithSound(open);
+    ASSERT_GT(withSound, 3000u);  // seconds of song, the tempo doubling on the way
+    platform::audio::ReleaseDevice();
+
+    hl::SetTime(5000);
+    ASSERT_EQ(Send(open), 0u);
+    ASSERT_EQ(Send("play midi notify"), 0u);
+    EXPECT_EQ(Mode(), "playing");
+    hl::SetTime(5000 + withSound - 30);
+    EXPECT_TRUE(TakeNotifications().empty());
+    EXPECT_EQ(Mode(), "playing");
+    hl::SetTime(5000 + withSound + 10);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_EQ(Mode(), "stopped");
+
+    // Stopped, the song does not move; played again it goes on from there.
+    Send("seek midi to start");
+    Send("play midi notify");
+    hl::AdvanceTime(1000);
+    Send("stop midi");
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_ABORTED});
+    hl::AdvanceTime(60000);
+    Send("play midi notify");
+    hl::AdvanceTime(withSound - 1000 - 30);
+    EXPECT_TRUE(TakeNotifications().empty());
+    hl::AdvanceTime(40);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+
+    // An output that comes mid-song takes it over where the clock has got to.
+    Send("seek midi to start");
+    Send("play midi notify");
+    hl::AdvanceTime(2000);
+    ASSERT_EQ(platform::audio::CreateDevice(), 0);
+    MixResult rest = MixUntilNotified(60 * kRate);
+    ASSERT_TRUE(rest.notified);
+    EXPECT_GT(rest.peak, 1000);
+    EXPECT_NEAR(double(rest.frames) * 1000 / kRate, withSound - 2000.0, 40.0);
+    TakeNotifications();
+
+    // And one that goes away hands the song back to the clock.
+    Send("seek midi to start");
+    Send("play midi notify");
+    platform::audio::HeadlessMix(kRate);  // a second with sound
+    platform::audio::ReleaseDevice();
+    const uint32_t gone = platform::TimeMs();
+    EXPECT_TRUE(TakeNotifications().empty());  // the clock starts here
+    hl::SetTime(gone + withSound - 1000 - 40);
+    EXPECT_TRUE(TakeNotifications().empty());
+    hl::SetTime(gone + withSound - 1000 + 20);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+    Send("close midi");
+}
+
+TEST_F(Midi, WithoutAnOutputAGameWaitingForTheEndSeesIt) {
+    namespace hl = platform::headless;
+    platform::audio::ReleaseDevice();
+    // The short song lasts half a second; played once, it closes at its end.
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 0), 0u);
+    hl::AdvanceTime(480);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 1);
+    hl::AdvanceTime(40);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
+    // Repeating, it restarts at each end on the clock.
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 1), 0u);
+    for (int pass = 0; pass < 3; ++pass) {
+        hl::AdvanceTime(510);
+        oxtest::DrainMessages();
+        EXPECT_EQ(Mode(), "playing") << pass;
+    }
+    oxMidi::EndRepeat();
+    hl::AdvanceTime(510);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/common/backend.h"
+#include "platform/common/sequencer_poll.h"
 #include "platform/headless.h"
 #include "platform/sjis.h"
 
@@ -143,6 +144,7 @@ bool PeekMessage(Msg* out) {
     if (empty) {
         detail::Ops().pump();
         detail::PollInstanceKnocks();
+        mci::detail::PollSong();
     }
     std::lock_guard<std::mutex> g(P.queueLock);
     if (P.queue.empty()) return false;
@@ -156,6 +158,19 @@ void WaitMessage() {
     {
         std::lock_guard<std::mutex> g(P.queueLock);
         if (!P.queue.empty()) return;
+    }
+    // A song playing in silence ends on the clock, which wakes no wait: wait
+    // in short steps while one plays (the headless wait does not block).
+    mci::detail::PollSong();
+    while (P.backend != Backend::Headless && mci::detail::SongOnClock()) {
+        {
+            std::lock_guard<std::mutex> g(P.queueLock);
+            if (!P.queue.empty()) return;
+        }
+        SleepMs(10);
+        detail::Ops().pump();
+        detail::PollInstanceKnocks();
+        mci::detail::PollSong();
     }
     detail::Ops().waitEvent();
 }
