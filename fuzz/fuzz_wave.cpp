@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (wave::Read(wave::MemorySource(data, size), &w)) {
         if (w.samples.size() > size || w.record.size() != 18u + w.format.extraSize) __builtin_trap();
         if (w.format.channels == 0 || w.format.blockAlign == 0) __builtin_trap();
+        // Whatever could be converted to what a buffer plays has been.
+        if (wave::ConversionOf(w.record).kind != wave::Conversion::None) __builtin_trap();
         Play(w);
     } else if (!w.samples.empty() || !w.record.empty()) {
         __builtin_trap();  // a failure leaves nothing behind

@@ -109,8 +109,12 @@ struct DesktopFormat {
 };
 DesktopFormat GetDesktopFormat();
 // Full-screen display modes: 16 and 32 bits are accepted, others refused.
+// The mode accepted stays in force until RestoreDisplayMode.
 bool SetDisplayMode(int width, int height, int bpp);
 void RestoreDisplayMode();
+// Bits per pixel of the display as it is now: the depth of the full-screen
+// mode in force, else the desktop's.
+int DisplayDepth();
 // Shows the frame: the source rectangle of surface goes to the client area.
 // Returns 0 or an error code.
 int32_t PresentFrame(const Surface& surface, const Rect& source);

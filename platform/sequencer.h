@@ -29,8 +29,9 @@ constexpr uint32_t MCIERR_SEQ_NOMIDIPRESENT = 343;    // no SoundFont to play wi
 // with "notify" posts MM_MCINOTIFY to the main window when it ends: wParam
 // MCI_NOTIFY_SUCCESSFUL (1) at the song's last event, MCI_NOTIFY_SUPERSEDED
 // (2) when another play takes over, MCI_NOTIFY_ABORTED (4) on stop, seek or
-// close. "status … mode" answers "playing", "stopped", or "not ready" while
-// no audio output is open (the song cannot advance then).
+// close. "status … mode" answers "playing" or "stopped". With no audio output
+// open a song plays in silence on the millisecond clock (TimeMs), its end
+// seen by the message pump, at the time it would end with sound.
 uint32_t SendString(const char* command, char* answer, size_t answerSize);
 
 }  // namespace platform::mci

@@ -50,15 +50,43 @@ struct WaveData {
 };
 // Reads a RIFF "WAVE" image: the "fmt " chunk (at least 16 bytes, non-zero
 // channels and block align; a non-PCM format's extra bytes must lie inside the
-// chunk) and the "data" chunk, other chunks skipped. False on any fault; out
-// is then left empty. Allocates no more than the source holds.
+// chunk) and the "data" chunk, other chunks skipped. The chunks are walked
+// within the smaller of the RIFF size and the source (a RIFF size of 0, as
+// streaming writers leave it, means the whole source); a "data" chunk cut short
+// is a fault. The samples are then made playable (ToPlayable). False on any
+// fault; out is then left empty. Allocates no more than the source holds.
 bool Read(const Source& src, WaveData* out);
+
+// How the samples of a format record are turned into what a buffer plays.
+struct Conversion {
+    enum Kind {
+        None,     // played as stored (plain PCM), or not playable at all
+        AsPcm,    // extensible PCM of 8 or 16 bits: the bytes are plain PCM already
+        WidePcm,  // signed integer PCM of 24 or 32 bits: the top 16 bits are kept
+        Float,    // IEEE float of 32 or 64 bits: clamped to ±1.0, scaled to 16 bits
+    } kind;
+    uint16_t inBytes;   // bytes of one stored sample
+    uint16_t outBytes;  // bytes of one played sample (1 or 2)
+};
+// The conversion a record needs: format tag 1 (None), 3 (float) or 0xFFFE
+// (extensible, by its PCM or float subformat GUID), for block aligns equal to
+// channels × bytes a sample. None for anything else.
+Conversion ConversionOf(const std::vector<uint8_t>& record);
+// Converts the whole samples in `bytes` bytes at `in` to `out` (which may be
+// `in`: the output is never longer); a partial last sample is dropped.
+// Returns the bytes written.
+size_t ConvertSamples(const Conversion& c, const uint8_t* in, size_t bytes, uint8_t* out);
+// Converts w's samples as ConversionOf its record says, in place, and gives
+// it the 18-byte plain PCM record of what it now holds (same channels and
+// rate; 16 bits unless it was 8-bit PCM). False when nothing was to be done.
+bool ToPlayable(WaveData* w);
 // Reads the WAVE file at an engine path (program-relative paths are the
 // caller's business). False when it cannot be opened or Read fails.
 bool ReadFile(const std::string& enginePath, WaveData* out);
 // A WAVE resource: the canonical 44-byte header without chunk parsing (the
 // format record at byte 20, the data size at byte 40, samples from 44).
-// False when the image is shorter than its header says.
+// False when the image is shorter than its header says. Samples are made
+// playable as by Read.
 bool ReadCanonical(const uint8_t* data, size_t size, WaveData* out);
 
 }  // namespace platform::wave

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "engine/system/system.h"
 #include "platform/audio.h"
 #include "platform/common/midi_synth.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "support/harness.h"
@@ -52,14 +56,18 @@ struct MixResult {
     int frames;       // frames mixed until the notification (or the limit)
     int peak;         // largest sample magnitude
     bool notified;
+    long clipped;     // samples at the limits of 16 bits
 };
 
 // Mixes in 10 ms steps until MM_MCINOTIFY is queued or maxFrames are mixed.
 MixResult MixUntilNotified(int maxFrames) {
-    MixResult r{0, 0, false};
+    MixResult r{0, 0, false, 0};
     while (r.frames < maxFrames && platform::QueuedMessageCount() == 0) {
         std::vector<int16_t> s = platform::audio::HeadlessMix(441);
-        for (int16_t v : s) r.peak = std::max(r.peak, std::abs(int(v)));
+        for (int16_t v : s) {
+            r.peak = std::max(r.peak, std::abs(int(v)));
+            if (v == 32767 || v == -32768) ++r.clipped;
+        }
         r.frames += 441;
     }
     r.notified = platform::QueuedMessageCount() > 0;
@@ -291,18 +299,6 @@ TEST_F(Midi, SoundFontOrderStartsWithOxSoundfont) {
     EXPECT_EQ(mci::detail::SoundFontCandidates(), std::vector<std::string>(want.begin() + 1, want.end()));
 }
 
-TEST_F(Midi, WithoutAnOutputTheSongOpensButCannotAdvance) {
-    platform::audio::ReleaseDevice();
-    EXPECT_EQ(Send(OpenCommand(song_)), 0u);
-    EXPECT_EQ(Send("play midi notify"), 0u);
-    EXPECT_EQ(Mode(), "not ready");
-    platform::audio::HeadlessMix(kRate);
-    EXPECT_TRUE(TakeNotifications().empty());
-    ASSERT_EQ(platform::audio::CreateDevice(), 0);
-    EXPECT_EQ(Mode(), "playing");
-    EXPECT_TRUE(MixUntilNotified(3 * kRate).notified);
-}
-
 // ---- oxMidi through the window procedure ----
 
 TEST_F(Midi, PlayOpensSeeksAndPlaysUnderOneAlias) {
@@ -482,4 +478,201 @@ TEST_F(Midi, RunningStatusAfterAMetaEventStillReleasesTheNote) {
         }
         Send("close midi");
     }
+}
+
+// ---- loudness beside the sound effects: songs written by abc2midi ----
+
+namespace {
+
+// Three voices at mezzo-forte on piano, strings and bass: a tune, its
+// chords and a bass line, as a game's background music is written.
+const char kTrio[] = R"(X:1
+T:Trio
+M:4/4
+L:1/8
+Q:1/4=120
+K:G
+%%MIDI program 1 0
+%%MIDI program 2 48
+%%MIDI program 3 33
+V:1
+!mf! g2 b2 d'2 b2 | c'2 a2 f2 d2 | g2 b2 d'2 g'2 | f'2 d'2 c'2 a2 | g8 |
+V:2
+!mf! [GBd]4 [GBd]4 | [Ace]4 [DFA]4 | [GBd]4 [GBd]4 | [DFA]4 [DFc]4 | [GBd]8 |
+V:3
+!mf! G,,4 D,4 | A,,4 D,4 | G,,4 B,,4 | D,4 D,,4 | G,,8 |
+)";
+
+// Five voices of four-note chords struck together, every one at forte on
+// instruments that sustain: the densest a game's score is likely to get.
+const char kDenseChords[] = R"(X:2
+T:Chords
+M:4/4
+L:1/4
+Q:1/4=100
+K:C
+%%MIDI program 1 19
+%%MIDI program 2 48
+%%MIDI program 3 61
+%%MIDI program 4 0
+%%MIDI program 5 32
+V:1
+!f! [cegc']2 [dfad']2 | [egbe']2 [cegc']2 |
+V:2
+!f! [CEGc]2 [DFAd]2 | [EGBe]2 [CEGc]2 |
+V:3
+!f! [CEGc]2 [B,DFB]2 | [CEGc]2 [CEGc]2 |
+V:4
+!f! [C,E,G,C]2 [D,F,A,D]2 | [E,G,B,E]2 [C,E,G,C]2 |
+V:5
+!f! C,,2 D,,2 | E,,2 C,,2 |
+)";
+
+// Writes the ABC text, has abc2midi write the song; returns its path.
+std::string Abc2Midi(const std::string& name, const char* abc) {
+    const std::string dir = oxtest::ProgramDir() + "/";
+    std::ofstream(dir + name + ".abc") << abc;
+    const std::string cmd = "abc2midi '" + dir + name + ".abc' -o '" + dir + name + ".mid' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (set-up installs abcmidi)";
+    return dir + name + ".mid";
+}
+
+double Dbfs(int peak) { return 20.0 * std::log10(peak / 32767.0); }
+
+}  // namespace
+
+TEST_F(Midi, SongsPeakNearTheSoundEffectsAndDenseChordsDoNotClip) {
+    struct Case {
+        const char* name;
+        const char* abc;
+        double lowest, highest;  // dBFS of the peak
+    };
+    // The moderate song sits where a full-volume effect does (23,000 is
+    // -3 dBFS); the loud chords reach the limiter but not the limits.
+    const Case cases[] = {{"trio", kTrio, -12.0, -3.0}, {"chords", kDenseChords, -12.0, -0.5}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Send(OpenCommand(Abc2Midi(c.name, c.abc))), 0u) << c.name;
+        ASSERT_EQ(Send("play midi notify"), 0u);
+        const MixResult r = MixUntilNotified(60 * kRate);
+        Send("close midi");
+        TakeNotifications();
+        ASSERT_TRUE(r.notified) << c.name;
+        std::printf("%s: peak %d (%.1f dBFS), %ld samples clipped\n", c.name, r.peak, Dbfs(r.peak), r.clipped);
+        EXPECT_GE(Dbfs(r.peak), c.lowest) << c.name;
+        EXPECT_LE(Dbfs(r.peak), c.highest) << c.name;
+        EXPECT_EQ(r.clipped, 0) << c.name;
+    }
+}
+
+// ---- with no audio output: the song keeps time on the clock ----
+
+namespace {
+
+// Two voices whose tempo doubles half-way: the clock must follow the tempo map.
+const char kTempoChange[] = R"(X:3
+T:Faster
+M:4/4
+L:1/8
+Q:1/4=100
+K:D
+%%MIDI program 1 73
+%%MIDI program 2 0
+V:1
+d2 f2 a2 f2 | [Q:1/4=200] d2 f2 a2 d'2 | a8 |
+V:2
+[DFA]8 | [DFA]8 | [DFA]8 |
+)";
+
+// Ms of mixing until the end is notified with sound, from the play command.
+uint32_t MsWithSound(const std::string& command) {
+    Send(command);
+    Send("play midi notify");
+    const MixResult r = MixUntilNotified(60 * kRate);
+    EXPECT_TRUE(r.notified);
+    TakeNotifications();
+    Send("close midi");
+    return uint32_t(uint64_t(r.frames) * 1000 / kRate);
+}
+
+}  // namespace
+
+TEST_F(Midi, WithoutAnOutputASongKeepsTimeOnTheClockAndEndsAsItWouldWithSound) {
+    namespace hl = platform::headless;
+    const std::string open = OpenCommand(Abc2Midi("faster", kTempoChange));
+    // With sound the end is seen within a 10 ms step of mixing (and a 256-frame chunk).
+    const uint32_t withSound = MsWithSound(open);
+    ASSERT_GT(withSound, 3000u);  // seconds of song, the tempo doubling on the way
+    platform::audio::ReleaseDevice();
+
+    hl::SetTime(5000);
+    ASSERT_EQ(Send(open), 0u);
+    ASSERT_EQ(Send("play midi notify"), 0u);
+    EXPECT_EQ(Mode(), "playing");
+    hl::SetTime(5000 + withSound - 30);
+    EXPECT_TRUE(TakeNotifications().empty());
+    EXPECT_EQ(Mode(), "playing");
+    hl::SetTime(5000 + withSound + 10);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_EQ(Mode(), "stopped");
+
+    // Stopped, the song does not move; played again it goes on from there.
+    Send("seek midi to start");
+    Send("play midi notify");
+    hl::AdvanceTime(1000);
+    Send("stop midi");
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_ABORTED});
+    hl::AdvanceTime(60000);
+    Send("play midi notify");
+    hl::AdvanceTime(withSound - 1000 - 30);
+    EXPECT_TRUE(TakeNotifications().empty());
+    hl::AdvanceTime(40);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+
+    // An output that comes mid-song takes it over where the clock has got to.
+    Send("seek midi to start");
+    Send("play midi notify");
+    hl::AdvanceTime(2000);
+    ASSERT_EQ(platform::audio::CreateDevice(), 0);
+    MixResult rest = MixUntilNotified(60 * kRate);
+    ASSERT_TRUE(rest.notified);
+    EXPECT_GT(rest.peak, 1000);
+    EXPECT_NEAR(double(rest.frames) * 1000 / kRate, withSound - 2000.0, 40.0);
+    TakeNotifications();
+
+    // And one that goes away hands the song back to the clock.
+    Send("seek midi to start");
+    Send("play midi notify");
+    platform::audio::HeadlessMix(kRate);  // a second with sound
+    platform::audio::ReleaseDevice();
+    const uint32_t gone = platform::TimeMs();
+    EXPECT_TRUE(TakeNotifications().empty());  // the clock starts here
+    hl::SetTime(gone + withSound - 1000 - 40);
+    EXPECT_TRUE(TakeNotifications().empty());
+    hl::SetTime(gone + withSound - 1000 + 20);
+    EXPECT_EQ(TakeNotifications(), std::vector<platform::WParam>{MCI_NOTIFY_SUCCESSFUL});
+    Send("close midi");
+}
+
+TEST_F(Midi, WithoutAnOutputAGameWaitingForTheEndSeesIt) {
+    namespace hl = platform::headless;
+    platform::audio::ReleaseDevice();
+    // The short song lasts half a second; played once, it closes at its end.
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 0), 0u);
+    hl::AdvanceTime(480);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 1);
+    hl::AdvanceTime(40);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
+    // Repeating, it restarts at each end on the clock.
+    ASSERT_EQ(oxMidi::Play("midi_test_song.mid", 1), 0u);
+    for (int pass = 0; pass < 3; ++pass) {
+        hl::AdvanceTime(510);
+        oxtest::DrainMessages();
+        EXPECT_EQ(Mode(), "playing") << pass;
+    }
+    oxMidi::EndRepeat();
+    hl::AdvanceTime(510);
+    oxtest::DrainMessages();
+    EXPECT_EQ(oxMidi::IsOpen(), 0);
 }

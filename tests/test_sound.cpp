@@ -20,14 +20,14 @@
 #include "platform/resources.h"
 #include "platform/wave.h"
 #include "tests/support/harness.h"
+#include "tests/test_sound_files.h"
 
 namespace audio = platform::audio;
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using namespace soundtest;
 
 namespace {
 
-const std::string kContext = "oxSound::LoadObject : ";
 const std::string kTooManyMixes =
     "\x83\x7E\x83\x62\x83\x4E\x83\x58\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7"; /* ミックス数が多過ぎます */
 const std::string kTooManyObjects =
@@ -35,78 +35,13 @@ const std::string kTooManyObjects =
 const std::string kNameTooLong =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xDC\x82\xBD\x82\xCD\x83\x8A\x83\x5C\x81\x5B\x83\x58\x96\xBC"
     "\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7"; /* ファイル名またはリソース名が長すぎます */
-const std::string kNoResource =
-    "WAVE\x83\x8A\x83\x5C\x81\x5B\x83\x58\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"; /* WAVEリソースが見つかりません */
-const std::string kNoBuffer =
-    "\x83\x54\x83\x45\x83\x93\x83\x68\x83\x6F\x83\x62\x83\x74\x83\x40\x82\xAA\x90\xB6\x90\xAC\x82\xC5\x82\xAB"
-    "\x82\xDC\x82\xB9\x82\xF1"; /* サウンドバッファが生成できません */
 const std::string kFormatRefused =
     "oxSound::SelectFormat : "
     "\x8D\xC4\x90\xB6\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67\x82\xF0\x95\xCF\x8D\x58\x82\xC5\x82\xAB"
     "\x82\xDC\x82\xB9\x82\xF1"; /* 再生フォーマットを変更できません */
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-void WriteAll(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-void Put16(Bytes& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-uint32_t Get32(const Bytes& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-Bytes Chunk(const char* id, const Bytes& data) {
-    Bytes c(id, id + 4);
-    c.resize(8);
-    Put32(c, 4, uint32_t(data.size()));
-    c.insert(c.end(), data.begin(), data.end());
-    if (data.size() & 1) c.push_back(0);
-    return c;
-}
-
-class Sound : public ::testing::Test {
+class Sound : public soundtest::SoundFileTest {
 protected:
-    std::string dir;   // host folder under the program folder
-    std::string rel;   // the same, as the engine names it from the program folder
-
-    void SetUp() override {
-        // Screen set-up starts the sound module and empties its table.
-        ASSERT_EQ(oxtest::StartEngine(320, 240), 1);
-        ASSERT_EQ(oxSound::SOUND.on, 1);
-        rel = "snd" + std::to_string(getpid()) + "/";
-        dir = oxtest::ProgramDir() + "/" + rel;
-        fs::create_directories(dir);
-        platform::headless::ClearBoxes();
-    }
-    void TearDown() override {
-        oxSound::InitSlots();
-        oxSound::Release();
-        oxtest::StopEngine();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    // Writes name with sox from a generated tone; returns the engine name.
-    std::string Sox(const std::string& name, const std::string& format, const char* seconds = "0.05") {
-        std::string cmd = "sox -n " + format + " '" + dir + name + "' synth " + seconds + " sine 440 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return rel + name;
-    }
-    // The raw sample bytes sox decodes from a file (for comparing with a buffer).
-    Bytes RawOf(const std::string& name) {
-        std::string raw = dir + name + ".raw";
-        std::string cmd = "sox '" + dir + name + "' -t raw '" + raw + "' 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return ReadAll(raw);
-    }
     static Bytes BufferBytes(audio::Buffer b) {
         void *p1, *p2;
         uint32_t n1, n2;
@@ -125,10 +60,6 @@ protected:
         Bytes out(static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p1) + n1);
         audio::Unlock(b, p1, 0, p2, 0);
         return out;
-    }
-    static std::string LastBox() {
-        const auto& boxes = platform::headless::Boxes();
-        return boxes.empty() ? "" : boxes.back().textSjis;
     }
     static const oxSound::SoundObject& Obj(int n) { return oxSound::SOUND.objects[n]; }
     static uint32_t Status(int obj, int mix) {
@@ -290,9 +221,6 @@ TEST_F(Sound, DamagedFilesTakeTheFallbackAndReport) {
     Put32(b, 4, 0x7FFFFFF0);
     cases.push_back({"data larger than the file", b});
     b = good;
-    Put32(b, 4, uint32_t(good.size()));  // RIFF claims 8 bytes more than there are
-    cases.push_back({"riff past the end", b});
-    b = good;
     Put16(b, 22, 0);
     cases.push_back({"zero channels", b});
     b = good;
@@ -351,9 +279,9 @@ TEST_F(Sound, ResourcesAreTakenWithTheCanonicalHeader) {
 }
 
 TEST_F(Sound, FormatsABufferCannotPlayAreReported) {
-    // A float file reads fine (with its fact chunk) but makes no buffer.
-    Sox("float.wav", "-r 22050 -b 32 -c 1 -e floating-point");
-    EXPECT_EQ(oxSound::LoadObject((rel + "float.wav").c_str(), 3), -1);
+    // A u-law file reads fine but makes no buffer.
+    Sox("ulaw.wav", "-r 8000 -c 1 -e u-law");
+    EXPECT_EQ(oxSound::LoadObject((rel + "ulaw.wav").c_str(), 3), -1);
     EXPECT_EQ(LastBox(), kContext + kNoBuffer);
     // Channels, bits and block align that disagree are not trusted for sizes.
     Sox("good.wav", "-r 11025 -b 16 -c 2 -e signed-integer");

@@ -164,6 +164,13 @@ int Screen(int width, int height, int type) {
         }
         if (!ok) return Fail(text::kNoDisplayMode);
     } else {
+        // The normal cooperation level gives back a mode an earlier
+        // full-screen set-up took.
+        if (DRAW.exclusive) {
+            platform::RestoreDisplayMode();
+            platform::SetFullscreen(false);
+            DRAW.exclusive = 0;
+        }
         DRAW.displayDepth = oxSystem::GetDepth();
     }
     platform::PixelFormat format = DisplayFormat();
@@ -234,7 +241,9 @@ void SetClip(int left, int top, int right, int bottom) { DRAW.clip = ClipRect{le
 
 namespace oxSystem {
 
-int GetDepth() { return platform::GetDesktopFormat().bitsPerPixel; }
+// As the window's device context reports it: the full-screen mode's depth
+// while one is in force, the desktop's otherwise.
+int GetDepth() { return platform::DisplayDepth(); }
 
 int IsWindowed() { return SHELL.fullscreen == 0 ? 1 : 0; }
 

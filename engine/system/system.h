@@ -13,7 +13,7 @@ void EnableIME(int flag);
 const char* GetCommandLine();           // the saved 255-byte copy
 void SetActive(int flag);
 int Init();                             // wait slots, capture off, Alt mode 0; returns 1
-int GetDepth();                         // desktop bits per pixel
+int GetDepth();                         // bits per pixel of the display: the full-screen mode's, else the desktop's
 int IsWindowed();                       // 1 when not full screen
 
 // ---- errors, boxes, log, quit ----

@@ -3,6 +3,7 @@
 // again at every restart, so such a song is refused when it opens.
 #include "platform/common/midi_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -49,19 +50,27 @@ bool FitsMeta(uint8_t type, uint32_t len) {
 }
 
 // Every event of the track chunk [at, end) is whole and known; the running
-// statuses to write out are added to `restated`.
-bool IsWellFormedTrack(const uint8_t* s, size_t at, size_t end, std::vector<Restated>* restated) {
+// statuses to write out are added to `restated`, the track's tempo changes
+// to `tempos` and its length in ticks (up to its end-of-track event, where
+// the player stops reading) to *ticks.
+bool IsWellFormedTrack(const uint8_t* s, size_t at, size_t end, std::vector<Restated>* restated,
+                       std::vector<SongTiming::Tempo>* tempos, uint64_t* ticks) {
     uint8_t running = 0;   // status of the last channel message
     bool afterSystem = false;  // a meta or system-exclusive event came since
+    bool ended = false;    // the end-of-track event has been read
+    *ticks = 0;
     while (at < end) {
         uint32_t delta, len;
         if (!SkipVlq(s, &at, end, &delta) || at >= end) return false;
+        if (!ended) *ticks += delta;
         uint8_t status = s[at];
         if (status == 0xFF) {  // meta event: type, length, data
             if (++at >= end) return false;
             uint8_t type = s[at++];
             if (!SkipVlq(s, &at, end, &len) || len > end - at) return false;
             if (!FitsMeta(type, len)) return false;
+            if (type == 0x51 && !ended) tempos->push_back({*ticks, uint32_t(s[at] << 16 | s[at + 1] << 8 | s[at + 2])});
+            if (type == 0x2F) ended = true;
             at += len;
             afterSystem = true;
         } else if (status == 0xF0) {  // system exclusive: length, data
@@ -93,7 +102,7 @@ bool IsWellFormedTrack(const uint8_t* s, size_t at, size_t end, std::vector<Rest
 
 }  // namespace
 
-bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable) {
+bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable, SongTiming* timing) {
     if (size < 14 || std::memcmp(s, "MThd", 4) != 0) return false;
     // The player reads a header of six bytes only, and no SMPTE time.
     if (U32(s + 4) != 6) return false;
@@ -106,6 +115,8 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable) {
     };
     std::vector<Track> tracks;
     std::vector<Restated> restated;
+    SongTiming time;
+    time.division = division;
     size_t at = 14;
     while (at + 8 <= size) {
         uint32_t len = U32(s + at + 4);
@@ -116,7 +127,9 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable) {
             if (s[at + i] < 0x20 || s[at + i] > 0x7E) return false;
         if (std::memcmp(s + at, "MTrk", 4) == 0) {
             size_t before = restated.size();
-            if (!IsWellFormedTrack(s, at + 8, at + 8 + len, &restated)) return false;
+            uint64_t ticks;
+            if (!IsWellFormedTrack(s, at + 8, at + 8 + len, &restated, &time.tempos, &ticks)) return false;
+            time.totalTicks = std::max(time.totalTicks, ticks);
             size_t more = restated.size() - before;
             if (more > 0xFFFFFFFFu - len) return false;  // the chunk could not say its new length
             tracks.push_back({at, more});
@@ -124,6 +137,11 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable) {
         at += 8 + size_t(len);
     }
     if (tracks.empty() || tracks.size() > 0xFFFF) return false;
+    if (timing) {
+        std::stable_sort(time.tempos.begin(), time.tempos.end(),
+                         [](const SongTiming::Tempo& a, const SongTiming::Tempo& b) { return a.tick < b.tick; });
+        *timing = std::move(time);
+    }
     if (!playable) return true;
 
     std::string& out = *playable;
@@ -146,6 +164,51 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable) {
     }
     out.append(reinterpret_cast<const char*>(s) + from, size - from);
     return true;
+}
+
+namespace {
+
+constexpr uint32_t kDefaultTempo = 500000;  // µs a quarter note before any tempo event
+
+// Walks the tempo segments of a song in order: calls step(fromTick, toTick,
+// usPerQuarter, usAtFrom, last) for each, the last one open-ended, until
+// step returns true.
+template <class Step>
+void WalkTempos(const SongTiming& t, Step&& step) {
+    uint64_t tick = 0, us = 0;
+    uint32_t tempo = kDefaultTempo;
+    const uint64_t division = t.division ? t.division : 1;
+    for (const SongTiming::Tempo& change : t.tempos) {
+        if (step(tick, change.tick, tempo, us, false)) return;
+        us += (change.tick - tick) * tempo / division;
+        tick = change.tick;
+        tempo = change.usPerQuarter ? change.usPerQuarter : 1;
+    }
+    step(tick, tick, tempo, us, true);
+}
+
+}  // namespace
+
+uint64_t TickToUs(const SongTiming& t, uint64_t tick) {
+    const uint64_t division = t.division ? t.division : 1;
+    uint64_t result = 0;
+    WalkTempos(t, [&](uint64_t from, uint64_t to, uint32_t tempo, uint64_t us, bool last) {
+        if (!last && tick >= to) return false;
+        result = us + (tick - from) * tempo / division;
+        return true;
+    });
+    return result;
+}
+
+uint64_t UsToTick(const SongTiming& t, uint64_t at) {
+    const uint64_t division = t.division ? t.division : 1;
+    uint64_t result = 0;
+    WalkTempos(t, [&](uint64_t from, uint64_t to, uint32_t tempo, uint64_t us, bool last) {
+        if (!last && at >= us + (to - from) * tempo / division) return false;
+        result = from + (at - us) * division / tempo;
+        return true;
+    });
+    return result;
 }
 
 }  // namespace platform::mci::detail

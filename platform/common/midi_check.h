@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::mci::detail {
 
@@ -15,6 +16,27 @@ namespace platform::mci::detail {
 // running status past a meta or system-exclusive event gets its status byte
 // written out (the player would read it as more of that event), and the
 // header names the number of track chunks the file holds.
-bool CheckMidiFile(const uint8_t* data, size_t size, std::string* playable = nullptr);
+//
+// When `timing` is not null it receives the song's timing as the player
+// keeps it (SongTiming below).
+struct SongTiming;
+bool CheckMidiFile(const uint8_t* data, size_t size, std::string* playable = nullptr, SongTiming* timing = nullptr);
+
+// The timing of a song: its ticks a quarter note, its tempo changes in tick
+// order (from every track; 500,000 µs a quarter note until the first) and
+// its length, the ticks of its longest track up to that track's end.
+struct SongTiming {
+    struct Tempo {
+        uint64_t tick;
+        uint32_t usPerQuarter;
+    };
+    uint32_t division = 480;     // ticks a quarter note
+    std::vector<Tempo> tempos;  // sorted by tick
+    uint64_t totalTicks = 0;
+};
+// Microseconds from the song's start to `tick`, through the tempo changes.
+uint64_t TickToUs(const SongTiming& timing, uint64_t tick);
+// The tick reached `us` microseconds after the song's start (the inverse).
+uint64_t UsToTick(const SongTiming& timing, uint64_t us);
 
 }  // namespace platform::mci::detail

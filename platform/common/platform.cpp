@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/common/backend.h"
+#include "platform/common/sequencer_poll.h"
 #include "platform/headless.h"
 #include "platform/sjis.h"
 
@@ -33,6 +34,7 @@ struct PlatformState {
     Rect cursorClip{};
     bool ime = true;
     uint64_t presents = 0;
+    int modeDepth = 0;             // bits of the full-screen mode in force, 0 for none
     std::vector<uint32_t> defaultHandled;  // headless only: what DefWindowProc saw
 };
 PlatformState P;
@@ -148,6 +150,7 @@ bool PeekMessage(Msg* out) {
     if (empty) {
         detail::Ops().pump();
         detail::PollInstanceKnocks();
+        mci::detail::PollSong();
     }
     std::lock_guard<std::mutex> g(P.queueLock);
     if (P.queue.empty()) return false;
@@ -161,6 +164,19 @@ void WaitMessage() {
     {
         std::lock_guard<std::mutex> g(P.queueLock);
         if (!P.queue.empty()) return;
+    }
+    // A song playing in silence ends on the clock, which wakes no wait: wait
+    // in short steps while one plays (the headless wait does not block).
+    mci::detail::PollSong();
+    while (P.backend != Backend::Headless && mci::detail::SongOnClock()) {
+        {
+            std::lock_guard<std::mutex> g(P.queueLock);
+            if (!P.queue.empty()) return;
+        }
+        SleepMs(10);
+        detail::Ops().pump();
+        detail::PollInstanceKnocks();
+        mci::detail::PollSong();
     }
     detail::Ops().waitEvent();
 }
@@ -214,6 +230,7 @@ void ResetSharedState() {
     P.cursorClipped = false;
     P.pictureRemoved = false;
     P.presents = 0;
+    P.modeDepth = 0;
     P.ime = true;
     P.defaultHandled.clear();
 }
@@ -280,8 +297,16 @@ DesktopFormat GetDesktopFormat() {
     }
 }
 
-bool SetDisplayMode(int w, int h, int bpp) { return detail::Ops().setDisplayMode(w, h, bpp); }
-void RestoreDisplayMode() { detail::Ops().restoreDisplayMode(); }
+bool SetDisplayMode(int w, int h, int bpp) {
+    if (!detail::Ops().setDisplayMode(w, h, bpp)) return false;
+    P.modeDepth = bpp;
+    return true;
+}
+void RestoreDisplayMode() {
+    detail::Ops().restoreDisplayMode();
+    P.modeDepth = 0;
+}
+int DisplayDepth() { return P.modeDepth != 0 ? P.modeDepth : GetDesktopFormat().bitsPerPixel; }
 
 int32_t PresentFrame(const Surface& surface, const Rect& source) {
     ++P.presents;

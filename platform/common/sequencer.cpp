@@ -2,8 +2,12 @@
 // under its alias, its position in ticks and its mode, and the notification of
 // a "play … notify". The mixer renders it through the extra-source hook; all
 // state here is shared with that thread and changes only under the device lock.
+// Without an audio output nothing renders: the song then keeps time on the
+// millisecond clock, in silence, and ends when it would have with sound.
 #include "platform/sequencer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include "platform/audio.h"
 #include "platform/common/midi_check.h"
 #include "platform/common/midi_synth.h"
+#include "platform/common/sequencer_poll.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 
@@ -32,8 +37,20 @@ struct SequencerState {
     bool notifyPending;     // a "play … notify" waits for its end
     bool sourceSet;         // our renderer is hooked into the mixer
     std::string soundFontWhy;  // the last "no SoundFont" reason said on stderr
+    detail::SongTiming timing;  // tempo map and length of the open song
+    std::atomic<bool> onClock;  // playing with no output: time is kept by the clock
+    uint32_t clockStart;    // ms of the clock when the silent stretch began
+    int clockFrom;          // tick it began at
 };
 SequencerState SEQ;
+// SEQ.open && SEQ.playing, readable without the lock: the message pump looks
+// at it on every call and takes the lock only while a song plays.
+std::atomic<bool> PLAYING{false};
+
+void SetPlaying(bool playing) {
+    SEQ.playing = playing;
+    PLAYING = SEQ.open && playing;
+}
 
 struct DeviceGuard {
     DeviceGuard() { audio::LockDevice(); }
@@ -49,11 +66,9 @@ void CancelNotify(WParam code) {
     Notify(code);
 }
 
-// The mixer's call (device lock held): the synthesizer's output is added in.
-void Render(int16_t* out, int frames, void*) {
-    if (!detail::RenderAdd(out, frames)) return;
-    if (!SEQ.open || !SEQ.playing) return;
-    SEQ.playing = false;
+// The song has played to its end (device lock held).
+void Ended() {
+    SetPlaying(false);
     SEQ.atEnd = true;
     if (SEQ.notifyPending) {
         SEQ.notifyPending = false;
@@ -61,10 +76,43 @@ void Render(int16_t* out, int frames, void*) {
     }
 }
 
+// The tick a song playing on the clock has reached (at most its length).
+int ClockTick() {
+    const uint64_t from = detail::TickToUs(SEQ.timing, uint64_t(SEQ.clockFrom));
+    const uint64_t elapsed = uint64_t(uint32_t(TimeMs() - SEQ.clockStart)) * 1000;
+    return int(std::min(detail::UsToTick(SEQ.timing, from + elapsed), SEQ.timing.totalTicks));
+}
+
+// Plays from the position on the clock alone.
+void StartOnClock() {
+    SEQ.onClock = true;
+    SEQ.clockStart = TimeMs();
+    SEQ.clockFrom = SEQ.position;
+}
+
+// An output has come: the synthesizer takes over where the clock has got to.
+bool LeaveClock() {
+    SEQ.onClock = false;
+    SEQ.position = ClockTick();
+    return detail::StartPlayer(SEQ.song, SEQ.position);
+}
+
+// The mixer's call (device lock held): the synthesizer's output is added in.
+void Render(int16_t* out, int frames, void*) {
+    if (SEQ.open && SEQ.playing && SEQ.onClock && !LeaveClock()) {
+        SetPlaying(false);
+        CancelNotify(MCI_NOTIFY_ABORTED);
+    }
+    if (!detail::RenderAdd(out, frames)) return;
+    if (!SEQ.open || !SEQ.playing) return;
+    Ended();
+}
+
 // Stops a playing song where it is (device lock held).
 void Halt() {
-    if (SEQ.playing) SEQ.position = detail::StopPlayer();
-    SEQ.playing = false;
+    if (SEQ.playing) SEQ.position = SEQ.onClock ? ClockTick() : detail::StopPlayer();
+    SEQ.onClock = false;
+    SetPlaying(false);
 }
 
 std::string Lower(std::string s) {
@@ -115,11 +163,12 @@ uint32_t Open(const std::vector<std::string>& w) {
     }
     std::string file, song;
     if (!ReadFile(element, &file, kMaxSongBytes)) return MCIERR_FILE_NOT_FOUND;
-    if (!detail::CheckMidiFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &song))
+    detail::SongTiming timing;
+    if (!detail::CheckMidiFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &song, &timing))
         return MCIERR_INVALID_FILE;
 
     // Without an output the synthesizer still loads (so a missing SoundFont
-    // shows now), but nothing renders and the song stays at its start.
+    // shows now, as it would with sound), though the song plays on the clock.
     int rate = audio::OutputRate();
     std::string why;
     if (!detail::PrepareSynth(rate > 0 ? rate : 44100, &why)) {
@@ -136,7 +185,9 @@ uint32_t Open(const std::vector<std::string>& w) {
     SEQ.open = true;
     SEQ.alias = alias;
     SEQ.song = std::move(song);
-    SEQ.playing = false;
+    SEQ.timing = std::move(timing);
+    SEQ.onClock = false;
+    SetPlaying(false);
     SEQ.position = 0;
     SEQ.atEnd = false;
     SEQ.notifyPending = false;
@@ -158,8 +209,9 @@ uint32_t Play(const std::vector<std::string>& w) {
         return 0;
     }
     if (!SEQ.playing) {
-        if (!detail::StartPlayer(SEQ.song, SEQ.position)) return MCIERR_INVALID_FILE;
-        SEQ.playing = true;
+        if (audio::OutputRate() == 0) StartOnClock();
+        else if (!detail::StartPlayer(SEQ.song, SEQ.position)) return MCIERR_INVALID_FILE;
+        SetPlaying(true);
     }
     SEQ.notifyPending = notify;
     return 0;
@@ -178,7 +230,7 @@ uint32_t Seek(const std::vector<std::string>& w) {
 uint32_t Status(const std::vector<std::string>& w, char* answer, size_t size) {
     if (w.size() != 3) return MCIERR_MISSING_PARAMETER;
     if (Lower(w[2]) != "mode") return MCIERR_UNSUPPORTED_FUNCTION;
-    const char* mode = audio::OutputRate() == 0 ? "not ready" : SEQ.playing ? "playing" : "stopped";
+    const char* mode = SEQ.playing ? "playing" : "stopped";
     return Answer(answer, size, mode);
 }
 
@@ -206,6 +258,7 @@ uint32_t SendString(const char* command, char* answer, size_t answerSize) {
     Halt();
     if (verb == "close") {
         SEQ.open = false;
+        PLAYING = false;
         SEQ.alias.clear();
         SEQ.song.clear();
         SEQ.position = 0;
@@ -213,5 +266,29 @@ uint32_t SendString(const char* command, char* answer, size_t answerSize) {
     }
     return 0;
 }
+
+namespace detail {
+
+bool SongOnClock() { return PLAYING && SEQ.onClock; }
+
+void PollSong() {
+    if (!PLAYING) return;
+    DeviceGuard g;
+    if (!SEQ.open || !SEQ.playing) return;
+    if (!SEQ.onClock) {
+        // The output went away under a song that had sound: the clock
+        // carries it on from where the synthesizer left it.
+        if (audio::OutputRate() != 0) return;
+        SEQ.position = detail::StopPlayer();
+        StartOnClock();
+    }
+    if (uint64_t(ClockTick()) >= SEQ.timing.totalTicks) {
+        SEQ.onClock = false;
+        SEQ.position = int(SEQ.timing.totalTicks);
+        Ended();
+    }
+}
+
+}  // namespace detail
 
 }  // namespace platform::mci

@@ -2,6 +2,8 @@
 // never trusted: each one is checked against the end of what contains it.
 #include "platform/wave.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,7 +28,86 @@ audio::WaveFormat FieldsOf(const uint8_t* record) {
     return f;
 }
 
+// The extensible header: after the extra size, valid bits (u16), the channel
+// mask (u32) and the subformat GUID, whose first two bytes are the format tag
+// of the samples and whose last fourteen are the same for every tag.
+constexpr uint16_t kExtensible = 0xFFFE;
+constexpr uint16_t kFloatTag = 3;
+constexpr uint16_t kExtensibleExtra = 22;
+constexpr size_t kSubformat = 24;  // offset of the GUID in the record
+constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+int16_t FromFloat(double v) {
+    if (!(v == v)) return 0;  // NaN
+    v = v > 1.0 ? 1.0 : v < -1.0 ? -1.0 : v;
+    return int16_t(std::lrint(v * 32767.0));
+}
+
 }  // namespace
+
+Conversion ConversionOf(const std::vector<uint8_t>& record) {
+    constexpr Conversion kNone{Conversion::None, 0, 0};
+    if (record.size() < 18) return kNone;
+    const uint8_t* r = record.data();
+    uint16_t tag = U16(r);
+    const uint16_t channels = U16(r + 2), align = U16(r + 12), bits = U16(r + 14);
+    const bool extensible = tag == kExtensible;
+    if (extensible) {
+        if (U16(r + 16) < kExtensibleExtra || record.size() < kSubformat + 16) return kNone;
+        if (std::memcmp(r + kSubformat + 2, kGuidTail, sizeof kGuidTail) != 0) return kNone;
+        tag = U16(r + kSubformat);
+    }
+    // Sizes that disagree are not guessed at: such data is left to be refused.
+    const uint16_t bytes = bits / 8;
+    if (bits % 8 != 0 || channels == 0 || align != uint32_t(channels) * bytes) return kNone;
+    if (tag == audio::kFormatPcm) {
+        if (bytes == 1 || bytes == 2) return extensible ? Conversion{Conversion::AsPcm, bytes, bytes} : kNone;
+        if (bytes == 3 || bytes == 4) return Conversion{Conversion::WidePcm, bytes, 2};
+    } else if (tag == kFloatTag && (bytes == 4 || bytes == 8)) {
+        return Conversion{Conversion::Float, bytes, 2};
+    }
+    return kNone;
+}
+
+size_t ConvertSamples(const Conversion& c, const uint8_t* in, size_t bytes, uint8_t* out) {
+    if (c.kind == Conversion::None || c.kind == Conversion::AsPcm) {
+        if (out != in) std::memmove(out, in, bytes);
+        return bytes;
+    }
+    // Each sample is read before anything is written over it: the output
+    // index never passes the input index.
+    const size_t n = bytes / c.inBytes;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = in + i * c.inBytes;
+        int16_t v;
+        if (c.kind == Conversion::WidePcm) {
+            v = int16_t(U16(p + c.inBytes - 2));
+        } else if (c.inBytes == 4) {
+            v = FromFloat(std::bit_cast<float>(U32(p)));
+        } else {
+            v = FromFloat(std::bit_cast<double>(uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32));
+        }
+        out[2 * i] = uint8_t(v);
+        out[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
+    }
+    return n * 2;
+}
+
+bool ToPlayable(WaveData* w) {
+    const Conversion c = ConversionOf(w->record);
+    if (c.kind == Conversion::None) return false;
+    w->samples.resize(ConvertSamples(c, w->samples.data(), w->samples.size(), w->samples.data()));
+    const uint16_t channels = w->format.channels, align = uint16_t(channels * c.outBytes);
+    const uint32_t rate = w->format.samplesPerSec, avg = uint32_t(uint64_t(rate) * align);
+    const uint16_t bits = uint16_t(c.outBytes * 8);
+    const uint8_t record[18] = {uint8_t(audio::kFormatPcm), 0, uint8_t(channels), uint8_t(channels >> 8),
+                                uint8_t(rate), uint8_t(rate >> 8), uint8_t(rate >> 16), uint8_t(rate >> 24),
+                                uint8_t(avg), uint8_t(avg >> 8), uint8_t(avg >> 16), uint8_t(avg >> 24),
+                                uint8_t(align), uint8_t(align >> 8), uint8_t(bits), uint8_t(bits >> 8), 0, 0};
+    w->record.assign(record, record + 18);
+    w->format = FieldsOf(w->record.data());
+    return true;
+}
 
 Source MemorySource(const uint8_t* data, size_t size) { return Source{size, data, nullptr}; }
 
@@ -72,11 +153,15 @@ bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Ch
 
 bool Read(const Source& src, WaveData* out) {
     *out = WaveData{};
-    // 1. The first chunk must be RIFF with the form type WAVE.
-    Chunk riff;
-    if (!ReadChunk(src, 0, src.size, &riff) || riff.id != kRiff || riff.formType != kWave) return false;
-    const uint64_t first = riff.data + 4;  // just after the form type
-    const uint64_t end = riff.data + riff.size;
+    // 1. The first chunk must be RIFF with the form type WAVE. Its size is
+    // often wrong: 0 from a writer that could not seek back, larger than the
+    // file, or counting a pad byte that was never written. The chunks inside
+    // carry sizes of their own, so the walk goes as far as both allow.
+    uint8_t head[12];
+    if (!ReadAt(src, 0, head, sizeof head) || U32(head) != kRiff || U32(head + 8) != kWave) return false;
+    const uint32_t riffSize = U32(head + 4);
+    const uint64_t first = sizeof head;  // just after the form type
+    const uint64_t end = riffSize != 0 && uint64_t(8) + riffSize < src.size ? uint64_t(8) + riffSize : src.size;
 
     // 2. The "fmt " chunk, at least 16 bytes.
     Chunk fmt;
@@ -111,6 +196,7 @@ bool Read(const Source& src, WaveData* out) {
     // 6. All of it; ReadChunk has checked that it lies inside the file.
     w.samples.resize(data.size);
     if (data.size && !ReadAt(src, data.data, w.samples.data(), data.size)) return false;
+    ToPlayable(&w);
     *out = std::move(w);
     return true;
 }
@@ -143,6 +229,7 @@ bool ReadCanonical(const uint8_t* data, size_t size, WaveData* out) {
     w.record.push_back(0);
     w.format = FieldsOf(w.record.data());
     w.samples.assign(data + 44, data + 44 + bytes);
+    ToPlayable(&w);
     *out = std::move(w);
     return true;
 }
