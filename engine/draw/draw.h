@@ -66,7 +66,8 @@ platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t
 int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int x, int y, int w, int h);
 
 // ---- image packs ----
-// The current image pack := program folder + name (not checked here).
+// The current image pack := program folder + name (not checked here);
+// nullptr: none, as at start.
 void SetPack(const char* name);
 // Loads the entry named name (any case, no folder, at most 31 characters) of
 // the current pack into the first free entry; its number, or 0 after an

@@ -151,7 +151,7 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
 }  // namespace
 
 void SetPack(const char* name) {
-    std::string path = ProgramFile(name ? name : "");
+    std::string path = name ? ProgramFile(name) : std::string();
     // A path that does not fit is no pack at all: loads then say so.
     platform::sjis::CopyBounded(PACK_PATH, sizeof PACK_PATH, path.c_str());
 }
@@ -164,7 +164,11 @@ int LoadPack(const char* name, int memory) {
     if (!f) return 0;
     // 4. The target, then a temporary surface in the format the device chooses.
     int number = CreateObject(e.width, e.height, memory);
-    int temp = number ? CreateObject(e.width, e.height, 2) : 0;
+    if (!number) {
+        std::fclose(f);
+        return 0;
+    }
+    int temp = CreateObject(e.width, e.height, 2);
     if (!temp) {
         std::fclose(f);
         ReleaseObject(number);  // a failed load hands out no half-made object
