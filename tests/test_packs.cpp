@@ -344,6 +344,20 @@ TEST_F(PackTest, DamagedPacksAreRefusedWithoutReadingPastThem) {
     EXPECT_NE(oxDraw::LoadPack("good.bmp", 2), 0);
 }
 
+TEST_F(PackTest, AnEntryWithAnEmptyNameIsNotLoaded) {
+    // An object recorded without a name would be a free entry still holding
+    // its surface, which the next load would take over.
+    Pack("p.pak", Entry(1, 1, "", {0x7FFF}));
+    oxDraw::SetPack("p.pak");
+    EXPECT_EQ(oxDraw::LoadPack("", 2), 0);
+    EXPECT_EQ(LastBox(), Box("oxDraw::LoadPack", t::kCannotReadBmp));
+    int n = oxDraw::CreateObject(1, 1, 2);
+    EXPECT_EQ(oxDraw::SwapPack("", n, 2), 0);
+    EXPECT_EQ(LastBox(), Box("oxDraw::SwapPack", t::kCannotReadBmp));
+    EXPECT_STREQ(DRAW.objects[n].name, "*");
+    EXPECT_EQ(TakenEntries(), 1);
+}
+
 TEST_F(PackTest, AnEntryWithoutPixelsCannotBeMadeAnObject) {
     Pack("p.pak", Entry(0, 5, "Z.BMP", {}));
     oxDraw::SetPack("p.pak");

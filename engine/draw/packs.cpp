@@ -159,6 +159,8 @@ void SetPack(const char* name) {
 int LoadPack(const char* name, int memory) {
     constexpr char kContext[] = "oxDraw::LoadPack";
     if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
+    // An empty name marks a free entry: an object loaded under it would be lost.
+    if (name[0] == 0) return oxSystem::Error(kContext, text::kCannotReadBmp);
     pack::Entry e;
     FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
     if (!f) return 0;
@@ -182,7 +184,7 @@ int LoadPack(const char* name, int memory) {
 int SwapPack(const char* name, int number, int memory) {
     constexpr char kContext[] = "oxDraw::SwapPack";
     if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
-    if (number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    if (name[0] == 0 || number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
     pack::Entry e;
     FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
     if (!f) return 0;
