@@ -3,6 +3,9 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace oxDraw::pack {
 
 int64_t StreamSize(FILE* f) {
@@ -12,37 +15,26 @@ int64_t StreamSize(FILE* f) {
     return size;
 }
 
-Read ReadEntry(FILE* f, uint64_t fileSize, Entry* e, std::string* why) {
-    off_t at = ftello(f);
-    if (at < 0) {
-        *why = "the file cannot be read";
-        return Read::Damaged;
-    }
-    e->offset = static_cast<uint64_t>(at);
+Read ParseEntry(const uint8_t* head, size_t got, uint64_t offset, uint64_t fileSize, Entry* e, std::string* why) {
+    e->offset = offset;
     e->name.clear();
-    if (e->offset >= fileSize) return Read::End;
-    uint8_t size[4];
-    size_t got = std::fread(size, 1, sizeof size, f);
-    if (got < sizeof size) {
-        *why = "the header is cut short (" + std::to_string(fileSize - e->offset) + " bytes left of 4)";
+    if (offset >= fileSize) return Read::End;
+    if (got < 4) {
+        *why = "the header is cut short (" + std::to_string(fileSize - offset) + " bytes left of 4)";
         return Read::Damaged;
     }
-    e->width = static_cast<uint16_t>(size[0] | size[1] << 8);
-    e->height = static_cast<uint16_t>(size[2] | size[3] << 8);
-    for (;;) {
-        int c = std::fgetc(f);
-        if (c == EOF) {
-            *why = "the name runs to the end of the file without its NUL";
-            return Read::Damaged;
-        }
-        if (c == 0) break;
-        if (e->name.size() == kMaxEntryName) {
-            *why = "the name has no NUL within 128 bytes";
-            return Read::Damaged;
-        }
-        e->name.push_back(static_cast<char>(c));
+    e->width = static_cast<uint16_t>(head[0] | head[1] << 8);
+    e->height = static_cast<uint16_t>(head[2] | head[3] << 8);
+    const uint8_t* name = head + 4;
+    const size_t span = std::min(got - 4, kMaxEntryName + 1);
+    const void* nul = std::memchr(name, 0, span);
+    if (!nul) {
+        *why = span > kMaxEntryName ? "the name has no NUL within 128 bytes"
+                                    : "the name runs to the end of the file without its NUL";
+        return Read::Damaged;
     }
-    e->pixelOffset = e->offset + 4 + e->name.size() + 1;
+    e->name.assign(reinterpret_cast<const char*>(name), static_cast<const uint8_t*>(nul) - name);
+    e->pixelOffset = offset + 4 + e->name.size() + 1;
     if (e->End() > fileSize) {
         *why = std::to_string(e->width) + " x " + std::to_string(e->height) + " pixels need " +
                std::to_string(e->PixelBytes()) + " bytes, the file holds " +
@@ -50,6 +42,23 @@ Read ReadEntry(FILE* f, uint64_t fileSize, Entry* e, std::string* why) {
         return Read::Damaged;
     }
     return Read::Entry;
+}
+
+Read ReadEntry(FILE* f, uint64_t fileSize, Entry* e, std::string* why) {
+    off_t at = ftello(f);
+    if (at < 0) {
+        *why = "the file cannot be read";
+        e->offset = 0;
+        return Read::Damaged;
+    }
+    uint8_t head[kHeaderSpan];
+    size_t got = std::fread(head, 1, sizeof head, f);
+    Read r = ParseEntry(head, got, static_cast<uint64_t>(at), fileSize, e, why);
+    if (r == Read::Entry && fseeko(f, static_cast<off_t>(e->pixelOffset), SEEK_SET) != 0) {
+        *why = "the file cannot be read";
+        return Read::Damaged;
+    }
+    return r;
 }
 
 bool SkipPixels(FILE* f, const Entry& e) { return fseeko(f, static_cast<off_t>(e.End()), SEEK_SET) == 0; }

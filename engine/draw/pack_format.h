@@ -28,6 +28,14 @@ enum class Read { Entry, End, Damaged };
 // Bytes in the stream (fseeko/ftello, so memory streams work); the position
 // is left at the start. -1 when the stream cannot seek.
 int64_t StreamSize(FILE* f);
+// Bytes from an entry's start that hold its whole header: sizes, a name of
+// the longest kind and its NUL.
+constexpr size_t kHeaderSpan = 4 + kMaxEntryName + 1;
+
+// Reads the header of the entry at offset from head, the got bytes of the
+// file there (kHeaderSpan, fewer only at the file's end); the same results
+// as ReadEntry.
+Read ParseEntry(const uint8_t* head, size_t got, uint64_t offset, uint64_t fileSize, Entry* e, std::string* why);
 // Reads the header of the entry that starts at the stream's position in a
 // file of fileSize bytes. Entry: *e filled, the stream at the first pixel.
 // End: no byte is left. Damaged: *why says what is wrong and *e->offset where

@@ -1,5 +1,7 @@
 // Image packs: choosing the current pack, loading one named entry into a new
 // or given object, and building a pack from a folder of BMP files.
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,11 +51,23 @@ FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* 
         oxSystem::Error(context, text::kNoPackName);
         return nullptr;
     }
-    int64_t size = pack::StreamSize(f);
+    const int64_t size = pack::StreamSize(f);
     std::string why;
-    while (size >= 0 && pack::ReadEntry(f, static_cast<uint64_t>(size), e, &why) == pack::Read::Entry) {
-        if (e->name == upperName) return f;
-        if (!pack::SkipPixels(f, *e)) break;
+    // One read of each header at its offset: the pixels in between are
+    // never read.
+    uint8_t head[pack::kHeaderSpan];
+    uint64_t at = 0;
+    while (size >= 0) {
+        ssize_t got = pread(fileno(f), head, sizeof head, static_cast<off_t>(at));
+        if (got < 0) break;
+        if (pack::ParseEntry(head, static_cast<size_t>(got), at, static_cast<uint64_t>(size), e, &why) !=
+            pack::Read::Entry)
+            break;
+        if (e->name == upperName) {
+            if (fseeko(f, static_cast<off_t>(e->pixelOffset), SEEK_SET) == 0) return f;
+            break;
+        }
+        at = e->End();
     }
     std::fclose(f);
     oxSystem::Error(context, text::kCannotReadBmp);
