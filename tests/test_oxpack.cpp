@@ -161,10 +161,18 @@ TEST_F(OxpackTest, BuildFailuresNameWhatWentWrong) {
     Magick("-size 3x3 xc:red BMP3:pics/a.bmp");
     WriteAll(Path("pics/b.bmp"), Bytes{'B', 'M', 0, 0});
     Magick("-size 3x3 xc:blue BMP3:pics/c.bmp");
-    Result bad = Oxpack("images p.pak pics");
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("oxpack: b.bmp: cannot be loaded"), std::string::npos) << bad.err;
-    EXPECT_NE(bad.err.find("holds the 1 pictures before it"), std::string::npos) << bad.err;
+    WriteAll(Path("p.pak"), Entry(1, 1, "OLD.BMP", {1}));
+    for (const char* args : {"images p.pak pics", "images p.pak pics --append"}) {
+        Result bad = Oxpack(args);
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_NE(bad.err.find("oxpack: b.bmp: cannot be loaded (see the message above); p.pak left as it was"),
+                  std::string::npos)
+            << bad.err;
+        EXPECT_EQ(ReadAll(Path("p.pak")), Entry(1, 1, "OLD.BMP", {1}));  // a failed build loses nothing
+    }
+    fs::remove(Path("pics/b.bmp"));
+    ASSERT_EQ(Oxpack("images p.pak pics --append").status, 0);
+    EXPECT_NE(Oxpack("list p.pak").out.find("3 images"), std::string::npos);
 
     WriteAll(Path("keep.pak"), Entry(1, 1, "A.BMP", {1}));
     Result empty = Oxpack("images keep.pak empty");

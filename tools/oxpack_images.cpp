@@ -205,30 +205,44 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
     // The converter works beside "the program": the folder is made the
     // program's, so image names are the bare file names and the pack is
     // named relative to it.
-    std::string engineFolder, enginePack, why;
+    std::string engineFolder, engineWork, why;
+    // The pack is built beside itself under a temporary name and takes the
+    // pack's place only when every picture went in: a failed build leaves
+    // the pack as it was.
+    const fs::path work = packPath.string() + ".oxpack-part";
     if (!EngineForm(folder / "", &engineFolder, &why)) return Report(kFailed, folderArg + ": " + why);
-    if (!EngineForm(packPath.lexically_relative(folder), &enginePack, &why))
-        return Report(kFailed, packArg + ": " + why);
-    if (engineFolder.size() + enginePack.size() > kEnginePathLimit)
+    if (!EngineForm(work.lexically_relative(folder), &engineWork, &why)) return Report(kFailed, packArg + ": " + why);
+    if (engineFolder.size() + engineWork.size() > kEnginePathLimit)
         return Report(kFailed, packArg + ": is too far from " + folderArg + " for the engine's 255-byte paths");
     const std::vector<std::string> files = platform::FindFiles(engineFolder, ".BMP");
     if (files.empty()) return Report(kFailed, folderArg + ": no BMP pictures (*.bmp); " + packArg + " not written");
     if (!StartEngine()) return Report(kFailed, "the engine cannot start on the headless backend");
     platform::SetProgramPathForTest(engineFolder + "oxpack");
-    const uint64_t before = append ? FileSize(packPath.string()) : 0;
-    int ok = oxDraw::Convert(enginePack.c_str(), "", append ? 0 : 1);
+
+    fs::remove(work, ec);
+    uint64_t before = 0;
+    if (append && fs::exists(packPath, ec)) {
+        if (!fs::copy_file(packPath, work, ec)) return Report(kFailed, packArg + ": cannot be copied: " + ec.message());
+        before = FileSize(work.string());
+    }
+    const int ok = oxDraw::Convert(engineWork.c_str(), "", 0);
     Walk w;
-    if (!WalkPack(packPath.string(), &w, before)) {
-        if (!ok) return Report(kFailed, platform::sjis::ToUtf8(files[0]) + ": cannot be loaded; nothing written");
+    const bool walked = WalkPack(work.string(), &w, before);
+    if (!ok) {
+        fs::remove(work, ec);
+        const size_t failed = walked ? std::min(w.entries.size(), files.size() - 1) : 0;
+        return Report(kFailed, platform::sjis::ToUtf8(files[failed]) + ": cannot be loaded (see the message above); " +
+                                   packArg + " left as it was");
+    }
+    if (!walked || w.damaged || w.entries.size() != files.size()) {
+        fs::remove(work, ec);
         return Report(kFailed, packArg + ": cannot be written");
     }
-    if (!ok) {
-        size_t failed = std::min(w.entries.size(), files.size() - 1);
-        return Report(kFailed, platform::sjis::ToUtf8(files[failed]) + ": cannot be loaded (see the message above); " +
-                                   packArg + " holds the " + std::to_string(w.entries.size()) +
-                                   " pictures before it");
+    fs::rename(work, packPath, ec);
+    if (ec) {
+        fs::remove(work, ec);
+        return Report(kFailed, packArg + ": cannot be written");
     }
-    if (w.entries.size() != files.size() || w.damaged) return Report(kFailed, packArg + ": cannot be written");
     std::printf("%s: %zu image%s added, %llu bytes\n", packArg.c_str(), files.size(), files.size() == 1 ? "" : "s",
                 static_cast<unsigned long long>(w.size));
     return kOk;
