@@ -2,6 +2,8 @@
 // file, and the blitter's copy of a back-buffer rectangle into an object.
 #include "engine/shapes/capture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -78,8 +80,13 @@ RowWriter WriterFor(int depth, const platform::Surface& back) {
 }
 
 void WriteFile(const std::string& path, const uint8_t* bits, int pitch, int width, int height, RowWriter rows) {
-    FILE* f = platform::OpenFile(path, "wb");
+    // An existing file is overwritten in place and then cut to the new size:
+    // the same bytes as truncating first, without the file system flushing
+    // the old contents when a truncated file is closed.
+    FILE* f = platform::OpenFile(path, "r+b");
+    if (!f) f = platform::OpenFile(path, "wb");
     if (!f) return;
+    std::setvbuf(f, nullptr, _IONBF, 0);  // the rows go out in whole blocks already
     uint8_t headers[bmp::kHeaderBytes];
     bmp::Headers(headers, width, height);
     std::fwrite(headers, 1, sizeof headers, f);
@@ -92,6 +99,10 @@ void WriteFile(const std::string& path, const uint8_t* bits, int pitch, int widt
         for (; n < perBlock && y >= 0; ++n, --y) rows(bits + static_cast<size_t>(y) * pitch, width, &block[n * rowSize]);
         std::fwrite(block.data(), 1, rowSize * n, f);
     }
+    // A cut that fails leaves old bytes after the picture; readers go by the
+    // sizes in the headers.
+    int cut = ftruncate(fileno(f), static_cast<off_t>(bmp::kHeaderBytes + rowSize * height));
+    (void)cut;
     std::fclose(f);
 }
 
