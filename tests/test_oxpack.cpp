@@ -180,6 +180,19 @@ TEST_F(OxpackTest, BuildFailuresNameWhatWentWrong) {
     EXPECT_NE(empty.err.find("no BMP pictures"), std::string::npos) << empty.err;
     EXPECT_EQ(ReadAll(Path("keep.pak")), Entry(1, 1, "A.BMP", {1}));  // untouched
     EXPECT_EQ(Oxpack("images p.pak missing").status, 1);
+    // A folder whose name the engine's Shift-JIS file names cannot carry is
+    // refused before anything is written; one they can carry works.
+    fs::create_directories(Path("\xC3\xA9t\xC3\xA9"));  // été
+    Magick("-size 2x2 xc:red BMP3:'\xC3\xA9t\xC3\xA9/a.bmp'");
+    Result accent = Oxpack("images e.pak '\xC3\xA9t\xC3\xA9'");
+    EXPECT_EQ(accent.status, 1);
+    EXPECT_NE(accent.err.find("has characters the engine's file names cannot carry"), std::string::npos) << accent.err;
+    EXPECT_FALSE(fs::exists(Path("e.pak")));
+    fs::create_directories(Path("\xE7\x94\xBB\xE5\x83\x8F"));  // 画像
+    Magick("-size 2x2 xc:red BMP3:'\xE7\x94\xBB\xE5\x83\x8F/\xE8\xA1\xA8.bmp'");  // 表.bmp
+    Result kanji = Oxpack("images j.pak '\xE7\x94\xBB\xE5\x83\x8F'");
+    ASSERT_EQ(kanji.status, 0) << kanji.err;
+    EXPECT_NE(Oxpack("list j.pak").out.find("\xE8\xA1\xA8.BMP"), std::string::npos);
 }
 
 TEST_F(OxpackTest, DamagedPacksAreReportedWithTheEntryAndOffset) {
