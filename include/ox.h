@@ -10,6 +10,7 @@
 #include "engine/input/joystick.h"
 #include "engine/music/midi.h"
 #include "engine/shapes/shapes.h"
+#include "engine/shapes/capture.h"
 #include "engine/sound/sound.h"
 #include "engine/system/system.h"
 #include "engine/text/text.h"

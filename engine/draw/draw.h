@@ -65,6 +65,27 @@ platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t
 // 0 when copied, E_FAIL without an image or surface, else the copy's code.
 int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int x, int y, int w, int h);
 
+// ---- image packs ----
+// The current image pack := program folder + name (not checked here);
+// nullptr: none, as at start.
+void SetPack(const char* name);
+// Loads the entry named name (any case, no folder, at most 31 characters) of
+// the current pack into the first free entry; its number, or 0 after an
+// error box (0 without one when the surface cannot be locked).
+int LoadPack(const char* name, int memory);
+// As LoadPack, into the given entry (which keeps its number); the number, or
+// 0 after an error box.
+int SwapPack(const char* name, int number, int memory);
+// Appends (fresh 0) or writes anew (fresh non-zero) the pack beside the
+// program from the folder's *.BMP files in byte order of their names; needs
+// a desktop deeper than 16 bits. 1, or 0 after an error box (stopping at the
+// first image that cannot be loaded).
+int Convert(const char* pack, const char* folder, int fresh);
+// Appends the image (a name beside the program) to the pack as one entry;
+// 1, or 0 when the image cannot be loaded (after its error box). A pack that
+// cannot be opened is skipped silently (1).
+int WritePackEntry(const char* pack, const char* imageName);
+
 // ---- fills (unclipped; the blitter's result code) ----
 int32_t Clear();                                        // back buffer := 0
 int32_t ClearObject(int number);                        // object := 0; E_FAIL for a bad object

@@ -63,9 +63,6 @@ struct DrawState {
     float backOffsetX, backOffsetY;    // px
     // set-up bookkeeping
     int exclusive;                     // full-screen presentation was switched on
-    // Reloads a pack image into its entry after a loss (the image-pack loader
-    // sets it when it exists); null: pack objects come back blank.
-    int (*reloadPack)(const char* name, int number, int memory);
 };
 
 extern DrawState DRAW;

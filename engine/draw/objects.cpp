@@ -178,7 +178,7 @@ void RestoreAll() {
         char name[sizeof o.name];
         std::memcpy(name, o.name, sizeof name);
         if (o.source == 1) {
-            if (DRAW.reloadPack) DRAW.reloadPack(name, n, o.memory);
+            SwapPack(name, n, o.memory);
         } else {
             SwapObject(name, n, o.memory);
         }

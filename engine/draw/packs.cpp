@@ -1,0 +1,280 @@
+// Image packs: choosing the current pack, loading one named entry into a new
+// or given object, and building a pack from a folder of BMP files.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/draw/draw.h"
+#include "engine/draw/draw_internal.h"
+#include "engine/draw/draw_messages.h"
+#include "engine/draw/pack_format.h"
+#include "engine/draw/pack_messages.h"
+#include "engine/system/system.h"
+#include "platform/dc.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+#include "platform/system.h"
+
+namespace oxDraw {
+
+namespace {
+
+constexpr size_t kPathSize = 256;   // program folder + name, with its NUL
+constexpr size_t kMaxWanted = 31;   // a loaded entry's name lives in the object record
+constexpr int kBlitAttempts = 10;
+
+// The current image pack: program folder + pack file name; "" until SetPack.
+char PACK_PATH[kPathSize];
+
+// Program folder + name, or "" when the whole does not fit a path buffer (a
+// cut path could name another file).
+std::string ProgramFile(const std::string& name) {
+    std::string folder = oxSystem::GetPath(0);
+    if (folder.empty()) return std::string();
+    std::string path = folder + name;
+    return path.size() < kPathSize ? path : std::string();
+}
+
+platform::MemoryKind Memory(int memory) {
+    return memory == 2 ? platform::MemoryKind::Device : platform::MemoryKind::System;
+}
+
+// Steps 1-3 of a load: opens the current pack and searches it for the entry
+// named upperName, seeking past the pixels of the others. The stream is left
+// at the entry's pixels; nullptr after the error box. An entry that is cut
+// short or names no NUL ends the search, so what is found is whole.
+FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* e) {
+    FILE* f = PACK_PATH[0] ? platform::OpenFile(PACK_PATH, "rb") : nullptr;
+    if (!f) {
+        oxSystem::Error(context, text::kNoPackName);
+        return nullptr;
+    }
+    const int64_t size = pack::StreamSize(f);
+    std::string why;
+    // One read of each header at its offset: the pixels in between are
+    // never read.
+    uint8_t head[pack::kHeaderSpan];
+    uint64_t at = 0;
+    while (size >= 0) {
+        ssize_t got = pread(fileno(f), head, sizeof head, static_cast<off_t>(at));
+        if (got < 0) break;
+        if (pack::ParseEntry(head, static_cast<size_t>(got), at, static_cast<uint64_t>(size), e, &why) !=
+            pack::Read::Entry)
+            break;
+        if (e->name == upperName) {
+            if (fseeko(f, static_cast<off_t>(e->pixelOffset), SEEK_SET) == 0) return f;
+            break;
+        }
+        at = e->End();
+    }
+    std::fclose(f);
+    oxSystem::Error(context, text::kCannotReadBmp);
+    return nullptr;
+}
+
+// Steps 5-6: the entry's pixels, converted to the screen format, into the
+// locked surface (which is at least W x H). False when the lock fails or the
+// file cannot be read.
+bool ExpandPixels(FILE* f, const pack::Entry& e, platform::Surface* s) {
+    void* bits = nullptr;
+    int pitch = 0;
+    if (platform::Lock(s, &bits, &pitch) != DD_OK) return false;
+    // Per channel, what each 5-bit value becomes on this screen.
+    uint32_t channel[3][32];
+    for (uint32_t v = 0; v < 32; ++v) {
+        channel[0][v] = pack::ToScreen(static_cast<uint16_t>(v << 10), DRAW.pf);
+        channel[1][v] = pack::ToScreen(static_cast<uint16_t>(v << 5), DRAW.pf);
+        channel[2][v] = pack::ToScreen(static_cast<uint16_t>(v), DRAW.pf);
+    }
+    const int bytes = s->format.bitsPerPixel / 8;
+    std::vector<uint8_t> row(2u * e.width);
+    bool ok = true;
+    for (int y = 0; y < e.height && ok; ++y) {
+        if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
+            ok = false;
+            break;
+        }
+        uint8_t* line = static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * pitch;
+        for (int x = 0; x < e.width; ++x) {
+            uint32_t p = row[2 * x] | row[2 * x + 1] << 8;
+            uint32_t raw = channel[0][p >> 10 & 31] | channel[1][p >> 5 & 31] | channel[2][p & 31];
+            if (bytes == 2) reinterpret_cast<uint16_t*>(line)[x] = static_cast<uint16_t>(raw);
+            else if (bytes == 4) reinterpret_cast<uint32_t*>(line)[x] = raw;
+            else for (int i = 0; i < bytes; ++i) line[x * bytes + i] = static_cast<uint8_t>(raw >> (8 * i));
+        }
+    }
+    platform::Unlock(s);
+    return ok;
+}
+
+// Step 7: the temporary surface onto the whole target, retried after losses.
+bool CopyToTarget(platform::Surface* temp, const pack::Entry& e, DrawObject& target) {
+    platform::Rect src{0, 0, e.width, e.height};
+    platform::Rect dst{0, 0, target.width, target.height};
+    for (int attempt = 0; attempt < kBlitAttempts; ++attempt) {
+        int32_t rc = platform::Blt(target.surface, &dst, temp, &src, false);
+        if (rc == DD_OK) return true;
+        if (rc == DDERR_SURFACELOST) RestoreAll();
+    }
+    return false;
+}
+
+// Steps 5-8 once both objects exist: fills the target from the file, keys it
+// and records it as a pack object. Returns the target's number, 0 when the
+// lock failed (silent) or the copy failed (after the error box).
+int Expand(const char* context, FILE* f, const pack::Entry& e, int temp, int number) {
+    DrawObject& target = DRAW.objects[number];
+    bool filled = ExpandPixels(f, e, DRAW.objects[temp].surface);
+    std::fclose(f);
+    if (!filled) {
+        ReleaseObject(temp);
+        return 0;
+    }
+    if (!CopyToTarget(DRAW.objects[temp].surface, e, target)) {
+        ReleaseObject(temp);
+        return oxSystem::Error(context, text::kCannotExpand);
+    }
+    ReleaseObject(temp);
+    detail::KeyFromDefaults(target);
+    platform::sjis::CopyBounded(target.name, sizeof target.name, e.name.c_str());
+    target.source = 1;
+    target.memory = 2;
+    target.width = e.width;
+    target.height = e.height;
+    return number;
+}
+
+// The name after its last backslash (or slash); a 0x5C that is the second
+// byte of a two-byte character is no separator.
+std::string LastPart(const std::string& name) {
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (platform::sjis::IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) ++i;
+        else if (name[i] == '\\' || name[i] == '/') start = i + 1;
+    }
+    return name.substr(start);
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+}  // namespace
+
+void SetPack(const char* name) {
+    std::string path = name ? ProgramFile(name) : std::string();
+    // A path that does not fit is no pack at all: loads then say so.
+    platform::sjis::CopyBounded(PACK_PATH, sizeof PACK_PATH, path.c_str());
+}
+
+int LoadPack(const char* name, int memory) {
+    constexpr char kContext[] = "oxDraw::LoadPack";
+    if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
+    // An empty name marks a free entry: an object loaded under it would be lost.
+    if (name[0] == 0) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    pack::Entry e;
+    FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
+    if (!f) return 0;
+    // 4. The target, then a temporary surface in the format the device chooses.
+    int number = CreateObject(e.width, e.height, memory);
+    if (!number) {
+        std::fclose(f);
+        return 0;
+    }
+    int temp = CreateObject(e.width, e.height, 2);
+    if (!temp) {
+        std::fclose(f);
+        ReleaseObject(number);  // a failed load hands out no half-made object
+        return 0;
+    }
+    int result = Expand(kContext, f, e, temp, number);
+    if (result == 0) ReleaseObject(number);
+    return result;
+}
+
+int SwapPack(const char* name, int number, int memory) {
+    constexpr char kContext[] = "oxDraw::SwapPack";
+    if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
+    if (name[0] == 0 || number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    pack::Entry e;
+    FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
+    if (!f) return 0;
+    // The temporary object comes first, so that when it cannot be made the
+    // given object still holds its old image; a free given entry is taken
+    // meanwhile, so that the temporary object is not made in it.
+    DrawObject& o = DRAW.objects[number];
+    const bool wasFree = o.name[0] == 0;
+    if (wasFree) std::strcpy(o.name, "*");
+    int temp = CreateObject(e.width, e.height, 2);
+    if (!temp) {
+        if (wasFree) o.name[0] = 0;
+        std::fclose(f);
+        return 0;
+    }
+    if (o.surface) platform::ReleaseSurface(o.surface);
+    o.surface = platform::CreateSurface(e.width, e.height, DRAW.back->format, Memory(memory));
+    o.width = e.width;
+    o.height = e.height;
+    if (!o.surface) {
+        std::fclose(f);
+        ReleaseObject(temp);
+        return oxSystem::Error(kContext, text::kCannotCreateSprite);
+    }
+    return Expand(kContext, f, e, temp, number);
+}
+
+int Convert(const char* packName, const char* folder, int fresh) {
+    if (oxSystem::GetDepth() <= 16) return oxSystem::Error("oxDraw::Convert", text::kNeedFullColour);
+    if (fresh) {
+        std::string path = ProgramFile(packName);
+        if (!path.empty()) std::remove(platform::HostPath(path).c_str());
+    }
+    const std::string sub = folder ? folder : "";
+    const std::string base = oxSystem::GetPath(0);
+    if (base.empty()) return 1;
+    for (const std::string& file : platform::FindFiles(base + sub, ".BMP")) {
+        std::string relative = platform::sjis::Upper(sub.empty() ? file : sub + "\\" + file);
+        if (!WritePackEntry(packName, relative.c_str())) return 0;
+    }
+    return 1;
+}
+
+int WritePackEntry(const char* packName, const char* imageName) {
+    // 1. The image, in system memory, read back through its device context.
+    int n = LoadObject(imageName, 1);
+    if (n == 0) return 0;
+    DrawObject& o = DRAW.objects[n];
+    platform::Dc* dc = platform::GetDC(o.surface);
+    if (!dc) {
+        ReleaseObject(n);
+        return 0;
+    }
+    std::string name = LastPart(imageName);
+    if (name.size() > pack::kMaxEntryName) name.resize(pack::kMaxEntryName);  // unreachable past LoadObject's 30
+    std::vector<uint8_t> entry;
+    entry.reserve(5 + name.size() + 2u * o.width * o.height);
+    Put16(entry, o.width);
+    Put16(entry, o.height);
+    entry.insert(entry.end(), name.begin(), name.end());
+    entry.push_back(0);
+    for (int y = 0; y < o.height; ++y)
+        for (int x = 0; x < o.width; ++x) {
+            uint32_t c = platform::GetPixel(dc, x, y);
+            Put16(entry, pack::FromRgb(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
+        }
+    platform::ReleaseDC(o.surface, dc);
+    ReleaseObject(n);
+    // 2. Appended in one write; a pack that cannot be opened gets nothing.
+    std::string path = ProgramFile(packName);
+    FILE* f = path.empty() ? nullptr : platform::OpenFile(path, "ab");
+    if (f) {
+        std::fwrite(entry.data(), 1, entry.size(), f);
+        std::fclose(f);
+    }
+    return 1;
+}
+
+}  // namespace oxDraw

@@ -1,0 +1,16 @@
+// Folder search: the files of one folder whose names end in an extension,
+// as the engine's converters look for "*.BMP" and "*.WAV".
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Names (Shift-JIS, no folder part) of the regular files in the folder at
+// engineFolder (Shift-JIS, '\' or '/' separators; "" is the working folder)
+// whose names end in extension (".BMP"), compared without regard to ASCII case
+// as the original file system did. Sorted in byte order, so the same folder
+// always gives the same sequence. Empty when the folder cannot be read.
+std::vector<std::string> FindFiles(const std::string& engineFolder, const std::string& extension);
+
+}  // namespace platform

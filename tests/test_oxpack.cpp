@@ -1,0 +1,285 @@
+// The pack tool as a game maker runs it: building a pack from a folder of
+// pictures ImageMagick wrote, listing it, extracting entries back into files
+// ImageMagick reads, and what it says about damaged packs and hostile names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/draw/pack_format.h"
+#include "tests/support/harness.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Text(const std::string& path) {
+    Bytes b = ReadAll(path);
+    return std::string(b.begin(), b.end());
+}
+
+void WriteAll(const std::string& path, const Bytes& b) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes Entry(int w, int h, const std::string& name, const std::vector<uint16_t>& pixels) {
+    Bytes b;
+    auto put16 = [&](unsigned v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    put16(static_cast<unsigned>(w));
+    put16(static_cast<unsigned>(h));
+    for (char c : name) b.push_back(static_cast<uint8_t>(c));
+    b.push_back(0);
+    for (uint16_t p : pixels) put16(p);
+    return b;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+// The tool run in folder dir with the given arguments (already quoted).
+class OxpackTest : public ::testing::Test {
+protected:
+    std::string dir = oxtest::TempDir();
+
+    Result Oxpack(const std::string& args) {
+        const std::string out = dir + "/.stdout", err = dir + "/.stderr";
+        const std::string command = "cd '" + dir + "' && '" OX_BUILD_DIR "/tools/oxpack' " + args + " >'" + out +
+                                    "' 2>'" + err + "'";
+        int rc = std::system(command.c_str());
+        Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Text(out), Text(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+    void Magick(const std::string& args) {
+        ASSERT_EQ(std::system(("cd '" + dir + "' && convert " + args).c_str()), 0) << args;
+    }
+    // The picture's pixels as ImageMagick reads them: 8-bit R, G, B.
+    Bytes Rgb(const std::string& picture) {
+        const std::string raw = dir + "/.pixels.rgb";
+        EXPECT_EQ(std::system(("cd '" + dir + "' && convert '" + picture + "' -depth 8 'rgb:" + raw + "'").c_str()), 0);
+        Bytes b = ReadAll(raw);
+        fs::remove(raw);
+        return b;
+    }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+};
+
+// What a channel of 8 bits comes back as after the pack's 5 bits.
+Bytes ThroughThePack(const Bytes& rgb) {
+    Bytes out(rgb.size());
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        uint16_t p = oxDraw::pack::FromRgb(rgb[i], rgb[i + 1], rgb[i + 2]);
+        out[i] = static_cast<uint8_t>(oxDraw::pack::Widen5(p >> 10 & 31));
+        out[i + 1] = static_cast<uint8_t>(oxDraw::pack::Widen5(p >> 5 & 31));
+        out[i + 2] = static_cast<uint8_t>(oxDraw::pack::Widen5(p & 31));
+    }
+    return out;
+}
+
+TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
+    fs::create_directories(Path("pics"));
+    Magick("-size 17x9 gradient:red-blue BMP3:pics/grad.bmp");
+    Magick("-seed 7 -size 13x7 plasma:fractal pics/Plasma.BMP");
+    Magick("-size 5x5 pattern:checkerboard -type palette BMP3:pics/pal.bmp");
+    Magick("xc:black xc:'rgb(4,4,4)' xc:'rgb(8,9,10)' xc:white +append -type truecolor BMP3:pics/dark.bmp");
+    Magick("-size 2x2 xc:red pics/notes.txt.png");  // not a BMP: left out
+    const struct {
+        const char *file, *entry, *size;
+    } pictures[] = {{"Plasma.BMP", "PLASMA.BMP", "13 x 7"},
+                    {"dark.bmp", "DARK.BMP", "4 x 1"},
+                    {"grad.bmp", "GRAD.BMP", "17 x 9"},
+                    {"pal.bmp", "PAL.BMP", "5 x 5"}};
+
+    Result build = Oxpack("images game.pak pics");
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_NE(build.out.find("4 images added"), std::string::npos) << build.out;
+    const Bytes pack = ReadAll(Path("game.pak"));
+    ASSERT_EQ(Oxpack("images game.pak pics").status, 0);
+    EXPECT_EQ(ReadAll(Path("game.pak")), pack);  // built again: the same bytes
+
+    Result list = Oxpack("list game.pak");
+    ASSERT_EQ(list.status, 0) << list.err;
+    size_t at = 0;
+    for (const auto& p : pictures) {  // in order, one line each
+        size_t line = list.out.find(p.entry, at);
+        ASSERT_NE(line, std::string::npos) << p.entry << "\n" << list.out;
+        size_t end = list.out.find('\n', line);
+        EXPECT_NE(list.out.substr(line, end - line).find(p.size), std::string::npos) << list.out;
+        at = end;
+    }
+    EXPECT_NE(list.out.find("4 images, " + std::to_string(13 * 7 + 4 + 17 * 9 + 25) + " pixels, " +
+                            std::to_string(pack.size()) + " bytes"),
+              std::string::npos)
+        << list.out;
+
+    for (const auto& p : pictures) {
+        const std::string out = std::string("out-") + p.entry;
+        Result x = Oxpack(std::string("extract game.pak ") + p.file + " " + out);
+        ASSERT_EQ(x.status, 0) << x.err;
+        const Bytes original = Rgb("pics/" + std::string(p.file));
+        ASSERT_FALSE(original.empty());
+        EXPECT_EQ(Rgb(out), ThroughThePack(original)) << p.file;
+    }
+    // Pure black stays black, a very dark colour keeps a trace of blue.
+    EXPECT_EQ(Rgb("out-DARK.BMP"), (Bytes{0, 0, 0, 0, 0, 8, 8, 8, 8, 255, 255, 255}));
+}
+
+TEST_F(OxpackTest, AppendAddsEntriesAfterThoseThePackHolds) {
+    fs::create_directories(Path("pics"));
+    Magick("-size 3x3 xc:red BMP3:pics/a.bmp");
+    ASSERT_EQ(Oxpack("images p.pak pics").status, 0);
+    Result again = Oxpack("images p.pak pics --append");
+    ASSERT_EQ(again.status, 0) << again.err;
+    Result list = Oxpack("list p.pak");
+    EXPECT_NE(list.out.find("2 images"), std::string::npos) << list.out;
+}
+
+TEST_F(OxpackTest, BuildFailuresNameWhatWentWrong) {
+    fs::create_directories(Path("pics"));
+    fs::create_directories(Path("empty"));
+    Magick("-size 3x3 xc:red BMP3:pics/a.bmp");
+    WriteAll(Path("pics/b.bmp"), Bytes{'B', 'M', 0, 0});
+    Magick("-size 3x3 xc:blue BMP3:pics/c.bmp");
+    WriteAll(Path("p.pak"), Entry(1, 1, "OLD.BMP", {1}));
+    for (const char* args : {"images p.pak pics", "images p.pak pics --append"}) {
+        Result bad = Oxpack(args);
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_NE(bad.err.find("oxpack: b.bmp: cannot be loaded (see the message above); p.pak left as it was"),
+                  std::string::npos)
+            << bad.err;
+        EXPECT_EQ(ReadAll(Path("p.pak")), Entry(1, 1, "OLD.BMP", {1}));  // a failed build loses nothing
+    }
+    fs::remove(Path("pics/b.bmp"));
+    ASSERT_EQ(Oxpack("images p.pak pics --append").status, 0);
+    EXPECT_NE(Oxpack("list p.pak").out.find("3 images"), std::string::npos);
+
+    WriteAll(Path("keep.pak"), Entry(1, 1, "A.BMP", {1}));
+    Result empty = Oxpack("images keep.pak empty");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("no BMP pictures"), std::string::npos) << empty.err;
+    EXPECT_EQ(ReadAll(Path("keep.pak")), Entry(1, 1, "A.BMP", {1}));  // untouched
+    EXPECT_EQ(Oxpack("images p.pak missing").status, 1);
+    // A folder whose name the engine's Shift-JIS file names cannot carry is
+    // refused before anything is written; one they can carry works.
+    fs::create_directories(Path("\xC3\xA9t\xC3\xA9"));  // été
+    Magick("-size 2x2 xc:red BMP3:'\xC3\xA9t\xC3\xA9/a.bmp'");
+    Result accent = Oxpack("images e.pak '\xC3\xA9t\xC3\xA9'");
+    EXPECT_EQ(accent.status, 1);
+    EXPECT_NE(accent.err.find("has characters the engine's file names cannot carry"), std::string::npos) << accent.err;
+    EXPECT_FALSE(fs::exists(Path("e.pak")));
+    fs::create_directories(Path("\xE7\x94\xBB\xE5\x83\x8F"));  // 画像
+    Magick("-size 2x2 xc:red BMP3:'\xE7\x94\xBB\xE5\x83\x8F/\xE8\xA1\xA8.bmp'");  // 表.bmp
+    Result kanji = Oxpack("images j.pak '\xE7\x94\xBB\xE5\x83\x8F'");
+    ASSERT_EQ(kanji.status, 0) << kanji.err;
+    EXPECT_NE(Oxpack("list j.pak").out.find("\xE8\xA1\xA8.BMP"), std::string::npos);
+}
+
+TEST_F(OxpackTest, DamagedPacksAreReportedWithTheEntryAndOffset) {
+    const Bytes good = Entry(1, 1, "GOOD.BMP", {0x7FFF});  // 15 bytes
+    const struct {
+        Bytes pack;
+        std::string report;
+    } cases[] = {
+        {Entry(4, 4, "A.BMP", std::vector<uint16_t>(15, 1)),
+         "entry 0 at byte offset 0: 4 x 4 pixels need 32 bytes, the file holds 30 after the name"},
+        {good + Bytes{1, 0, 1, 0} + Bytes(130, 'N'), "entry 1 at byte offset 15: the name has no NUL within 128 bytes"},
+        {good + Bytes{1, 0, 1, 0, 'A', 'B'},
+         "entry 1 at byte offset 15: the name runs to the end of the file without its NUL"},
+        {good + Bytes{1, 0, 1}, "entry 1 at byte offset 15: the header is cut short (3 bytes left of 4)"},
+        {good + Entry(65535, 65535, "HUGE.BMP", {1}),
+         "entry 1 at byte offset 15: 65535 x 65535 pixels need 8589672450 bytes, the file holds 2 after the name"},
+    };
+    for (const auto& c : cases) {
+        WriteAll(Path("bad.pak"), c.pack);
+        Result list = Oxpack("list bad.pak");
+        EXPECT_EQ(list.status, 1) << c.report;
+        EXPECT_EQ(list.err, "oxpack: bad.pak: damaged image pack: " + c.report + "\n");
+        Result x = Oxpack("extract bad.pak later.bmp out.bmp");
+        EXPECT_EQ(x.status, 1);
+        EXPECT_EQ(x.err, list.err);
+        EXPECT_FALSE(fs::exists(Path("out.bmp")));
+    }
+    // What lies before the damage is listed and can be extracted.
+    Result list = Oxpack("list bad.pak");
+    EXPECT_NE(list.out.find("GOOD.BMP"), std::string::npos) << list.out;
+    EXPECT_EQ(Oxpack("extract bad.pak good.bmp out.bmp").status, 0);
+    EXPECT_TRUE(fs::exists(Path("out.bmp")));
+}
+
+TEST_F(OxpackTest, EntryNamesNeverBecomePaths) {
+    fs::create_directories(Path("work/deep"));
+    WriteAll(Path("work/deep/p.pak"), Entry(1, 1, "..\\..\\EVIL.BMP", {0x7C00}) + Entry(1, 1, "/TMP/ABS.BMP", {1}) +
+                                          Entry(1, 1, "ESC\x1B]0;X\x07.BMP", {1}));
+    const std::string deep = "work/deep/";
+    Result list = Oxpack("list " + deep + "p.pak");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("..\\\\..\\\\EVIL.BMP"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("ESC\\x1B]0;X\\x07.BMP"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
+    Result x = Oxpack("extract " + deep + "p.pak '..\\..\\evil.bmp' " + deep + "out.bmp");
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(Oxpack("extract " + deep + "p.pak /tmp/abs.bmp " + deep + "abs.bmp").status, 0);
+    // Only the files asked for were written.
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"work/deep/abs.bmp", "work/deep/out.bmp", "work/deep/p.pak"}));
+    EXPECT_FALSE(fs::exists("/tmp/ABS.BMP"));
+    EXPECT_EQ(Rgb(deep + "out.bmp"), (Bytes{255, 0, 0}));
+}
+
+TEST_F(OxpackTest, CommandLines) {
+    const struct {
+        const char* args;
+        int status;
+        const char* says;  // on standard output for help, else standard error
+    } cases[] = {
+        {"--help", 0, "usage: oxpack COMMAND"},
+        {"images --help", 0, "usage: oxpack images PACK FOLDER [--append]"},
+        {"sounds --help", 0, "usage: oxpack sounds PACK FOLDER [--append]"},
+        {"list --help", 0, "usage: oxpack list"},
+        {"extract --help", 0, "usage: oxpack extract"},
+        {"", 2, "usage: oxpack COMMAND"},
+        {"pack x y", 2, "unknown command pack"},
+        {"images only.pak", 2, "usage: oxpack images"},
+        {"images a.pak b --fresh", 2, "unknown option --fresh"},
+        {"list", 2, "usage: oxpack list"},
+        {"extract a.pak b", 2, "usage: oxpack extract"},
+        {"list missing.pak", 1, "missing.pak: cannot be opened"},
+        {"sounds s.pak folder", 2, "oxpack: sounds: packs of WAVE files are not supported by this build of oxpack yet\n"},
+        {"list --sounds s.pak", 2, "not supported by this build"},
+    };
+    for (const auto& c : cases) {
+        Result r = Oxpack(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        const std::string& text = c.status == 0 ? r.out : r.err;
+        EXPECT_NE(text.find(c.says), std::string::npos) << c.args << "\n" << text;
+    }
+    // The sound half's refusal is one line.
+    EXPECT_EQ(Oxpack("sounds s.pak folder").err,
+              "oxpack: sounds: packs of WAVE files are not supported by this build of oxpack yet\n");
+}
+
+}  // namespace

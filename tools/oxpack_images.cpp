@@ -1,0 +1,255 @@
+// oxpack's image packs: building with the engine's converter on a headless
+// full-colour screen, listing and extracting with the engine's pack reader.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "engine/draw/draw.h"
+#include "engine/draw/pack_format.h"
+#include "engine/shapes/capture.h"
+#include "engine/system/system.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/sjis.h"
+#include "platform/system.h"
+#include "tools/oxpack.h"
+
+namespace fs = std::filesystem;
+namespace pack = oxDraw::pack;
+
+namespace oxpack {
+
+namespace {
+
+constexpr size_t kEnginePathLimit = 255;  // bytes of an engine path, its NUL not counted
+
+// The whole entries from the start of the pack, and what stops the walk.
+struct Walk {
+    std::vector<pack::Entry> entries;
+    uint64_t size = 0;
+    bool damaged = false;
+    uint64_t damageOffset = 0;
+    std::string why;
+};
+
+FILE* OpenPack(const std::string& path, int64_t* size) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    *size = pack::StreamSize(f);
+    if (*size < 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool WalkPack(const std::string& path, Walk* w, uint64_t from = 0) {
+    int64_t size = 0;
+    FILE* f = OpenPack(path, &size);
+    if (!f) return false;
+    w->size = static_cast<uint64_t>(size);
+    if (fseeko(f, static_cast<off_t>(from), SEEK_SET) != 0) {
+        std::fclose(f);
+        return false;
+    }
+    for (;;) {
+        pack::Entry e;
+        pack::Read r = pack::ReadEntry(f, w->size, &e, &w->why);
+        if (r == pack::Read::End) break;
+        if (r == pack::Read::Damaged) {
+            w->damaged = true;
+            w->damageOffset = e.offset;
+            break;
+        }
+        w->entries.push_back(e);
+        if (!pack::SkipPixels(f, e)) break;
+    }
+    std::fclose(f);
+    return true;
+}
+
+int ReportDamage(const std::string& packPath, const Walk& w) {
+    return Report(kFailed, packPath + ": damaged image pack: entry " + std::to_string(w.entries.size()) +
+                               " at byte offset " + std::to_string(w.damageOffset) + ": " + w.why);
+}
+
+bool Cover(const std::string& packPath, uint64_t* covered, uint64_t* size) {
+    Walk w;
+    if (!WalkPack(packPath, &w)) return false;
+    *size = w.size;
+    *covered = w.entries.empty() ? 0 : w.entries.back().End();
+    return true;
+}
+
+int List(const std::string& packPath) {
+    Walk w;
+    if (!WalkPack(packPath, &w)) return Report(kFailed, packPath + ": cannot be opened");
+    uint64_t pixels = 0;
+    std::printf("%6s %10s  %-20s %13s %10s  %s\n", "index", "offset", "name", "size", "bytes", "format");
+    for (size_t i = 0; i < w.entries.size(); ++i) {
+        const pack::Entry& e = w.entries[i];
+        std::string size = std::to_string(e.width) + " x " + std::to_string(e.height);
+        std::printf("%6zu %10llu  %-20s %13s %10llu  15-bit RGB 5-5-5\n", i, static_cast<unsigned long long>(e.offset),
+                    Printable(e.name).c_str(), size.c_str(), static_cast<unsigned long long>(e.End() - e.offset));
+        pixels += static_cast<uint64_t>(e.width) * e.height;
+    }
+    std::printf("%zu image%s, %llu pixels, %llu bytes\n", w.entries.size(), w.entries.size() == 1 ? "" : "s",
+                static_cast<unsigned long long>(pixels), static_cast<unsigned long long>(w.size));
+    std::fflush(stdout);
+    return w.damaged ? ReportDamage(packPath, w) : kOk;
+}
+
+// The entry's pixels as a 24-bit BMP file, channels widened as the engine
+// widens them on a full-colour screen.
+std::vector<uint8_t> EncodeBmp(const pack::Entry& e, const std::vector<uint8_t>& pixels) {
+    const uint32_t rowSize = oxDraw::bmp::RowSize(e.width);
+    std::vector<uint8_t> file(oxDraw::bmp::kHeaderBytes + static_cast<size_t>(rowSize) * e.height, 0);
+    oxDraw::bmp::Headers(file.data(), e.width, e.height);
+    for (int y = 0; y < e.height; ++y) {
+        uint8_t* row = file.data() + oxDraw::bmp::kHeaderBytes + static_cast<size_t>(e.height - 1 - y) * rowSize;
+        for (int x = 0; x < e.width; ++x) {
+            size_t at = 2 * (static_cast<size_t>(y) * e.width + x);
+            uint32_t p = pixels[at] | pixels[at + 1] << 8;
+            row[3 * x] = static_cast<uint8_t>(pack::Widen5(p & 31));
+            row[3 * x + 1] = static_cast<uint8_t>(pack::Widen5(p >> 5 & 31));
+            row[3 * x + 2] = static_cast<uint8_t>(pack::Widen5(p >> 10 & 31));
+        }
+    }
+    return file;
+}
+
+int Extract(const std::string& packPath, const std::string& name, const std::string& out) {
+    Walk w;
+    if (!WalkPack(packPath, &w)) return Report(kFailed, packPath + ": cannot be opened");
+    const std::string wanted = platform::sjis::Upper(platform::sjis::FromUtf8(name));
+    const pack::Entry* found = nullptr;
+    for (const pack::Entry& e : w.entries)
+        if (e.name == wanted) {
+            found = &e;
+            break;
+        }
+    if (!found) return w.damaged ? ReportDamage(packPath, w) : Report(kFailed, packPath + ": no entry named " + name);
+    if (found->width == 0 || found->height == 0)
+        return Report(kFailed, packPath + ": entry " + Printable(found->name) + " has no pixels (" +
+                                   std::to_string(found->width) + " x " + std::to_string(found->height) + ")");
+    // The walk checked that the pixels lie inside the file.
+    int64_t size = 0;
+    FILE* f = OpenPack(packPath, &size);
+    std::vector<uint8_t> pixels(found->PixelBytes());
+    bool read = f && fseeko(f, static_cast<off_t>(found->pixelOffset), SEEK_SET) == 0 &&
+                std::fread(pixels.data(), 1, pixels.size(), f) == pixels.size();
+    if (f) std::fclose(f);
+    if (!read) return Report(kFailed, packPath + ": cannot be read");
+    std::vector<uint8_t> bmp = EncodeBmp(*found, pixels);
+    FILE* o = std::fopen(out.c_str(), "wb");
+    if (!o) return Report(kFailed, out + ": cannot be created");
+    bool written = std::fwrite(bmp.data(), 1, bmp.size(), o) == bmp.size();
+    written = std::fclose(o) == 0 && written;
+    if (!written) return Report(kFailed, out + ": cannot be written");
+    return kOk;
+}
+
+// A host path in the engine's Shift-JIS '\' form; false when the engine's
+// file names cannot carry it (characters outside code page 932, too long).
+bool EngineForm(const fs::path& host, std::string* engine, std::string* why) {
+    std::string utf8 = host.string();
+    std::string sjis = platform::sjis::FromUtf8(utf8);
+    if (platform::sjis::ToUtf8(sjis) != utf8) {
+        *why = "has characters the engine's file names cannot carry";
+        return false;
+    }
+    for (char& c : sjis)
+        if (c == '/') c = '\\';
+    if (sjis.size() > kEnginePathLimit) {
+        *why = "is longer than the engine's " + std::to_string(kEnginePathLimit) + "-byte paths";
+        return false;
+    }
+    *engine = sjis;
+    return true;
+}
+
+// The engine on the headless backend with a 32-bit desktop: the converter
+// reads pictures through a full-colour screen whatever this machine's is.
+bool StartEngine() {
+    setenv("OX_PLATFORM", "headless", 1);
+    setenv("OX_DEPTH", "32", 1);
+    if (!platform::Init()) return false;
+    oxSystem::InitState();
+    platform::SetWindowProc(WndProc);
+    ox::SHELL.windowOptions = 3;
+    ox::SHELL.fullscreen = 0;
+    ox::SHELL.clientWidth = 800;
+    ox::SHELL.clientHeight = 600;
+    if (!platform::CreateMainWindow("oxpack", 0, 0, 800, 600, false, false)) return false;
+    ox::SHELL.hasWindow = 1;
+    return oxDraw::Screen(16, 16, 0) == 1;
+}
+
+uint64_t FileSize(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+int Build(const std::string& packArg, const std::string& folderArg, bool append) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
+    if (ec || !fs::is_directory(folder, ec)) return Report(kFailed, folderArg + ": not a folder");
+    const fs::path packPath = fs::absolute(packArg, ec).lexically_normal();
+    if (ec || packPath.filename().empty()) return Report(kFailed, packArg + ": not a file name");
+    if (fs::is_directory(packPath, ec)) return Report(kFailed, packArg + ": is a folder");
+    // The converter works beside "the program": the folder is made the
+    // program's, so image names are the bare file names and the pack is
+    // named relative to it.
+    std::string engineFolder, engineWork, why;
+    // The pack is built beside itself under a temporary name and takes the
+    // pack's place only when every picture went in: a failed build leaves
+    // the pack as it was.
+    const fs::path work = packPath.string() + ".oxpack-part";
+    if (!EngineForm(folder / "", &engineFolder, &why)) return Report(kFailed, folderArg + ": " + why);
+    if (!EngineForm(work.lexically_relative(folder), &engineWork, &why)) return Report(kFailed, packArg + ": " + why);
+    if (engineFolder.size() + engineWork.size() > kEnginePathLimit)
+        return Report(kFailed, packArg + ": is too far from " + folderArg + " for the engine's 255-byte paths");
+    const std::vector<std::string> files = platform::FindFiles(engineFolder, ".BMP");
+    if (files.empty()) return Report(kFailed, folderArg + ": no BMP pictures (*.bmp); " + packArg + " not written");
+    if (!StartEngine()) return Report(kFailed, "the engine cannot start on the headless backend");
+    platform::SetProgramPathForTest(engineFolder + "oxpack");
+
+    fs::remove(work, ec);
+    uint64_t before = 0;
+    if (append && fs::exists(packPath, ec)) {
+        if (!fs::copy_file(packPath, work, ec)) return Report(kFailed, packArg + ": cannot be copied: " + ec.message());
+        before = FileSize(work.string());
+    }
+    const int ok = oxDraw::Convert(engineWork.c_str(), "", 0);
+    Walk w;
+    const bool walked = WalkPack(work.string(), &w, before);
+    if (!ok) {
+        fs::remove(work, ec);
+        const size_t failed = walked ? std::min(w.entries.size(), files.size() - 1) : 0;
+        return Report(kFailed, platform::sjis::ToUtf8(files[failed]) + ": cannot be loaded (see the message above); " +
+                                   packArg + " left as it was");
+    }
+    if (!walked || w.damaged || w.entries.size() != files.size()) {
+        fs::remove(work, ec);
+        return Report(kFailed, packArg + ": cannot be written");
+    }
+    fs::rename(work, packPath, ec);
+    if (ec) {
+        fs::remove(work, ec);
+        return Report(kFailed, packArg + ": cannot be written");
+    }
+    std::printf("%s: %zu image%s added, %llu bytes\n", packArg.c_str(), files.size(), files.size() == 1 ? "" : "s",
+                static_cast<unsigned long long>(w.size));
+    return kOk;
+}
+
+}  // namespace
+
+const Kind kImages = {"images", "BMP pictures", Build, Cover, List, Extract};
+
+}  // namespace oxpack
