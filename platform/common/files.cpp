@@ -14,8 +14,9 @@ namespace platform {
 
 std::vector<std::string> FindFiles(const std::string& engineFolder, const std::string& extension) {
     std::vector<std::string> names;
-    std::string host = engineFolder.empty() ? std::string(".") : HostPath(engineFolder);
-    if (host.empty()) host = ".";
+    std::string host;
+    if (!engineFolder.empty()) host = HostPath(engineFolder);
+    if (host.empty()) host.assign(1, '.');
     DIR* d = opendir(host.c_str());
     if (!d) return names;
     const std::string ext = sjis::ToUtf8(extension);
@@ -24,7 +25,9 @@ std::vector<std::string> FindFiles(const std::string& engineFolder, const std::s
         if (name.size() < ext.size()) continue;
         if (strcasecmp(name.c_str() + name.size() - ext.size(), ext.c_str()) != 0) continue;
         struct stat st;
-        std::string full = host + (host.back() == '/' ? "" : "/") + name;
+        std::string full = host;
+        if (full.back() != '/') full += '/';
+        full += name;
         if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         names.push_back(sjis::FromUtf8(name));
     }
