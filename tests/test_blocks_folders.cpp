@@ -1,0 +1,117 @@
+// The game and its files in host folders whose names Shift-JIS cannot hold:
+// every path built from the program folder, the data folder or the Windows
+// folder must still reach its file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/game/game.h"
+#include "ox.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/sjis.h"
+#include "platform/system.h"
+#include "tests/support/harness.h"
+
+namespace fs = std::filesystem;
+namespace hl = platform::headless;
+using ox::SHELL;
+
+namespace {
+
+// Host folder names (UTF-8 unless said otherwise) a user may really have.
+const char* const kFolderNames[] = {
+    "Jos\xC3\xA9",                 // José: é is not in code page 932
+    "\xE3\x80\x9C",                // 〜 U+301C: mapped one way only
+    "\xE2\x88\x92",                // − U+2212: mapped one way only
+    "\xE2\x80\x96",                // ‖ U+2016: mapped one way only
+    "\xE7\xAE\x80\xE4\xBD\x93",    // 简体
+    "\xF0\x9F\x98\x80",            // an emoji
+    "a\\b",                        // a backslash inside one name
+    "caf\xE9",                     // Latin-1 bytes, not UTF-8
+    "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88",  // ソフト: plain Shift-JIS, 0x5C second byte
+};
+
+// Runs the real game for one frame with its program file in hostDir.
+void RunOneFrame(const std::string& hostDir) {
+    oxtest::ResetHeadless();
+    oxtest::SetProgramDir(hostDir);
+    GAME = GameState{};
+    hl::SetTime(1000);
+    hl::SetPumpHook([] {
+        if (!SHELL.quitting && platform::PresentCount() > 0) oxSystem::Quit();
+    });
+    ASSERT_EQ(oxtest::RunWinMain(), 0);
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class OddFolder : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OddFolder, GameLoadsBothPicturesAndValuesRoundTrip) {
+    fs::path dir = fs::path(oxtest::TempDir()) / GetParam();
+    fs::create_directories(dir / "bmp");
+    for (const char* name : {"block.bmp", "back.bmp"})
+        fs::copy_file(fs::path(OX_BUILD_DIR) / "bmp" / name, dir / "bmp" / name);
+
+    RunOneFrame(dir.string());
+    EXPECT_NE(GAME.blockPicture, 0);
+    EXPECT_NE(GAME.backPicture, 0);
+    for (const auto& box : hl::Boxes()) ADD_FAILURE() << "error box: " << platform::sjis::ToUtf8(box.textSjis);
+
+    // The engine form still takes a Shift-JIS name on its end: 表 has 0x5C
+    // as its second byte.
+    std::string folder = oxSystem::GetPath(0);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    oxSystem::SaveValue("\x95\x5C.txt", -1234);
+    EXPECT_EQ(oxSystem::LoadValue("\x95\x5C.txt"), -1234);
+    EXPECT_EQ(Slurp(dir / "\xE8\xA1\xA8.txt"), "-1234");  // 表.txt, beside the pictures
+
+    EXPECT_NE(oxSystem::GetDiskFree('C'), 0u);
+}
+
+// The Windows folder and the program folder's own name both odd: the data
+// path joins a data folder read from a file there with that name.
+TEST_P(OddFolder, DataFolderFileInAnOddWindowsFolder) {
+    fs::path program = fs::path(oxtest::TempDir()) / GetParam();
+    fs::path windows = fs::path(oxtest::TempDir()) / GetParam();
+    fs::path save = oxtest::TempDir();
+    fs::create_directories(program);
+    fs::create_directories(windows);
+    fs::create_directories(save / GetParam());
+    std::ofstream(windows / "save.ini") << oxtest::EnginePath(save.string()) << "\\\n";
+
+    oxtest::ResetHeadless();
+    oxtest::SetProgramDir(program.string());
+    setenv("OX_SYSTEM_DIR", windows.c_str(), 1);
+    oxSystem::SetDataFolder("save.ini");
+    oxSystem::SaveValue("hi.dat", 77);
+    EXPECT_EQ(oxSystem::LoadValue("hi.dat"), 77);
+    EXPECT_EQ(Slurp(save / GetParam() / "hi.dat"), "77");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OddFolder, ::testing::ValuesIn(kFolderNames));
+
+// Host names go to the engine's form and back unchanged; what Shift-JIS holds
+// stays plain Shift-JIS, and text for people shows the real character.
+TEST(HostNames, RoundTripAndReadableForm) {
+    for (const char* name : kFolderNames) {
+        std::string engine = platform::sjis::FromHostName(name);
+        EXPECT_EQ(platform::sjis::ToHostName(engine), name) << name;
+        EXPECT_EQ(platform::HostPath(platform::EnginePathOf(std::string("/x/") + name + "/y")),
+                  std::string("/x/") + name + "/y");
+    }
+    // A backslash inside a name must not split it into two folders.
+    EXPECT_EQ(platform::sjis::FromHostName("a\\b").find('\\'), std::string::npos);
+    EXPECT_EQ(platform::sjis::FromHostName("\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88"), "\x83\x5C\x83\x74\x83\x67");
+    EXPECT_EQ(platform::sjis::ToUtf8(platform::sjis::FromHostName("Jos\xC3\xA9")), "Jos\xC3\xA9");
+    EXPECT_EQ(platform::sjis::ToUtf32(platform::sjis::FromHostName("\xF0\x9F\x98\x80!")), U"\U0001F600!");
+}
+
+}  // namespace
