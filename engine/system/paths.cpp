@@ -39,7 +39,7 @@ bool EndsWithSeparator(const std::string& s) {
 std::string ValuePath(const char* name) {
     std::string base = oxSystem::GetPath(1);
     if (base.empty()) return std::string();
-    std::string p = base + name;
+    std::string p = base + (name ? name : "");
     return p.size() < kPathSize ? p : std::string();
 }
 
@@ -68,7 +68,7 @@ void SetDataFolder(const char* fileName) {
     // A root ("C:\", "\") already ends with its separator. Here that is the
     // test, not the length: "\ab" is a folder like any other.
     if (!EndsWithSeparator(path)) path += "\\";
-    path += fileName;
+    if (fileName) path += fileName;
     DATA_FOLDER[0] = 0;
     if (path.size() >= kPathSize) return;
     FILE* f = platform::OpenFile(path, "rt");
