@@ -24,6 +24,9 @@ std::string FromUtf8(const std::string& utf8);
 std::string FromHostName(const std::string& host);
 // The host bytes of a Shift-JIS name (escape units undone).
 std::string ToHostName(const std::string& sjis);
+// True when text is well-formed UTF-8 holding a character beyond ASCII (text
+// a Linux editor wrote, rather than Shift-JIS).
+bool IsUtf8BeyondAscii(const std::string& text);
 // Decodes Shift-JIS to UTF-32 code points.
 std::u32string ToUtf32(const std::string& sjis);
 // Upper-cases ASCII letters, leaving both bytes of double-byte characters alone.

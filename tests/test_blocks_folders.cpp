@@ -94,9 +94,40 @@ TEST_P(OddFolder, DataFolderFileInAnOddWindowsFolder) {
     oxSystem::SaveValue("hi.dat", 77);
     EXPECT_EQ(oxSystem::LoadValue("hi.dat"), 77);
     EXPECT_EQ(Slurp(save / GetParam() / "hi.dat"), "77");
+    oxSystem::SetDataFolder("none.ini");  // beside the program again, for the next test
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OddFolder, ::testing::ValuesIn(kFolderNames));
+
+// The data-folder file names its folder in UTF-8 when written on this system,
+// in Shift-JIS when it came from the original platform; both reach the folder.
+TEST(DataFolderFile, Utf8AndShiftJisLines) {
+    struct Case {
+        const char* line;    // as written in the file
+        const char* folder;  // the host folder it names, under the save folder
+    } cases[] = {
+        {"Sav\xC3\xA9\\", "Sav\xC3\xA9"},                                        // Savé, UTF-8, a backslash at the end
+        {"\xE4\xBF\x9D\xE5\xAD\x98/", "\xE4\xBF\x9D\xE5\xAD\x98"},         // 保存 in UTF-8, '/' at the end
+        {"\x95\xDB\x91\xB6\\", "\xE4\xBF\x9D\xE5\xAD\x98"},                // 保存 in Shift-JIS
+        {"\xE3\x80\x9C\\\xF0\x9F\x98\x80", "\xE3\x80\x9C/\xF0\x9F\x98\x80"},  // 〜\😀: two folders
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::path program = fs::path(oxtest::TempDir()) / "Jos\xC3\xA9";
+        fs::path windows = oxtest::TempDir();
+        fs::path save = oxtest::TempDir();
+        fs::create_directories(program);
+        fs::create_directories(save / c.folder / "Jos\xC3\xA9");
+        std::ofstream(windows / "save.ini") << oxtest::EnginePath(save.string()) << "\\" << c.line << "\n";
+        oxtest::ResetHeadless();
+        oxtest::SetProgramDir(program.string());
+        setenv("OX_SYSTEM_DIR", windows.c_str(), 1);
+        oxSystem::SetDataFolder("save.ini");
+        oxSystem::SaveValue("v.dat", 5);
+        EXPECT_EQ(Slurp(save / c.folder / "Jos\xC3\xA9" / "v.dat"), "5");
+        oxSystem::SetDataFolder("none.ini");
+    }
+}
 
 // Host names go to the engine's form and back unchanged; what Shift-JIS holds
 // stays plain Shift-JIS, and text for people shows the real character.

@@ -129,15 +129,20 @@ void Walk(const std::string& s, Plain plain, Unit unit) {
 
 bool IsStrayByte(char32_t cp) { return cp >= kStrayByteBase + 0x80 && cp <= kStrayByteBase + 0xFF; }
 
-// One character through iconv, both descriptors held for a whole name.
+// One character at a time through iconv, the descriptor opened at the first
+// character that needs it (an ASCII name needs none) and held for the name.
 struct OneWay {
-    iconv_t cd;
-    OneWay(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    const char *to, *from;
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    bool opened = false;
+    OneWay(const char* to, const char* from) : to(to), from(from) {}
     ~OneWay() {
-        if (ok()) iconv_close(cd);
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
-    bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
     bool Run(const std::string& in, std::string* out) {
+        if (!opened) cd = iconv_open(to, from);
+        opened = true;
+        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
         char buf[16];
         char* src = const_cast<char*>(in.data());
         size_t left = in.size();
@@ -184,6 +189,18 @@ std::string ToHostName(const std::string& sjis) {
     return out;
 }
 
+bool IsUtf8BeyondAscii(const std::string& text) {
+    bool beyond = false;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        size_t n = ReadUtf8(text, i, &cp);
+        if (n == 0) return false;
+        beyond |= cp >= 0x80;
+        i += n;
+    }
+    return beyond;
+}
+
 std::string FromHostName(const std::string& host) {
     OneWay to("CP932", "UTF-8"), back("UTF-8", "CP932");
     std::string out, sjis, again;
@@ -201,7 +218,7 @@ std::string FromHostName(const std::string& host) {
             AppendUnit(&out, cp);  // inside a host name; the engine would split there
         } else if (cp < 0x80) {
             out += one;
-        } else if (to.ok() && back.ok() && to.Run(one, &sjis) && back.Run(sjis, &again) && again == one) {
+        } else if (to.Run(one, &sjis) && back.Run(sjis, &again) && again == one) {
             out += sjis;
         } else {
             AppendUnit(&out, cp);
