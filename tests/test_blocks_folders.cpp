@@ -2,7 +2,10 @@
 // every path built from the program folder, the data folder or the Windows
 // folder must still reach its file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,10 +37,12 @@ const char* const kFolderNames[] = {
     "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88",  // ソフト: plain Shift-JIS, 0x5C second byte
 };
 
-// Runs the real game for one frame with its program file in hostDir.
+// Runs the real game for one frame with its program file in hostDir ("":
+// where the system says the running program is).
 void RunOneFrame(const std::string& hostDir) {
     oxtest::ResetHeadless();
-    oxtest::SetProgramDir(hostDir);
+    if (hostDir.empty()) platform::SetProgramPathForTest("");
+    else oxtest::SetProgramDir(hostDir);
     GAME = GameState{};
     hl::SetTime(1000);
     hl::SetPumpHook([] {
@@ -143,6 +148,42 @@ TEST(HostNames, RoundTripAndReadableForm) {
     EXPECT_EQ(platform::sjis::FromHostName("\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88"), "\x83\x5C\x83\x74\x83\x67");
     EXPECT_EQ(platform::sjis::ToUtf8(platform::sjis::FromHostName("Jos\xC3\xA9")), "Jos\xC3\xA9");
     EXPECT_EQ(platform::sjis::ToUtf32(platform::sjis::FromHostName("\xF0\x9F\x98\x80!")), U"\U0001F600!");
+}
+
+// The program file itself in such a folder: the path the system reports for
+// the running program goes the same way. This test copies its own program
+// there and runs it again, which then plays the child's part below.
+TEST(RealProgramPath, TheGameRunsFromAnOddFolder) {
+    constexpr char kChild[] = "OX_TEST_ODD_FOLDER_CHILD";
+    if (std::getenv(kChild)) {
+        RunOneFrame("");
+        EXPECT_NE(GAME.blockPicture, 0);
+        EXPECT_NE(GAME.backPicture, 0);
+        EXPECT_TRUE(hl::Boxes().empty());
+        oxSystem::SaveValue("\x95\x5C.txt", 99);  // 表.txt
+        EXPECT_EQ(oxSystem::LoadValue("\x95\x5C.txt"), 99);
+        EXPECT_NE(oxSystem::GetDiskFree('C'), 0u);
+        return;
+    }
+    fs::path dir = fs::path(oxtest::TempDir()) / "Jos\xC3\xA9 \xE3\x80\x9C\xE2\x88\x92\xE2\x80\x96\xE7\xAE\x80\xE4\xBD\x93\xF0\x9F\x98\x80";
+    fs::create_directories(dir / "bmp");
+    for (const char* name : {"block.bmp", "back.bmp"})
+        fs::copy_file(fs::path(OX_BUILD_DIR) / "bmp" / name, dir / "bmp" / name);
+    fs::path self = fs::read_symlink("/proc/self/exe");
+    fs::path copy = dir / self.filename();
+    fs::copy_file(self, copy);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv(kChild, "1", 1);
+        execl(copy.c_str(), copy.c_str(), "--gtest_filter=RealProgramPath.*", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(dir / "\xE8\xA1\xA8.txt"), "99");
 }
 
 }  // namespace
