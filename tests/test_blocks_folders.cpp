@@ -165,7 +165,9 @@ TEST(RealProgramPath, TheGameRunsFromAnOddFolder) {
         EXPECT_NE(oxSystem::GetDiskFree('C'), 0u);
         return;
     }
-    fs::path dir = fs::path(oxtest::TempDir()) / "Jos\xC3\xA9 \xE3\x80\x9C\xE2\x88\x92\xE2\x80\x96\xE7\xAE\x80\xE4\xBD\x93\xF0\x9F\x98\x80";
+    // José 〜−‖简体 and an emoji in one name.
+    fs::path dir = fs::path(oxtest::TempDir()) /
+                   "Jos\xC3\xA9 \xE3\x80\x9C\xE2\x88\x92\xE2\x80\x96\xE7\xAE\x80\xE4\xBD\x93\xF0\x9F\x98\x80";
     fs::create_directories(dir / "bmp");
     for (const char* name : {"block.bmp", "back.bmp"})
         fs::copy_file(fs::path(OX_BUILD_DIR) / "bmp" / name, dir / "bmp" / name);

@@ -13,6 +13,7 @@
 #include "platform/dc.h"
 #include "platform/surface.h"
 #include "tests/support/back_buffer.h"
+#include "tests/test_draw_support.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -212,4 +213,24 @@ TEST_F(HardEdges, TextAtTheIntLimits) {
     // A cell taller than any surface is drawn as the tallest one.
     EXPECT_TRUE(pass(kMax, [] { oxText::Draw(-2000, -2000, "A"); }) ==
                 pass(16384, [] { oxText::Draw(-2000, -2000, "A"); }));
+}
+
+// The scroller's foreground fills the clip rectangle: one spanning the whole
+// int range is no overflow, and its picture cannot reach the screen from the
+// int minimum, so only the background tiles show.
+TEST_F(HardEdges, ScrollerUnderAClipOfTheWholeIntRange) {
+    const std::string dir = oxtest::ProgramDir();
+    drawtest::WriteBytes(dir + "/he_fore.bmp", drawtest::Bmp24(kW, kH, [](int, int) { return 0xFF0000u; }));
+    drawtest::WriteBytes(dir + "/he_back.bmp", drawtest::Bmp24(64, 48, [](int, int) { return 0x0000FFu; }));
+    oxDraw::SetScroller("he_fore.bmp", "he_back.bmp", 1000);
+    oxDraw::ToggleScroller();
+    const uint32_t red = 0x0000FF, blue = 0xFF0000;  // GDI colours
+    Clear(0x00FF00);
+    oxDraw::Flip();
+    EXPECT_EQ(At(5, 5), Stored(red));
+    oxDraw::SetClip(kMin, kMin, kMax, kMax);
+    Clear(0x00FF00);
+    oxDraw::Flip();
+    EXPECT_EQ(At(5, 5), Stored(blue));
+    oxDraw::SetClip(0, 0, kW, kH);
 }

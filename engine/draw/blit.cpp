@@ -1,8 +1,6 @@
 // The everyday drawing operations: fills of the back buffer and objects, and
 // object copies clipped to the engine's clip rectangle.
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "engine/draw/draw.h"
 #include "engine/draw/draw_internal.h"
@@ -11,12 +9,7 @@ namespace oxDraw {
 
 namespace {
 
-// An edge computed in 64 bits, saturated to int: one beyond the int range is
-// as far outside every surface as the range's end, so the blitter's verdict
-// on the rectangle stays the same.
-int Saturate(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
+using detail::Saturate;
 
 int32_t Fill(platform::Surface* s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t raw) {
     if (!s) return E_FAIL;
