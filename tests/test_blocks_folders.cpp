@@ -143,6 +143,9 @@ TEST(HostNames, RoundTripAndReadableForm) {
         EXPECT_EQ(platform::HostPath(platform::EnginePathOf(std::string("/x/") + name + "/y")),
                   std::string("/x/") + name + "/y");
     }
+    // Bytes that look like the start of a character beyond UTF-8's range.
+    for (const char* name : {"X\xFB\xAC\xAC\xAC", "\xF8\x88\x80\x80\x80", "\xC0\xAF", "\xED\xA0\x80"})
+        EXPECT_EQ(platform::sjis::ToHostName(platform::sjis::FromHostName(name)), name);
     // A backslash inside a name must not split it into two folders.
     EXPECT_EQ(platform::sjis::FromHostName("a\\b").find('\\'), std::string::npos);
     EXPECT_EQ(platform::sjis::FromHostName("\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88"), "\x83\x5C\x83\x74\x83\x67");

@@ -93,7 +93,8 @@ void AppendUtf8(std::string* out, char32_t cp) {
 // 0 for a byte that starts none.
 size_t ReadUtf8(const std::string& s, size_t i, char32_t* cp) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    // 0xC0, 0xC1 and 0xF5-0xFF start no character; a continuation byte neither.
+    size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return 0;
     char32_t v = n == 1 ? c : c & (0x7F >> n);
     for (size_t k = 1; k < n; ++k) {
