@@ -42,7 +42,6 @@ std::string Convert(const char* to, const char* from, const std::string& in, con
     return out;
 }
 
-
 // Escape units: see sjis.h.
 constexpr unsigned char kUnitFirst = 0x85, kUnitNext = 0x86;
 constexpr size_t kUnitSize = 8;

@@ -21,7 +21,6 @@ namespace platform {
 namespace {
 std::string PROGRAM_PATH_OVERRIDE;  // Shift-JIS engine form, "" = the real one
 
-
 bool Exists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
