@@ -76,7 +76,7 @@ TEST_F(HardEdges, ClippingAndRectanglesAtTheIntLimits) {
         std::function<void()> draw;
         Pixels drawn;
     } cases[] = {
-        {"put far right", [&] { oxDraw::Put(2147483600, 0, obj, 0, 0, 16, 16); }, {}},
+        {"put far right", [&] { oxDraw::Put(2147483600, 0, obj, 0, 0, 64, 16); }, {}},
         {"put far left", [&] { oxDraw::Put(-2147483600, 0, obj, 0, 0, 16, 16); }, {}},
         {"put far down", [&] { oxDraw::Copy(0, kMax, obj, 0, 0, 16, 16); }, {}},
         {"source wider than int", [&] { oxDraw::Put(0, 0, obj, -2147483600, 0, 2147483600, 16); }, {}},
