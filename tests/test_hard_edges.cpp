@@ -120,6 +120,13 @@ TEST_F(HardEdges, ClippingAndRectanglesAtTheIntLimits) {
          }()},
         {"line over the int range", [&] { oxDraw::Line(kMin, 5, kMax, 5, ink, 1); }, Box(0, 5, kW, 6, ink)},
         {"wide line over the int range", [&] { oxDraw::Line(kMin, 5, kMax, 5, ink, 3); }, Box(0, 4, kW, 7, ink)},
+        // The widest pen reaches about 1.07e9 pixels from its segment.
+        {"widest pen near the screen", [&] { oxDraw::Line(0, 0, 10, 0, ink, kMax); }, Box(0, 0, kW, kH, ink)},
+        {"widest pen 1e9 pixels away", [&] { oxDraw::Line(-1000000000, 60, -999999999, 60, ink, kMax); },
+         Box(0, 0, kW, kH, ink)},
+        {"widest pen out of reach", [&] { oxDraw::Line(kMin, 60, kMin + 1, 60, ink, kMax); }, {}},
+        {"rectangle with the widest pen", [&] { oxDraw::Rectangle(10, 10, 20, 20, fill, ink, kMax); },
+         Box(0, 0, kW, kH, ink)},
     };
     for (const Case& c : cases) {
         Clear(old);

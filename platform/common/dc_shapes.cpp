@@ -52,6 +52,54 @@ void ThinLine(Dc* dc, int x0, int y0, int x1, int y1, uint32_t raw) {
     });
 }
 
+// Pens wider than this (radius, px) take the row-by-row path below: the
+// outline polygon of the usual path, in 1/16 pixels, would leave int range.
+constexpr double kHugeRadius = 1 << 22;
+
+// A line with a pen far wider than any surface: the pen's shape (the segment
+// grown by r, a convex capsule) meets each row in one interval, found in
+// doubles; pixels whose centres lie in it are drawn.
+void HugeWideLine(Surface* s, double ax, double ay, double bx, double by, double r, uint32_t raw) {
+    const double dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
+    for (int y = 0; y < s->height; ++y) {
+        const double yc = y + 0.5;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        auto disc = [&](double px, double py) {
+            const double d = yc - py;
+            if (std::fabs(d) > r) return;
+            const double h = std::sqrt(r * r - d * d);
+            lo = std::min(lo, px - h);
+            hi = std::max(hi, px + h);
+        };
+        disc(ax, ay);
+        disc(bx, by);
+        if (len > 0) {
+            // The band along the segment: 0 <= (P - A).u <= len, |(P - A).n| <= r.
+            const double ux = dx / len, uy = dy / len;
+            double bandLo = -HUGE_VAL, bandHi = HUGE_VAL;
+            auto within = [&](double slope, double offset, double min, double max) {  // min <= offset + slope x <= max
+                if (slope == 0) {
+                    if (offset < min || offset > max) bandLo = HUGE_VAL;
+                    return;
+                }
+                double a = (min - offset) / slope, b = (max - offset) / slope;
+                if (a > b) std::swap(a, b);
+                bandLo = std::max(bandLo, a);
+                bandHi = std::min(bandHi, b);
+            };
+            within(ux, (yc - ay) * uy - ax * ux, 0, len);
+            within(-uy, (yc - ay) * ux + ax * uy, -r, r);
+            if (bandLo <= bandHi) {
+                lo = std::min(lo, bandLo);
+                hi = std::max(hi, bandHi);
+            }
+        }
+        if (lo > hi) continue;
+        const double first = std::max(std::ceil(lo - 0.5), 0.0), last = std::min(std::floor(hi - 0.5), s->width - 1.0);
+        if (first <= last) FillSpan(s, y, static_cast<int>(first), static_cast<int>(last) + 1, raw);
+    }
+}
+
 // A wide line as the original platform draws it with round ends: every pixel
 // whose centre lies within width / 2 of the segment.
 void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
@@ -59,6 +107,10 @@ void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
     double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
     double r = width / 2.0;
     if (!ClipFar(ax, ay, bx, by, s, r + 64)) return;
+    if (r > kHugeRadius) {
+        HugeWideLine(s, ax, ay, bx, by, r, raw);
+        return;
+    }
     double angle = std::atan2(by - ay, bx - ax);
     int steps = static_cast<int>(std::clamp<int64_t>(int64_t{width} * 2, 8, 64));
     std::vector<Point> cap;
