@@ -23,7 +23,7 @@ const char kMessageTitle[] = "\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57";      //
 // (never in the middle of a two-byte character) so the line end still fits.
 void FormatBoxText(char (&text)[256], const char* format, va_list args) {
     char formatted[1024];
-    std::vsnprintf(formatted, sizeof formatted, format, args);
+    std::vsnprintf(formatted, sizeof formatted, format ? format : "", args);
     platform::sjis::CopyBounded(text, sizeof text - 2, formatted);
     std::strcat(text, "\r\n");
 }
@@ -46,6 +46,8 @@ namespace oxSystem {
 
 int Error(const char* context, const char* message, int32_t) {
     char text[256];
+    if (!context) context = "";
+    if (!message) message = "";
     platform::sjis::CopyBounded(text, sizeof text, context);
     size_t n = std::strlen(text);
     if (n + 3 < sizeof text) {
@@ -89,7 +91,7 @@ void Log(const char* format, ...) {
     if (!f) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(f, format, args);
+    std::vfprintf(f, format ? format : "", args);
     va_end(args);
     std::fputs("\n", f);
     std::fclose(f);

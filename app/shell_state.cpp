@@ -36,7 +36,7 @@ void InitState() {
 int CheckInstance(const char* title) {
     // The lock is named after the title followed by ":OxMutex".
     char name[256];
-    platform::sjis::CopyBounded(name, sizeof name - 8, title);
+    platform::sjis::CopyBounded(name, sizeof name - 8, title ? title : "");
     std::strcat(name, ":OxMutex");
     std::memcpy(SHELL.mutexName, name, sizeof name);
     if (platform::AcquireInstanceLock(SHELL.mutexName) == 0) return 0;

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Full path of the running program file in Shift-JIS with '\' separators kept
-// as the engine expects ("/home/u/ox/blocks" becomes "\home\u\ox\blocks").
+// Full path of the running program file in the engine form of EnginePathOf
+// ("/home/u/ox/blocks" becomes "\home\u\ox\blocks").
 // Tests may override it (SetProgramPathForTest).
 std::string ProgramPath();
 void SetProgramPathForTest(const std::string& sjisPath);
@@ -16,6 +16,9 @@ void SetProgramPathForTest(const std::string& sjisPath);
 // in the engine's Shift-JIS '\' form.
 std::string SystemFolder();
 
+// The engine form of a host path: '/' becomes '\\', and characters that
+// Shift-JIS lacks travel in escape units (sjis.h) that HostPath undoes.
+std::string EnginePathOf(const std::string& hostPath);
 // Turns an engine path (Shift-JIS, '\' or '/' separators) into a host path,
 // falling back to a case-insensitive match of each component when the name
 // does not exist as written.

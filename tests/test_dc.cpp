@@ -225,7 +225,7 @@ TEST(DcRectangle, OutlineInsideFilledInsideRightBottomExclusive) {
     struct Case {
         int width;
         int l, t, r, b;
-    } cases[] = {{1, 2, 2, 8, 7}, {2, 2, 2, 10, 10}, {1, -3, -3, 4, 4}};
+    } cases[] = {{1, 2, 2, 8, 7}, {1, 3, 2, 4, 10}, {1, -3, -3, 4, 4}};
     for (const Fmt& f : kFormats) {
         for (const Case& k : cases) {
             Canvas c(12, 12, f.format);
@@ -241,6 +241,59 @@ TEST(DcRectangle, OutlineInsideFilledInsideRightBottomExclusive) {
                     ASSERT_EQ(c.at(x, y), want) << f.name << " w" << k.width << " " << x << "," << y;
                 }
         }
+    }
+}
+
+// A wider solid pen is centred on those edge pixels as a line is: an even
+// width reaches one pixel further out than in; the outer corners are round.
+TEST(DcRectangle, WidePenCentredOnTheEdgePixels) {
+    const char* const kWidth2[] = {
+        "................",
+        "................",
+        "................",
+        "....#######.....",
+        "...#########....",
+        "...##ooooo##....",
+        "...##ooooo##....",
+        "...##ooooo##....",
+        "...##ooooo##....",
+        "...##ooooo##....",
+        "...#########....",
+        "...#########....",
+        "................",
+    };
+    const char* const kWidth4[] = {
+        "................",
+        "................",
+        "....#######.....",
+        "...##########...",
+        "..###########...",
+        "..###########...",
+        "..####ooo####...",
+        "..####ooo####...",
+        "..####ooo####...",
+        "..###########...",
+        "..###########...",
+        "..###########...",
+        "...##########...",
+        "................",
+    };
+    struct Case {
+        int width;
+        const char* const* rows;
+        int count;
+    } cases[] = {{2, kWidth2, 13}, {4, kWidth4, 14}};
+    for (const Case& k : cases) {
+        Canvas c(16, 16, Format565());
+        SelectPen(c.dc, Pen{PS_SOLID, k.width, 0x0000FF});
+        SelectBrush(c.dc, Brush{BS_SOLID, 0, 0x00FF00});
+        EXPECT_TRUE(Rectangle(c.dc, 4, 4, 12, 12));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                char want = y < k.count ? k.rows[y][x] : '.';
+                uint32_t v = want == '#' ? c.stored(0x0000FF) : want == 'o' ? c.stored(0x00FF00) : 0;
+                ASSERT_EQ(c.at(x, y), v) << "w" << k.width << " " << x << "," << y;
+            }
     }
 }
 

@@ -1,5 +1,7 @@
 // The everyday drawing operations: fills of the back buffer and objects, and
 // object copies clipped to the engine's clip rectangle.
+#include <cstdint>
+
 #include "engine/draw/draw.h"
 #include "engine/draw/draw_internal.h"
 
@@ -7,41 +9,57 @@ namespace oxDraw {
 
 namespace {
 
-int32_t Fill(platform::Surface* s, int x1, int y1, int x2, int y2, uint32_t raw) {
+using detail::Saturate;
+
+int32_t Fill(platform::Surface* s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t raw) {
     if (!s) return E_FAIL;
-    platform::Rect r{x1, y1, x2, y2};
+    platform::Rect r{Saturate(x1), Saturate(y1), Saturate(x2), Saturate(y2)};
     return platform::BltFill(s, &r, raw);
 }
 
-int32_t FillBack(int x1, int y1, int x2, int y2, uint32_t raw) { return Fill(DRAW.back, x1, y1, x2, y2, raw); }
+int32_t FillBack(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t raw) {
+    return Fill(DRAW.back, x1, y1, x2, y2, raw);
+}
 
-// Cuts (x, y, source rectangle) so that the destination lies within
-// (left, top, right, bottom), moving the source with it.
-void ClipTo(int left, int top, int right, int bottom, int& x, int& y, platform::Rect& src) {
-    if (x + (src.right - src.left) > right) src.right -= x + (src.right - src.left) - right;
-    if (y + (src.bottom - src.top) > bottom) src.bottom -= y + (src.bottom - src.top) - bottom;
-    if (x < left) {
-        src.left += left - x;
-        x = left;
+// An object copy's destination point and source rectangle while it is
+// clipped, in 64 bits: sums of int arguments at the int limits stay exact.
+struct Placement {
+    int64_t x, y, left, top, right, bottom;
+};
+
+// Cuts the placement so that the destination lies within (left, top, right,
+// bottom), moving the source with it.
+void ClipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, Placement& p) {
+    if (p.x + (p.right - p.left) > right) p.right -= p.x + (p.right - p.left) - right;
+    if (p.y + (p.bottom - p.top) > bottom) p.bottom -= p.y + (p.bottom - p.top) - bottom;
+    if (p.x < left) {
+        p.left += left - p.x;
+        p.x = left;
     }
-    if (y < top) {
-        src.top += top - y;
-        y = top;
+    if (p.y < top) {
+        p.top += top - p.y;
+        p.y = top;
     }
 }
+
+bool Nothing(const Placement& p) { return p.right < p.left || p.bottom < p.top; }
 
 void ObjectCopy(platform::Surface* dst, int x, int y, int number, int sx1, int sy1, int sx2, int sy2, bool keyed) {
     platform::Surface* src = detail::ObjectSurface(number);
     if (!dst || !src) return;
-    platform::Rect r{sx1, sy1, sx2, sy2};
+    Placement p{x, y, sx1, sy1, sx2, sy2};
     const ClipRect& c = DRAW.clip;
-    ClipTo(c.left, c.top, c.right, c.bottom, x, y, r);
-    if (r.right < r.left || r.bottom < r.top) return;
+    ClipTo(c.left, c.top, c.right, c.bottom, p);
+    if (Nothing(p)) return;
     // The clip rectangle may be larger than the destination: never draw
     // outside the surface itself.
-    ClipTo(0, 0, dst->width, dst->height, x, y, r);
-    if (r.right < r.left || r.bottom < r.top) return;
-    int32_t rc = platform::BltFast(dst, x, y, src, &r, keyed);
+    ClipTo(0, 0, dst->width, dst->height, p);
+    if (Nothing(p)) return;
+    // Back in int range: clipping only raises left and top and lowers right
+    // and bottom, and what is left has left <= right, top <= bottom.
+    platform::Rect r{static_cast<int>(p.left), static_cast<int>(p.top), static_cast<int>(p.right),
+                     static_cast<int>(p.bottom)};
+    int32_t rc = platform::BltFast(dst, static_cast<int>(p.x), static_cast<int>(p.y), src, &r, keyed);
     if (rc == DDERR_SURFACELOST) RestoreAll();
 }
 
@@ -61,10 +79,10 @@ int32_t ClearObject(int number) {
 int32_t ClearRect(int x1, int y1, int x2, int y2) { return FillBack(x1, y1, x2, y2, 0); }
 
 int32_t FrameRect(int x1, int y1, int x2, int y2) {
-    FillBack(x1, y1, x2, y1 + 1, 0);
-    FillBack(x1, y2 - 1, x2, y2, 0);
-    FillBack(x1, y1, x1 + 1, y2, 0);
-    return FillBack(x2 - 1, y1, x2, y2, 0);
+    FillBack(x1, y1, x2, int64_t{y1} + 1, 0);
+    FillBack(x1, int64_t{y2} - 1, x2, y2, 0);
+    FillBack(x1, y1, int64_t{x1} + 1, y2, 0);
+    return FillBack(int64_t{x2} - 1, y1, x2, y2, 0);
 }
 
 int32_t ClearWhite() {

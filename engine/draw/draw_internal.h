@@ -1,5 +1,9 @@
 // Helpers shared by the drawing module's files (not part of its interface).
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/draw/draw_state.h"
 
 namespace oxDraw::detail {
@@ -10,5 +14,11 @@ platform::Surface* ObjectSurface(int number);
 // Sets a new object's key from the defaults: the top-left pixel in corner mode
 // (recorded -1), else the default colour key.
 void KeyFromDefaults(DrawObject& object);
+// A coordinate computed in 64 bits, saturated to int: one beyond the int
+// range is as far outside every surface as the range's end, so clipping and
+// the blitter give the same verdict.
+inline int Saturate(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 }  // namespace oxDraw::detail

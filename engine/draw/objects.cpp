@@ -87,6 +87,7 @@ bool LoadInto(DrawObject& o, const char* name, int memory, bool checkCopy) {
 }  // namespace
 
 platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory) {
+    if (!path) path = "";
     platform::Image image;
     if (!DecodeResource(path, &image) && !platform::LoadBmpFile(path, &image)) return nullptr;
     platform::PixelFormat format;
@@ -111,6 +112,7 @@ int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int
 
 int LoadObject(const char* name, int memory) {
     constexpr char kContext[] = "oxDraw::LoadObject";
+    if (!name) name = "";
     if (std::strlen(name) > kMaxName) return oxSystem::Error(kContext, text::kNameTooLong);
     int n = FirstFreeEntry();
     if (n == 0) return oxSystem::Error(kContext, text::kTooManyObjects);
@@ -137,6 +139,7 @@ int CreateObject(int width, int height, int memory) {
 
 int SwapObject(const char* name, int number, int memory) {
     constexpr char kContext[] = "oxDraw::SwapObject";
+    if (!name) name = "";
     if (std::strlen(name) > kMaxName) return oxSystem::Error(kContext, text::kNameTooLong);
     if (number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
     DrawObject& o = DRAW.objects[number];

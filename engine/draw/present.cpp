@@ -1,9 +1,11 @@
 // Presenting the frame: the fade and the scroller are laid over the back
 // buffer, then the back buffer goes to the window.
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/shell_state.h"
 #include "engine/draw/draw.h"
+#include "engine/draw/draw_internal.h"
 #include "platform/platform.h"
 
 using ox::SHELL;
@@ -44,9 +46,11 @@ void DrawScroller() {
     if (DRAW.backOffsetY <= -kTileHeight) DRAW.backOffsetY = std::fmod(DRAW.backOffsetY, float{kTileHeight});
 
     // The foreground fills the clip rectangle from the scroll position on.
+    // Sizes in 64 bits: the clip rectangle may span the whole int range.
     const ClipRect& c = DRAW.clip;
     const int top = static_cast<int>(std::trunc(DRAW.scrollPos));
-    Put(c.left, c.top, DRAW.scrollerFore, 0, top, c.right - c.left, top + c.bottom - c.top);
+    const int64_t clipW = int64_t{c.right} - c.left, clipH = int64_t{c.bottom} - c.top;
+    Put(c.left, c.top, DRAW.scrollerFore, 0, top, detail::Saturate(clipW), detail::Saturate(top + clipH));
 
     // Keys move the picture for the next frame.
     switch (SHELL.input.scrollerKey) {
@@ -57,7 +61,7 @@ void DrawScroller() {
         default: break;
     }
     if (DRAW.scrollPos < 0) DRAW.scrollPos = 0;
-    const float limit = static_cast<float>(DRAW.scrollerHeight - (c.bottom - c.top));
+    const float limit = static_cast<float>(DRAW.scrollerHeight - clipH);
     if (DRAW.scrollPos > limit) DRAW.scrollPos = limit;
 }
 

@@ -39,7 +39,7 @@ bool EndsWithSeparator(const std::string& s) {
 std::string ValuePath(const char* name) {
     std::string base = oxSystem::GetPath(1);
     if (base.empty()) return std::string();
-    std::string p = base + name;
+    std::string p = base + (name ? name : "");
     return p.size() < kPathSize ? p : std::string();
 }
 
@@ -68,7 +68,7 @@ void SetDataFolder(const char* fileName) {
     // A root ("C:\", "\") already ends with its separator. Here that is the
     // test, not the length: "\ab" is a folder like any other.
     if (!EndsWithSeparator(path)) path += "\\";
-    path += fileName;
+    if (fileName) path += fileName;
     DATA_FOLDER[0] = 0;
     if (path.size() >= kPathSize) return;
     FILE* f = platform::OpenFile(path, "rt");
@@ -86,8 +86,26 @@ void SetDataFolder(const char* fileName) {
     if (tooLong) return;
     if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;  // files written with CR LF
-    if (n > 0 && EndsWithSeparator(std::string(line, n))) line[--n] = 0;
-    std::memcpy(DATA_FOLDER, line, n + 1);
+    std::string folder(line, n);
+    if (!platform::sjis::IsUtf8BeyondAscii(folder)) {
+        if (EndsWithSeparator(folder)) folder.pop_back();
+    } else {
+        // A file written on this system names its folder in UTF-8: carried
+        // into the engine's form as the program folder is, '\' kept as a
+        // separator. (Byte by byte: in UTF-8 no '\' or '/' is part of a character.)
+        if (folder.back() == '\\' || folder.back() == '/') folder.pop_back();
+        std::string engine;
+        for (size_t start = 0;;) {
+            size_t cut = folder.find('\\', start);
+            engine += platform::EnginePathOf(folder.substr(start, cut - start));
+            if (cut == std::string::npos) break;
+            engine += '\\';
+            start = cut + 1;
+        }
+        if (engine.size() >= kPathSize) return;
+        folder = engine;
+    }
+    std::memcpy(DATA_FOLDER, folder.c_str(), folder.size() + 1);
 }
 
 void SaveValue(const char* fileName, int value) {

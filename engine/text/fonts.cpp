@@ -33,6 +33,7 @@ void Release() {
 }
 
 uint8_t CharSetOf(const char* faceName) {
+    if (!faceName) faceName = "";
     for (int i = 0; i < TEXT.listCount; ++i) {
         if (std::strcmp(TEXT.list[i].name, faceName) == 0) return TEXT.list[i].charSet;
     }

@@ -89,7 +89,7 @@ void SetColor(uint32_t textColor, uint32_t backColor, int transparent) {
 }
 
 void Draw(int x, int y, const char* text) {
-    if (!text) return;
+    if (!text) text = "";
     platform::TextOut(TEXT.dc, x, y, text, static_cast<int>(std::strlen(text)));
 }
 
@@ -97,13 +97,14 @@ void ReleaseFont() { ClosePass(); }
 
 int DrawBox(int left, int top, int right, int bottom, const char* text, int align) {
     static const uint32_t kAlign[3] = {platform::DT_LEFT, platform::DT_CENTER, platform::DT_RIGHT};
-    if (align < 0 || align > 2 || !text) return 0;
+    if (align < 0 || align > 2) return 0;
+    if (!text) text = "";
     platform::Rect r{left, top, right, bottom};
     return platform::DrawText(TEXT.dc, text, -1, &r, kAlign[align] | platform::DT_WORDBREAK | platform::DT_NOPREFIX);
 }
 
 int MeasureBox(int left, int top, int right, int bottom, const char* text) {
-    if (!text) return 0;
+    if (!text) text = "";
     TEXT.measured = platform::Rect{left, top, right, bottom};
     return platform::DrawText(TEXT.dc, text, -1, &TEXT.measured,
                               platform::DT_CALCRECT | platform::DT_WORDBREAK | platform::DT_NOPREFIX);

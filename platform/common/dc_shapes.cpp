@@ -1,6 +1,8 @@
 // Lines, rectangles, polygons, Bézier curves, inversion and the stretching
 // copy of the drawing context.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/common/dc_state.h"
 #include "platform/common/raster.h"
@@ -50,6 +52,54 @@ void ThinLine(Dc* dc, int x0, int y0, int x1, int y1, uint32_t raw) {
     });
 }
 
+// Pens wider than this (radius, px) take the row-by-row path below: the
+// outline polygon of the usual path, in 1/16 pixels, would leave int range.
+constexpr double kHugeRadius = 1 << 22;
+
+// A line with a pen far wider than any surface: the pen's shape (the segment
+// grown by r, a convex capsule) meets each row in one interval, found in
+// doubles; pixels whose centres lie in it are drawn.
+void HugeWideLine(Surface* s, double ax, double ay, double bx, double by, double r, uint32_t raw) {
+    const double dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
+    for (int y = 0; y < s->height; ++y) {
+        const double yc = y + 0.5;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        auto disc = [&](double px, double py) {
+            const double d = yc - py;
+            if (std::fabs(d) > r) return;
+            const double h = std::sqrt(r * r - d * d);
+            lo = std::min(lo, px - h);
+            hi = std::max(hi, px + h);
+        };
+        disc(ax, ay);
+        disc(bx, by);
+        if (len > 0) {
+            // The band along the segment: 0 <= (P - A).u <= len, |(P - A).n| <= r.
+            const double ux = dx / len, uy = dy / len;
+            double bandLo = -HUGE_VAL, bandHi = HUGE_VAL;
+            auto within = [&](double slope, double offset, double min, double max) {  // min <= offset + slope x <= max
+                if (slope == 0) {
+                    if (offset < min || offset > max) bandLo = HUGE_VAL;
+                    return;
+                }
+                double a = (min - offset) / slope, b = (max - offset) / slope;
+                if (a > b) std::swap(a, b);
+                bandLo = std::max(bandLo, a);
+                bandHi = std::min(bandHi, b);
+            };
+            within(ux, (yc - ay) * uy - ax * ux, 0, len);
+            within(-uy, (yc - ay) * ux + ax * uy, -r, r);
+            if (bandLo <= bandHi) {
+                lo = std::min(lo, bandLo);
+                hi = std::max(hi, bandHi);
+            }
+        }
+        if (lo > hi) continue;
+        const double first = std::max(std::ceil(lo - 0.5), 0.0), last = std::min(std::floor(hi - 0.5), s->width - 1.0);
+        if (first <= last) FillSpan(s, y, static_cast<int>(first), static_cast<int>(last) + 1, raw);
+    }
+}
+
 // A wide line as the original platform draws it with round ends: every pixel
 // whose centre lies within width / 2 of the segment.
 void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
@@ -57,8 +107,12 @@ void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
     double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
     double r = width / 2.0;
     if (!ClipFar(ax, ay, bx, by, s, r + 64)) return;
+    if (r > kHugeRadius) {
+        HugeWideLine(s, ax, ay, bx, by, r, raw);
+        return;
+    }
     double angle = std::atan2(by - ay, bx - ax);
-    int steps = std::clamp(width * 2, 8, 64);
+    int steps = static_cast<int>(std::clamp<int64_t>(int64_t{width} * 2, 8, 64));
     std::vector<Point> cap;
     constexpr int kSub = 16;
     auto add = [&](double cx, double cy, double a) {
@@ -138,19 +192,36 @@ bool Rectangle(Dc* dc, int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     Surface* s = dc->surface;
-    int w = dc->pen.style == PS_NULL ? 0 : std::max(1, dc->pen.width);
-    // The outline lies inside the rectangle; the brush fills what is left.
-    int y0 = std::max(top + w, 0), y1 = std::min(bottom - w, s->height);
-    for (int y = y0; y < y1; ++y) BrushSpan(dc, y, left + w, right - w);
-    if (w > 0) {
-        raster::Box box = raster::SurfaceBox(s);
-        uint32_t raw = RawFromColorRef(s->format, dc->pen.color);
-        int band = std::min(w, (bottom - top + 1) / 2);
-        raster::FillRect(s, box, left, top, right, top + band, raw);
-        raster::FillRect(s, box, left, bottom - band, right, bottom, raw);
-        int side = std::min(w, (right - left + 1) / 2);
-        raster::FillRect(s, box, left, top + band, left + side, bottom - band, raw);
-        raster::FillRect(s, box, right - side, top + band, right, bottom - band, raw);
+    const raster::Box box = raster::SurfaceBox(s);
+    const int w = dc->pen.style == PS_NULL ? 0 : std::max(1, dc->pen.width);
+    // Edges in 64 bits (the corners may lie anywhere in int range), then cut
+    // to just outside the surface, which keeps every span's pixels.
+    const int64_t l = left, t = top, r = right, b = bottom;
+    auto nearX = [&](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -1, int64_t{s->width} + 1)); };
+    auto nearY = [&](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -1, int64_t{s->height} + 1)); };
+    // The brush fills inside the one-pixel outline; a wider pen is drawn
+    // over it afterwards.
+    const int64_t in = std::min(w, 1);
+    for (int y = std::max(nearY(t + in), 0), y1 = std::min(nearY(b - in), s->height); y < y1; ++y)
+        BrushSpan(dc, y, nearX(l + in), nearX(r - in));
+    if (w == 0) return true;
+    const uint32_t raw = RawFromColorRef(s->format, dc->pen.color);
+    if (w == 1) {
+        // The outline on the rectangle's own edge pixels.
+        const int64_t band = std::min<int64_t>(1, (b - t + 1) / 2), side = std::min<int64_t>(1, (r - l + 1) / 2);
+        raster::FillRect(s, box, nearX(l), nearY(t), nearX(r), nearY(t + band), raw);
+        raster::FillRect(s, box, nearX(l), nearY(b - band), nearX(r), nearY(b), raw);
+        raster::FillRect(s, box, nearX(l), nearY(t + band), nearX(l + side), nearY(b - band), raw);
+        raster::FillRect(s, box, nearX(r - side), nearY(t + band), nearX(r), nearY(b - band), raw);
+    } else if (r > l && b > t) {
+        // A solid pen is centred on those edge pixels, reaching as far out as
+        // in, with the round joins of wide lines.
+        const Point corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+        for (int i = 0; i < 4; ++i) {
+            const Point& a = corners[i];
+            const Point& c = corners[(i + 1) % 4];
+            WideLine(dc, a.x, a.y, c.x, c.y, w, raw);
+        }
     }
     return true;
 }

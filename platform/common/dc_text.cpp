@@ -1,8 +1,11 @@
 // Text of the drawing context: drawing at a point, measuring, and the
 // word-wrapped box. Strings are Shift-JIS; each character (two bytes for a
 // double-byte one) is one glyph.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/common/dc_state.h"
 #include "platform/common/font_cache.h"
@@ -33,13 +36,23 @@ long Advance(font::Instance* inst, const std::u32string& chars, size_t begin, si
 
 int Pixels(long v26) { return static_cast<int>((v26 + 32) >> 6); }
 
+int Saturate(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // Draws characters [begin, end) with the cell's top-left at (x, y), inside box.
-void DrawRun(Dc* dc, font::Instance* inst, int x, int y, const std::u32string& chars, size_t begin, size_t end,
-             const Box& box) {
+void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::u32string& chars, size_t begin,
+             size_t end, const Box& box) {
     Surface* s = dc->surface;
     uint32_t fg = RawFromColorRef(s->format, dc->textColor);
     uint32_t bg = RawFromColorRef(s->format, dc->bkColor);
     bool rotated = inst->escapement % 3600 != 0;
+    // A run that cannot reach the box in any direction (rotated, or with
+    // glyphs overhanging their cells) is skipped; what is left lies near the
+    // box, so the pixel arithmetic below stays well inside int.
+    const int64_t reach = int64_t{Pixels(Advance(inst, chars, begin, end))} + 2 * int64_t{inst->height} + 64;
+    if (x64 + reach < box.x0 || x64 - reach > box.x1 || y64 + reach < box.y0 || y64 - reach > box.y1) return;
+    const int x = static_cast<int>(x64), y = static_cast<int>(y64);
     if (!rotated) {
         int width = Pixels(Advance(inst, chars, begin, end));
         // The whole row of cells is filled first, so that a glyph reaching
@@ -168,26 +181,28 @@ int DrawText(Dc* dc, const char* text, int length, Rect* rect, uint32_t format) 
     if (!inst) return 0;
     std::u32string chars;
     font::Decode(text ? text : "", Length(text, length), &chars);
-    long width = static_cast<long>(rect->right - rect->left) * 64;
+    // 64 bits: the rectangle may span the whole int range.
+    const int64_t left = rect->left, top = rect->top, right = rect->right;
+    long width = (right - left) * 64;
     std::vector<Line> lines = Wrap(inst, chars, width, (format & DT_WORDBREAK) != 0);
     int height = static_cast<int>(lines.size()) * inst->height;
     if (format & DT_CALCRECT) {
         if (!(format & DT_WORDBREAK)) {
             long widest = 0;
             for (const Line& l : lines) widest = std::max(widest, Advance(inst, chars, l.begin, l.end));
-            rect->right = rect->left + Pixels(widest);
+            rect->right = Saturate(left + Pixels(widest));
         }
-        rect->bottom = rect->top + height;
+        rect->bottom = Saturate(top + height);
         return height;
     }
     Box box = raster::Intersect(raster::SurfaceBox(dc->surface), Box{rect->left, rect->top, rect->right, rect->bottom});
-    int y = rect->top;
+    int64_t y = top;
     for (const Line& l : lines) {
         if (y >= box.y1) break;
-        int w = Pixels(Advance(inst, chars, l.begin, l.end));
-        int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - w) / 2;
-        else if (format & DT_RIGHT) x = rect->right - w;
+        int64_t w = Pixels(Advance(inst, chars, l.begin, l.end));
+        int64_t x = left;
+        if (format & DT_CENTER) x = left + (right - left - w) / 2;
+        else if (format & DT_RIGHT) x = right - w;
         DrawRun(dc, inst, x, y, chars, l.begin, l.end, box);
         y += inst->height;
     }

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -124,7 +125,11 @@ Instance* InstanceFor(const LogFont& d) {
     inst->primary = face;
     inst->family = face->family;
     double cell = face->winAscent + face->winDescent;
-    int h = d.lfHeight;
+    // A cell taller than the largest surface (16384 px) is drawn at that
+    // height: the metrics then stay far inside int, and no glyph is
+    // rendered larger than anything it could be drawn on.
+    constexpr int kMaxCell = 16384;
+    int h = std::clamp(d.lfHeight, -kMaxCell, kMaxCell);
     if (h == 0) h = 16;  // the default cell height
     if (h > 0) {
         // A cell height: the em is what makes win ascent + descent that tall.

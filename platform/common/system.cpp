@@ -21,13 +21,6 @@ namespace platform {
 namespace {
 std::string PROGRAM_PATH_OVERRIDE;  // Shift-JIS engine form, "" = the real one
 
-std::string ToEngineForm(const std::string& hostUtf8) {
-    std::string s = sjis::FromUtf8(hostUtf8);
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return s;
-}
-
 bool Exists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
@@ -50,29 +43,42 @@ bool MatchCase(const std::string& dir, const std::string& name, std::string* fou
 }
 }  // namespace
 
+std::string EnginePathOf(const std::string& hostPath) {
+    // Lossless: HostPath gives back hostPath, whatever its folders are named.
+    std::string s = sjis::FromHostName(hostPath);
+    for (char& c : s)
+        if (c == '/') c = '\\';  // never a trail byte, which starts at 0x40
+    return s;
+}
+
 std::string ProgramPath() {
     if (!PROGRAM_PATH_OVERRIDE.empty()) return PROGRAM_PATH_OVERRIDE;
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return "";
-    return ToEngineForm(std::string(buf, static_cast<size_t>(n)));
+    return EnginePathOf(std::string(buf, static_cast<size_t>(n)));
 }
 
 void SetProgramPathForTest(const std::string& sjisPath) { PROGRAM_PATH_OVERRIDE = sjisPath; }
 
 std::string SystemFolder() {
     const char* env = std::getenv("OX_SYSTEM_DIR");
-    if (env && *env) return ToEngineForm(env);
+    if (env && *env) return EnginePathOf(env);
     env = std::getenv("XDG_CONFIG_HOME");
-    if (env && *env) return ToEngineForm(env);
+    if (env && *env) return EnginePathOf(env);
     const char* home = std::getenv("HOME");
-    return ToEngineForm(std::string(home ? home : "") + "/.config");
+    return EnginePathOf(std::string(home ? home : "") + "/.config");
 }
 
 std::string HostPath(const std::string& enginePath) {
-    std::string p = sjis::ToUtf8(enginePath);
-    for (char& c : p)
-        if (c == '\\') c = '/';
+    // Separators first, on the Shift-JIS form: there 0x5C may be the second
+    // byte of a character, and a '\\' inside a host name is an escape unit.
+    std::string e = enginePath;
+    for (size_t i = 0; i < e.size(); ++i) {
+        if (sjis::IsLeadByte(static_cast<unsigned char>(e[i])) && i + 1 < e.size()) ++i;
+        else if (e[i] == '\\') e[i] = '/';
+    }
+    std::string p = sjis::ToHostName(e);
     if (p.empty() || Exists(p)) return p;
     // Names from the original platform are case-insensitive: resolve each
     // component that does not exist as written.

@@ -28,6 +28,7 @@ struct SdlState {
     int clientW = 0, clientH = 0;  // px, the picture size
     SDL_Surface* wrap = nullptr;   // the back buffer seen as an SDL surface
     const void* wrapPixels = nullptr;
+    PixelFormat wrapFormat{};      // the surface layout the wrapper was made for
     double nextFrameDue = 0;       // ms, pacing when the display does not
     ScaleMode scaleMode = ScaleMode::Whole;  // OX_SCALE: whole factors or fit
     Viewport view{0, 0, 0, 0, 0, 0};         // the picture's place in the window surface, px
@@ -330,16 +331,16 @@ int32_t Present(const Surface& s, const Rect& r) {
     if (!S.window) return DDERR_SURFACELOST;
     SDL_Surface* win = SDL_GetWindowSurface(S.window);
     if (!win) return DDERR_SURFACELOST;
-    // The wrapper is reused only for the very same pixels in the very same layout.
+    // A new surface may reuse the old one's memory and size with another
+    // pixel format or row pitch: the wrapper is kept only for the same layout.
     if (!S.wrap || S.wrapPixels != s.pixels || S.wrap->w != s.width || S.wrap->h != s.height ||
-        S.wrap->pitch != s.pitch || S.wrap->format->BitsPerPixel != s.format.bitsPerPixel ||
-        S.wrap->format->Rmask != s.format.rMask || S.wrap->format->Gmask != s.format.gMask ||
-        S.wrap->format->Bmask != s.format.bMask) {
+        S.wrap->pitch != s.pitch || !SameFormat(S.wrapFormat, s.format)) {
         if (S.wrap) SDL_FreeSurface(S.wrap);
         Uint32 fmt = SDL_MasksToPixelFormatEnum(s.format.bitsPerPixel, s.format.rMask, s.format.gMask,
                                                 s.format.bMask, 0);
         S.wrap = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels, s.width, s.height, s.format.bitsPerPixel, s.pitch, fmt);
         S.wrapPixels = s.pixels;
+        S.wrapFormat = s.format;
         if (!S.wrap) return E_FAIL;
         SDL_SetSurfaceBlendMode(S.wrap, SDL_BLENDMODE_NONE);
     }

@@ -33,11 +33,7 @@ struct Cleanup {
     }
 } CLEANUP;
 
-std::string EngineForm(std::string p) {
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
+std::string EngineForm(const std::string& p) { return platform::EnginePathOf(p); }
 }  // namespace
 
 std::string EnginePath(const std::string& hostPath) { return EngineForm(hostPath); }
