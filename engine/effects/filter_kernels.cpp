@@ -1,0 +1,351 @@
+// The references and the spread-form kernels of the glow and the back-buffer
+// filters.
+#include "engine/effects/filter_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/effects/effect_tables.h"
+
+namespace oxDraw::filters {
+
+namespace {
+
+// Rebuilds three 5-bit components at the screen's 5-bit shifts.
+uint16_t Placed(const PixelInfo& pf, int r, int g, int b) {
+    return static_cast<uint16_t>((static_cast<uint32_t>(r) << pf.shift5[0]) |
+                                 (static_cast<uint32_t>(g) << pf.shift5[1]) |
+                                 (static_cast<uint32_t>(b) << pf.shift5[2]));
+}
+
+// Mean of four pixels from their table splits, lowered where asked.
+uint16_t MeanReference(uint16_t a, uint16_t b, uint16_t c, uint16_t d, const int lower[3]) {
+    const uint8_t *sa = EFFECTS.split[a], *sb = EFFECTS.split[b], *sc = EFFECTS.split[c], *sd = EFFECTS.split[d];
+    int m[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        m[ch] = (sa[ch] + sb[ch] + sc[ch] + sd[ch]) >> 2;
+        if (lower[ch] && m[ch] > 0) --m[ch];
+    }
+    return Placed(DRAW.pf, m[0], m[1], m[2]);
+}
+
+uint32_t LowerUnits(const Spread& sp, const int lower[3]) {
+    return (lower[0] ? sp.unit[0] : 0) | (lower[1] ? sp.unit[1] : 0) | (lower[2] ? sp.unit[2] : 0);
+}
+
+}  // namespace
+
+bool MakeSpread(const PixelInfo& pf, Spread* sp) {
+    if (pf.mask[0] == 0xF800 && pf.mask[1] == 0x07E0 && pf.mask[2] == 0x001F) {
+        sp->rbMask = 0xF81F, sp->gMask = 0x07C0, sp->topBit = 0;
+    } else if (pf.mask[0] == 0x7C00 && pf.mask[1] == 0x03E0 && pf.mask[2] == 0x001F) {
+        sp->rbMask = 0x7C1F, sp->gMask = 0x03E0, sp->topBit = 0x8000;
+    } else {
+        return false;
+    }
+    const uint32_t r = pf.shift5[0], g = pf.shift5[1] + 16;
+    sp->unit[0] = 1u << r, sp->unit[1] = 1u << g, sp->unit[2] = 1u;
+    sp->fields = (31u << r) | (31u << g) | 31u;
+    sp->carries = (32u << r) | (32u << g) | 32u;
+    return true;
+}
+
+int NextRandom(int position) {
+    ++position;
+    return position > kRandomSize - 1 ? std::rand() % 1000 : position;
+}
+
+// ---- glow ----
+
+void GlowReference(const EffectView& v, const GlowArgs& g, int* randomPos) {
+    const EffectArea& a = v.area;
+    const ClipRect& b = v.bounds;
+    const PixelInfo& pf = DRAW.pf;
+    auto apply = [&](int tx, int ty, const int light[3]) {
+        uint16_t* t = v.back.At(tx, ty);
+        const uint8_t* s = EFFECTS.split[*t];
+        *t = Placed(pf, std::min(s[0] + light[0], 31), std::min(s[1] + light[1], 31), std::min(s[2] + light[2], 31));
+    };
+    for (int r = 0; r < a.h; ++r)
+        for (int c = 0; c < a.w; ++c) {
+            const uint16_t p = *v.source.At(a.sx + c, a.sy + r);
+            if (p == 0) continue;
+            const int X = a.x + c, Y = a.y + r;
+            if (g.drawSource) *v.back.At(X, Y) = p;
+            int light[3];
+            for (int ch = 0; ch < 3; ++ch) light[ch] = EFFECTS.split[p][ch] >> g.shift[ch];
+            const int n = EFFECTS.random[*randomPos];
+            *randomPos = (*randomPos + 1) % kRandomSize;
+            for (int& l : light) l = l >= n ? l - n : 0;
+            for (int k = 0; k <= 30; ++k) {
+                for (int& l : light)
+                    if (l > 0) --l;
+                if (light[0] + light[1] + light[2] == 0) break;
+                const bool left = X - k >= b.left, right = X + k < b.right;
+                if (Y - k - 1 >= b.top) {
+                    if (g.directions & 64) apply(X, Y - k - 1, light);
+                    if ((g.directions & 32) && left) apply(X - k, Y - k - 1, light);
+                    if ((g.directions & 128) && right) apply(X + k, Y - k - 1, light);
+                }
+                if (Y + k + 1 < b.bottom) {
+                    if (g.directions & 2) apply(X, Y + k + 1, light);
+                    if ((g.directions & 1) && left) apply(X - k, Y + k + 1, light);
+                    if ((g.directions & 4) && right) apply(X + k, Y + k + 1, light);
+                }
+                if ((g.directions & 8) && left) apply(X - k, Y, light);
+                if ((g.directions & 16) && right) apply(X + k, Y, light);
+            }
+        }
+}
+
+// Saturating additions commute, so each source pixel may send its light one
+// direction after the other instead of one step after the other: only the
+// order of the source pixels (whose copies replace earlier light) matters.
+void GlowFast(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos) {
+    const EffectArea& a = v.area;
+    const ClipRect& b = v.bounds;
+    const ptrdiff_t step = v.back.step;
+    // Direction: column and row change per step, and the row of step 0.
+    struct Ray {
+        int bit, dx, dy;
+    };
+    static constexpr Ray kRays[] = {{64, 0, -1}, {32, -1, -1}, {128, 1, -1}, {2, 0, 1},
+                                    {1, -1, 1},  {4, 1, 1},    {8, -1, 0},   {16, 1, 0}};
+    uint32_t light[31];
+    for (int r = 0; r < a.h; ++r) {
+        const uint16_t* src = v.source.At(a.sx, a.sy + r);
+        const int Y = a.y + r;
+        for (int c = 0; c < a.w; ++c) {
+            const uint16_t p = src[c];
+            if (p == 0) continue;
+            const int X = a.x + c;
+            uint16_t* here = v.back.At(X, Y);
+            if (g.drawSource) *here = p;
+            const uint8_t* split = EFFECTS.split[p];
+            const int n = EFFECTS.random[*randomPos];
+            *randomPos = *randomPos + 1 == kRandomSize ? 0 : *randomPos + 1;
+            int l[3], strongest = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                l[ch] = split[ch] >> g.shift[ch];
+                l[ch] = l[ch] >= n ? l[ch] - n : 0;
+                strongest = std::max(strongest, l[ch]);
+            }
+            // Step k carries each component less k + 1; the light ends when
+            // the strongest one is spent.
+            const int steps = strongest - 1;
+            if (steps <= 0) continue;
+            for (int k = 0; k < steps; ++k)
+                light[k] = sp.Pack(std::max(l[0] - k - 1, 0), std::max(l[1] - k - 1, 0), std::max(l[2] - k - 1, 0));
+            const int up = Y - b.top, down = b.bottom - 1 - Y, left = X - b.left + 1, right = b.right - X;
+            for (const Ray& ray : kRays) {
+                if (!(g.directions & ray.bit)) continue;
+                int count = steps;
+                if (ray.dy < 0) count = std::min(count, up);
+                if (ray.dy > 0) count = std::min(count, down);
+                if (ray.dx < 0) count = std::min(count, left);
+                if (ray.dx > 0) count = std::min(count, right);
+                const ptrdiff_t advance = ray.dy * step + ray.dx;
+                uint16_t* t = here + ray.dy * step;
+                for (int k = 0; k < count; ++k, t += advance) *t = sp.Rebuild(sp.AddCapped(sp.Split(*t), light[k]));
+            }
+        }
+    }
+}
+
+// ---- blur ----
+
+void BlurReference(const LockedPixels& p, const Area& a, const int lower[3]) {
+    for (int j = 1; j < a.h - 1; ++j)
+        for (int i = 1; i < a.w - 1; ++i) {
+            const int X = a.x + i, Y = a.y + j;
+            *p.At(X, Y) = MeanReference(*p.At(X - 1, Y), *p.At(X + 1, Y), *p.At(X, Y - 1), *p.At(X, Y + 1), lower);
+        }
+}
+
+// The left neighbour is the pixel just written: it is kept split.
+void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp) {
+    const uint32_t lowerUnits = LowerUnits(sp, lower);
+    for (int j = 1; j < a.h - 1; ++j) {
+        uint16_t* row = p.At(a.x, a.y + j);
+        const uint16_t* up = row - p.step;
+        const uint16_t* down = row + p.step;
+        uint32_t left = sp.Split(row[0]);
+        for (int i = 1; i < a.w - 1; ++i) {
+            uint32_t m = sp.Quarter(left + sp.Split(row[i + 1]) + sp.Split(up[i]) + sp.Split(down[i]));
+            m = sp.Lower(m, lowerUnits);
+            row[i] = sp.Rebuild(m);
+            left = m;
+        }
+    }
+}
+
+// ---- fire ----
+
+void FireReference(const LockedPixels& p, const Area& a, const int lower[3], int* counter, int* randomPos) {
+    for (int j = 1; j < a.h - 1; ++j)
+        for (int i = 1; i < a.w - 1; ++i) {
+            const int X = a.x + i, Y = a.y + j;
+            ++*counter;
+            if (*counter >= EFFECTS.random[*randomPos]) {
+                *p.At(X, Y) = *p.At(X, Y + 1);
+                *counter = 0;
+                *randomPos = NextRandom(*randomPos);
+            } else {
+                *p.At(X, Y) =
+                    MeanReference(*p.At(X - 1, Y + 1), *p.At(X + 1, Y + 1), *p.At(X, Y), *p.At(X, Y + 2), lower);
+            }
+        }
+}
+
+namespace {
+
+constexpr int kMaxRow = 16384;  // no surface is wider
+// Per inner pixel of a row: 1 when it is averaged, 0 when it is copied.
+uint8_t g_averaged[kMaxRow + 2];
+
+// The fire filter's choices for n pixels. The counter is 0 or 1 between
+// pixels: from 0, a random entry of 0 or 1 copies the next pixel, an entry of
+// 2 averages it and copies the one after; from 1 the next pixel is copied.
+void FireChoices(int n, int* counter, int* randomPos) {
+    int i = 0, pos = *randomPos;
+    if (*counter >= 1 && n > 0) {
+        g_averaged[i++] = 0;
+        *counter = 0;
+        pos = NextRandom(pos);
+    }
+    while (i < n) {
+        // Entries up to the end of the table or enough for the row.
+        const int end = std::min(kRandomSize, pos + (n - i));
+        int e = pos;
+        for (; e < end && i < n; ++e) {
+            const uint8_t twice = EFFECTS.random[e] == 2;
+            g_averaged[i] = twice;
+            g_averaged[i + 1] = 0;
+            i += 1 + twice;
+        }
+        if (i > n) {
+            // The row ended between the averaged pixel and its copy.
+            *counter = 1;
+            pos = e - 1;
+            break;
+        }
+        pos = e;
+        if (pos == kRandomSize) pos = NextRandom(kRandomSize - 1);
+    }
+    *randomPos = pos;
+}
+
+}  // namespace
+
+void FireFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp, int* counter,
+              int* randomPos) {
+    const uint32_t lowerUnits = LowerUnits(sp, lower);
+    const int n = a.w - 2;
+    if (n <= 0) return;
+    for (int j = 1; j < a.h - 1; ++j) {
+        FireChoices(n, counter, randomPos);
+        uint16_t* row = p.At(a.x + 1, a.y + j);
+        const uint16_t* below = row + p.step;
+        const uint16_t* below2 = below + p.step;
+        for (int i = 0; i < n; ++i) {
+            if (!g_averaged[i]) {
+                row[i] = below[i];
+                continue;
+            }
+            const uint32_t sum = sp.Split(below[i - 1]) + sp.Split(below[i + 1]) + sp.Split(row[i]) + sp.Split(below2[i]);
+            row[i] = sp.Rebuild(sp.Lower(sp.Quarter(sum), lowerUnits));
+        }
+    }
+}
+
+// ---- noise ----
+
+void NoiseReference(const LockedPixels& p, const Area& a, int shift, const int add[3], int* randomPos) {
+    for (int r = 0; r < a.h; ++r)
+        for (int c = 0; c < a.w; ++c) {
+            const int n = EFFECTS.random[*randomPos] << shift;
+            *randomPos = NextRandom(*randomPos);
+            uint16_t* t = p.At(a.x + c, a.y + r);
+            const uint8_t* s = EFFECTS.split[*t];
+            int v[3];
+            for (int ch = 0; ch < 3; ++ch) v[ch] = add[ch] ? std::min(s[ch] + n, 31) : s[ch];
+            *t = Placed(DRAW.pf, v[0], v[1], v[2]);
+        }
+}
+
+void NoiseFast(const LockedPixels& p, const Area& a, int shift, const int add[3], const Spread& sp, int* randomPos) {
+    // The noise of each random value, capped at 31 (more adds nothing).
+    uint32_t noise[3];
+    for (int n = 0; n < 3; ++n) {
+        const int v = std::min(n << shift, 31);
+        noise[n] = sp.Pack(add[0] ? v : 0, add[1] ? v : 0, add[2] ? v : 0);
+    }
+    int pos = *randomPos;
+    for (int r = 0; r < a.h; ++r) {
+        uint16_t* row = p.At(a.x, a.y + r);
+        int c = 0;
+        while (c < a.w) {
+            const int run = std::min(a.w - c, kRandomSize - pos);
+            const uint8_t* rnd = EFFECTS.random + pos;
+            for (int i = 0; i < run; ++i) row[c + i] = sp.Rebuild(sp.AddCapped(sp.Split(row[c + i]), noise[rnd[i]]));
+            c += run;
+            pos += run;
+            if (pos == kRandomSize) pos = NextRandom(kRandomSize - 1);
+        }
+    }
+    *randomPos = pos;
+}
+
+// ---- circular mosaic ----
+
+namespace {
+
+// The mosaic's extent on one axis: from -radius (or the screen's edge) up to
+// radius (or the other edge), exclusive.
+void Extent(int64_t centre, int64_t radius, int64_t size, int64_t* from, int64_t* to) {
+    *from = centre - radius < 0 ? -centre : -radius;
+    *to = centre + radius >= size ? size - centre : radius;
+}
+
+template <class Row>
+void MosaicBlocks(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size, Row&& row) {
+    int64_t dx0, dx1, dy0, dy1;
+    Extent(x, radius, screenW, &dx0, &dx1);
+    Extent(y, radius, screenH, &dy0, &dy1);
+    for (int64_t dy = dy0; dy < dy1; dy += size)
+        for (int64_t dx = dx0; dx < dx1; dx += size) {
+            const uint16_t colour = *p.At(static_cast<int>(x + dx), static_cast<int>(y + dy));
+            const int64_t bw = x + dx + size >= screenW ? screenW - x - dx : size;
+            const int64_t bh = y + dy + size >= screenH ? screenH - y - dy : size;
+            for (int64_t k = 0; k < bh; ++k) row(dx, dx + bw, dy + k, colour);
+        }
+}
+
+}  // namespace
+
+void MosaicReference(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size) {
+    MosaicBlocks(p, screenW, screenH, x, y, radius, size, [&](int64_t e0, int64_t e1, int64_t yy, uint16_t colour) {
+        for (int64_t e = e0; e < e1; ++e)
+            if (static_cast<int64_t>(std::sqrt(static_cast<double>(e * e + yy * yy))) < radius)
+                *p.At(static_cast<int>(x + e), static_cast<int>(y + yy)) = colour;
+    });
+}
+
+// trunc(sqrt(e^2 + yy^2)) < radius holds exactly when e^2 + yy^2 < radius^2:
+// each block row is one span of columns.
+void MosaicFast(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size) {
+    const int64_t r2 = static_cast<int64_t>(radius) * radius;
+    MosaicBlocks(p, screenW, screenH, x, y, radius, size, [&](int64_t e0, int64_t e1, int64_t yy, uint16_t colour) {
+        const int64_t room = r2 - yy * yy;  // e^2 must stay below this
+        if (room <= 0) return;
+        int64_t reach = static_cast<int64_t>(std::sqrt(static_cast<double>(room - 1)));
+        while (reach * reach > room - 1) --reach;
+        while ((reach + 1) * (reach + 1) <= room - 1) ++reach;
+        const int64_t from = std::max(e0, -reach), to = std::min(e1, reach + 1);
+        if (from >= to) return;
+        std::fill_n(p.At(static_cast<int>(x + from), static_cast<int>(y + yy)), to - from, colour);
+    });
+}
+
+}  // namespace oxDraw::filters

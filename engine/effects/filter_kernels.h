@@ -1,0 +1,79 @@
+// Pixel work of the glow and the back-buffer filters. Each has a reference
+// that follows its rule literally (table splits, one pixel at a time) and a
+// faster form that tests compare with it bit for bit. The faster forms split
+// a 16-bit pixel into a 32-bit word with room above each 5-bit channel
+// ("spread"), so that three channels add, average and saturate at once.
+#pragma once
+#include <cstdint>
+
+#include "engine/effects/effect_frame.h"
+
+namespace oxDraw::filters {
+
+// The spread form of one 16-bit layout (5-6-5 or 5-5-5): blue at bit 0, red
+// at its 5-bit shift, green 16 bits above its 5-bit shift.
+struct Spread {
+    uint32_t rbMask;    // red and blue fields of a pixel
+    uint32_t gMask;     // green field of a pixel (5-bit shift)
+    uint32_t fields;    // the three fields in spread form
+    uint32_t carries;   // the bit above each field
+    uint32_t unit[3];   // value 1 of red, green, blue in spread form
+    uint32_t topBit;    // pixels with this bit set split to 0, 0, 0 (5-5-5)
+    uint32_t Split(uint32_t p) const { return (p & topBit) ? 0 : (p & rbMask) | ((p & gMask) << 16); }
+    uint16_t Rebuild(uint32_t v) const { return static_cast<uint16_t>((v & rbMask) | ((v >> 16) & gMask)); }
+    // Per channel min(a + b, 31), both at most 31.
+    uint32_t AddCapped(uint32_t a, uint32_t b) const {
+        const uint32_t sum = a + b, over = sum & carries;
+        return (sum | (over - (over >> 5))) & fields;
+    }
+    // Per channel a sum of four 5-bit values, shifted right by 2.
+    uint32_t Quarter(uint32_t sum) const { return (sum >> 2) & fields; }
+    // Subtracts 1 from each channel of lower (unit bits) that is above 0.
+    uint32_t Lower(uint32_t v, uint32_t lower) const {
+        const uint32_t nonZero = ((v + unit[0] * 31 + unit[1] * 31 + unit[2] * 31) & carries) >> 5;
+        return v - (nonZero & lower);
+    }
+    uint32_t Pack(int r, int g, int b) const {
+        return unit[0] * static_cast<uint32_t>(r) + unit[1] * static_cast<uint32_t>(g) +
+               unit[2] * static_cast<uint32_t>(b);
+    }
+};
+// The spread form of the screen's layout; false when it is neither 5-6-5 nor
+// 5-5-5 (only the references serve then).
+bool MakeSpread(const PixelInfo& pf, Spread* spread);
+
+// The next random-table position of the fire and noise filters: after 9,999
+// the generator picks a place among the first thousand.
+int NextRandom(int position);
+
+// ---- glow ----
+struct GlowArgs {
+    int shift[3];    // 0..5 per channel
+    int directions;  // glow direction bits
+    int drawSource;
+};
+void GlowReference(const EffectView& v, const GlowArgs& g, int* randomPos);
+void GlowFast(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos);
+
+// A back-buffer rectangle, already inside the locked surface.
+struct Area {
+    int x, y, w, h;
+};
+
+// ---- blur and fire (inner pixels only; lower[c] != 0 lowers channel c) ----
+void BlurReference(const LockedPixels& p, const Area& a, const int lower[3]);
+void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp);
+// The row below the rectangle must lie inside the surface.
+void FireReference(const LockedPixels& p, const Area& a, const int lower[3], int* counter, int* randomPos);
+void FireFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp, int* counter,
+              int* randomPos);
+
+// ---- noise (add[c] != 0 brightens channel c; shift 0..5) ----
+void NoiseReference(const LockedPixels& p, const Area& a, int shift, const int add[3], int* randomPos);
+void NoiseFast(const LockedPixels& p, const Area& a, int shift, const int add[3], const Spread& sp, int* randomPos);
+
+// ---- circular mosaic on a screenW x screenH area of the surface; size >= 1 ----
+void MosaicReference(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size);
+void MosaicFast(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size);
+
+}  // namespace oxDraw::filters
