@@ -985,4 +985,41 @@ TEST_F(Kernels, MosaicSpansMatchThePerPixelDistance) {
     }
 }
 
+TEST_F(Kernels, VectorRowsMatchTheScalarRuleAtEveryWidthAndAlignment) {
+    const size_t widths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 100, 257, 801};
+    const size_t offsets[] = {0, 1, 3, 8};
+    for (const char* depth : {"16", "15"}) {
+        Start(depth);
+        std::mt19937 rng(4);
+        for (int round = 0; round < 3; ++round)
+            for (size_t width : widths)
+                for (size_t offset : offsets) {
+                    const size_t size = width + offset + 24;
+                    std::vector<uint16_t> row(size), below(size), below2(size);
+                    std::vector<uint8_t> rnd(size), averaged(size);
+                    for (size_t i = 0; i < size; ++i) {
+                        row[i] = static_cast<uint16_t>(rng()), below[i] = static_cast<uint16_t>(rng());
+                        below2[i] = static_cast<uint16_t>(rng());
+                        rnd[i] = static_cast<uint8_t>(rng() % 3), averaged[i] = static_cast<uint8_t>(rng() % 4 == 0);
+                    }
+                    row[offset + 1] = 0xFFFF, below[offset + 2] = 0x8000;
+                    const int flags[3] = {static_cast<int>(rng() & 1), static_cast<int>(rng() & 1), static_cast<int>(rng() & 1)};
+                    const size_t o = offset + 1;  // below[o - 1] is read
+                    for (bool noise : {true, false}) {
+                        const filters::RowSetup setup = filters::MakeRowSetup(DRAW.pf, flags, static_cast<int>(rng() % 6), noise);
+                        std::vector<uint16_t> want = row;
+                        if (noise) filters::NoiseRowScalar(want.data() + o, rnd.data() + o, width, setup);
+                        else filters::FireRowScalar(want.data() + o, below.data() + o, below2.data() + o, averaged.data() + o, width, setup);
+                        for (auto fn : {0, 1}) {
+                            std::vector<uint16_t> got = row;
+                            if (noise) (fn ? filters::NoiseRowAvx2 : filters::NoiseRowSse2)(got.data() + o, rnd.data() + o, width, setup);
+                            else (fn ? filters::FireRowAvx2 : filters::FireRowSse2)(got.data() + o, below.data() + o, below2.data() + o, averaged.data() + o, width, setup);
+                            ASSERT_EQ(got, want) << depth << (noise ? " noise" : " fire") << (fn ? " avx2" : " sse2")
+                                                 << " width " << width << " offset " << offset;
+                        }
+                    }
+                }
+    }
+}
+
 }  // namespace

@@ -7,6 +7,11 @@
 #include <cstdlib>
 
 #include "engine/effects/effect_tables.h"
+#include "engine/effects/translucent_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace oxDraw::filters {
 
@@ -102,7 +107,10 @@ void GlowReference(const EffectView& v, const GlowArgs& g, int* randomPos) {
 // Saturating additions commute, so each source pixel may send its light one
 // direction after the other instead of one step after the other: only the
 // order of the source pixels (whose copies replace earlier light) matters.
-void GlowFast(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos) {
+namespace {
+
+template <bool Top>
+void GlowAs(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos) {
     const EffectArea& a = v.area;
     const ClipRect& b = v.bounds;
     const ptrdiff_t step = v.back.step;
@@ -147,10 +155,18 @@ void GlowFast(const EffectView& v, const GlowArgs& g, const Spread& sp, int* ran
                 if (ray.dx > 0) count = std::min(count, right);
                 const ptrdiff_t advance = ray.dy * step + ray.dx;
                 uint16_t* t = here + ray.dy * step;
-                for (int k = 0; k < count; ++k, t += advance) *t = sp.Rebuild(sp.AddCapped(sp.Split(*t), light[k]));
+                for (int k = 0; k < count; ++k, t += advance)
+                    *t = sp.Rebuild(sp.AddCappedForRebuild(sp.SplitAs<Top>(*t), light[k]));
             }
         }
     }
+}
+
+}  // namespace
+
+void GlowFast(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos) {
+    if (sp.topBit) GlowAs<true>(v, g, sp, randomPos);
+    else GlowAs<false>(v, g, sp, randomPos);
 }
 
 // ---- blur ----
@@ -163,20 +179,39 @@ void BlurReference(const LockedPixels& p, const Area& a, const int lower[3]) {
         }
 }
 
-// The left neighbour is the pixel just written: it is kept split.
-void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp) {
-    const uint32_t lowerUnits = LowerUnits(sp, lower);
+namespace {
+
+// The left neighbour is the pixel just written: it is kept split, and the
+// chain from one pixel to the next is an add, the quarter and the lowering
+// (taken from the sum: a quarter is above 0 when the sum is 4 or more).
+template <bool Top, bool Lowering>
+void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spread& sp) {
+    const uint32_t four = (sp.unit[0] + sp.unit[1] + sp.unit[2]) * 124;  // carries out of 7 bits from 4 up
     for (int j = 1; j < a.h - 1; ++j) {
         uint16_t* row = p.At(a.x, a.y + j);
         const uint16_t* up = row - p.step;
         const uint16_t* down = row + p.step;
-        uint32_t left = sp.Split(row[0]);
+        uint32_t left = sp.SplitAs<Top>(row[0]);
         for (int i = 1; i < a.w - 1; ++i) {
-            uint32_t m = sp.Quarter(left + sp.Split(row[i + 1]) + sp.Split(up[i]) + sp.Split(down[i]));
-            m = sp.Lower(m, lowerUnits);
+            const uint32_t sum = left + sp.SplitAs<Top>(row[i + 1]) + sp.SplitAs<Top>(up[i]) + sp.SplitAs<Top>(down[i]);
+            uint32_t m = sp.Quarter(sum);
+            if constexpr (Lowering) m -= ((sum + four) >> 7) & lowerUnits;
             row[i] = sp.Rebuild(m);
             left = m;
         }
+    }
+}
+
+}  // namespace
+
+void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp) {
+    const uint32_t units = LowerUnits(sp, lower);
+    if (sp.topBit) {
+        if (units) BlurAs<true, true>(p, a, units, sp);
+        else BlurAs<true, false>(p, a, units, sp);
+    } else {
+        if (units) BlurAs<false, true>(p, a, units, sp);
+        else BlurAs<false, false>(p, a, units, sp);
     }
 }
 
@@ -238,24 +273,16 @@ void FireChoices(int n, int* counter, int* randomPos) {
 
 }  // namespace
 
-void FireFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp, int* counter,
+void FireFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread&, int* counter,
               int* randomPos) {
-    const uint32_t lowerUnits = LowerUnits(sp, lower);
     const int n = a.w - 2;
     if (n <= 0) return;
+    const RowSetup setup = MakeRowSetup(DRAW.pf, lower, 0, false);
+    const FireRowFn fire = FireRow();
     for (int j = 1; j < a.h - 1; ++j) {
         FireChoices(n, counter, randomPos);
         uint16_t* row = p.At(a.x + 1, a.y + j);
-        const uint16_t* below = row + p.step;
-        const uint16_t* below2 = below + p.step;
-        for (int i = 0; i < n; ++i) {
-            if (!g_averaged[i]) {
-                row[i] = below[i];
-                continue;
-            }
-            const uint32_t sum = sp.Split(below[i - 1]) + sp.Split(below[i + 1]) + sp.Split(row[i]) + sp.Split(below2[i]);
-            row[i] = sp.Rebuild(sp.Lower(sp.Quarter(sum), lowerUnits));
-        }
+        fire(row, row + p.step, row + 2 * p.step, g_averaged, static_cast<size_t>(n), setup);
     }
 }
 
@@ -274,21 +301,17 @@ void NoiseReference(const LockedPixels& p, const Area& a, int shift, const int a
         }
 }
 
-void NoiseFast(const LockedPixels& p, const Area& a, int shift, const int add[3], const Spread& sp, int* randomPos) {
-    // The noise of each random value, capped at 31 (more adds nothing).
-    uint32_t noise[3];
-    for (int n = 0; n < 3; ++n) {
-        const int v = std::min(n << shift, 31);
-        noise[n] = sp.Pack(add[0] ? v : 0, add[1] ? v : 0, add[2] ? v : 0);
-    }
+void NoiseFast(const LockedPixels& p, const Area& a, int shift, const int add[3], const Spread&, int* randomPos) {
+    const RowSetup setup = MakeRowSetup(DRAW.pf, add, shift, true);
+    const NoiseRowFn noise = NoiseRow();
     int pos = *randomPos;
     for (int r = 0; r < a.h; ++r) {
         uint16_t* row = p.At(a.x, a.y + r);
         int c = 0;
         while (c < a.w) {
+            // Random values run on through the table, across rows.
             const int run = std::min(a.w - c, kRandomSize - pos);
-            const uint8_t* rnd = EFFECTS.random + pos;
-            for (int i = 0; i < run; ++i) row[c + i] = sp.Rebuild(sp.AddCapped(sp.Split(row[c + i]), noise[rnd[i]]));
+            noise(row + c, EFFECTS.random + pos, static_cast<size_t>(run), setup);
             c += run;
             pos += run;
             if (pos == kRandomSize) pos = NextRandom(kRandomSize - 1);
@@ -347,5 +370,169 @@ void MosaicFast(const LockedPixels& p, int screenW, int screenH, int x, int y, i
         std::fill_n(p.At(static_cast<int>(x + from), static_cast<int>(y + yy)), to - from, colour);
     });
 }
+
+// ---- row kernels ----
+
+RowSetup MakeRowSetup(const PixelInfo& pf, const int channel[3], int shift, bool noise) {
+    RowSetup s{};
+    for (int ch = 0; ch < 3; ++ch) {
+        s.shift5[ch] = static_cast<uint16_t>(pf.shift5[ch]);
+        s.channel[ch] = channel[ch] ? (noise ? 0xFFFF : 1) : 0;
+    }
+    s.top = pf.mask[0] == 0x7C00 ? 0x8000 : 0;
+    s.shift = static_cast<uint16_t>(shift);
+    return s;
+}
+
+void NoiseRowScalar(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
+    for (size_t i = 0; i < n; ++i) {
+        const int v = rnd[i] << s.shift;
+        const uint8_t* c = EFFECTS.split[row[i]];
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            out |= static_cast<uint32_t>(s.channel[ch] ? std::min(c[ch] + v, 31) : c[ch]) << s.shift5[ch];
+        row[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void FireRowScalar(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                   const RowSetup& s) {
+    const int lower[3] = {s.channel[0], s.channel[1], s.channel[2]};
+    for (size_t i = 0; i < n; ++i)
+        row[i] = averaged[i] ? MeanReference(below[i - 1], below[i + 1], row[i], below2[i], lower) : below[i];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// The vector forms split each pixel into one register per 5-bit channel
+// (5-5-5 pixels with the top bit set are cleared first: they split to 0).
+
+void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m128i noiseShift = _mm_cvtsi32_si128(s.shift);
+    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128();
+    const __m128i add[3] = {_mm_set1_epi16(static_cast<short>(s.channel[0])),
+                            _mm_set1_epi16(static_cast<short>(s.channel[1])),
+                            _mm_set1_epi16(static_cast<short>(s.channel[2]))};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rnd + i)), zero);
+        const __m128i noise = _mm_min_epi16(_mm_sll_epi16(bytes, noiseShift), five);
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        if (s.top) p = _mm_andnot_si128(_mm_srai_epi16(p, 15), p);
+        __m128i out = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            __m128i c = _mm_and_si128(_mm_srl_epi16(p, shift[ch]), five);
+            c = _mm_min_epi16(_mm_add_epi16(c, _mm_and_si128(noise, add[ch])), five);
+            out = _mm_or_si128(out, _mm_sll_epi16(c, shift[ch]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+    }
+    NoiseRowScalar(row + i, rnd + i, n - i, s);
+}
+
+__attribute__((target("avx2"))) void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m128i noiseShift = _mm_cvtsi32_si128(s.shift);
+    const __m256i five = _mm256_set1_epi16(31);
+    const __m256i add[3] = {_mm256_set1_epi16(static_cast<short>(s.channel[0])),
+                            _mm256_set1_epi16(static_cast<short>(s.channel[1])),
+                            _mm256_set1_epi16(static_cast<short>(s.channel[2]))};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rnd + i)));
+        const __m256i noise = _mm256_min_epi16(_mm256_sll_epi16(bytes, noiseShift), five);
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        if (s.top) p = _mm256_andnot_si256(_mm256_srai_epi16(p, 15), p);
+        __m256i out = _mm256_setzero_si256();
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i c = _mm256_and_si256(_mm256_srl_epi16(p, shift[ch]), five);
+            c = _mm256_min_epi16(_mm256_add_epi16(c, _mm256_and_si256(noise, add[ch])), five);
+            out = _mm256_or_si256(out, _mm256_sll_epi16(c, shift[ch]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
+    }
+    NoiseRowSse2(row + i, rnd + i, n - i, s);
+}
+
+void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128();
+    const __m128i lower[3] = {_mm_set1_epi16(static_cast<short>(s.channel[0])),
+                              _mm_set1_epi16(static_cast<short>(s.channel[1])),
+                              _mm_set1_epi16(static_cast<short>(s.channel[2]))};
+    auto load = [&](const uint16_t* p) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return s.top ? _mm_andnot_si128(_mm_srai_epi16(v, 15), v) : v;
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = load(below + i - 1), b = load(below + i + 1), c = load(row + i), d = load(below2 + i);
+        __m128i mean = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            auto part = [&](__m128i v) { return _mm_and_si128(_mm_srl_epi16(v, shift[ch]), five); };
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(part(a), part(b)), _mm_add_epi16(part(c), part(d)));
+            const __m128i m = _mm_subs_epu16(_mm_srli_epi16(sum, 2), lower[ch]);
+            mean = _mm_or_si128(mean, _mm_sll_epi16(m, shift[ch]));
+        }
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(averaged + i)), zero);
+        const __m128i pick = _mm_cmpgt_epi16(bytes, zero);
+        const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_and_si128(pick, mean), _mm_andnot_si128(pick, copy)));
+    }
+    FireRowScalar(row + i, below + i, below2 + i, averaged + i, n - i, s);
+}
+
+__attribute__((target("avx2"))) void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2,
+                                                 const uint8_t* averaged, size_t n, const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m256i five = _mm256_set1_epi16(31), zero = _mm256_setzero_si256();
+    const __m256i lower[3] = {_mm256_set1_epi16(static_cast<short>(s.channel[0])),
+                              _mm256_set1_epi16(static_cast<short>(s.channel[1])),
+                              _mm256_set1_epi16(static_cast<short>(s.channel[2]))};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i v[4] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i - 1)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i + 1)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below2 + i))};
+        if (s.top)
+            for (__m256i& x : v) x = _mm256_andnot_si256(_mm256_srai_epi16(x, 15), x);
+        __m256i mean = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i sum = zero;
+            for (const __m256i& x : v) sum = _mm256_add_epi16(sum, _mm256_and_si256(_mm256_srl_epi16(x, shift[ch]), five));
+            const __m256i m = _mm256_subs_epu16(_mm256_srli_epi16(sum, 2), lower[ch]);
+            mean = _mm256_or_si256(mean, _mm256_sll_epi16(m, shift[ch]));
+        }
+        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(averaged + i)));
+        const __m256i pick = _mm256_cmpgt_epi16(bytes, zero);
+        const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_blendv_epi8(copy, mean, pick));
+    }
+    FireRowSse2(row + i, below + i, below2 + i, averaged + i, n - i, s);
+}
+
+#else
+void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
+void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
+void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s) {
+    FireRowScalar(row, below, below2, averaged, n, s);
+}
+void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s) {
+    FireRowScalar(row, below, below2, averaged, n, s);
+}
+#endif
+
+NoiseRowFn NoiseRow() { return translucent::HasAvx2() ? NoiseRowAvx2 : NoiseRowSse2; }
+FireRowFn FireRow() { return translucent::HasAvx2() ? FireRowAvx2 : FireRowSse2; }
 
 }  // namespace oxDraw::filters

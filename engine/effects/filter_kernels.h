@@ -20,6 +20,13 @@ struct Spread {
     uint32_t unit[3];   // value 1 of red, green, blue in spread form
     uint32_t topBit;    // pixels with this bit set split to 0, 0, 0 (5-5-5)
     uint32_t Split(uint32_t p) const { return (p & topBit) ? 0 : (p & rbMask) | ((p & gMask) << 16); }
+    // Split for a layout known when compiled: Top is true for 5-5-5.
+    template <bool Top>
+    uint32_t SplitAs(uint32_t p) const {
+        if constexpr (Top)
+            if (p & 0x8000) return 0;
+        return (p & rbMask) | ((p & gMask) << 16);
+    }
     uint16_t Rebuild(uint32_t v) const { return static_cast<uint16_t>((v & rbMask) | ((v >> 16) & gMask)); }
     // Per channel min(a + b, 31), both at most 31.
     uint32_t AddCapped(uint32_t a, uint32_t b) const {
@@ -28,6 +35,12 @@ struct Spread {
     }
     // Per channel a sum of four 5-bit values, shifted right by 2.
     uint32_t Quarter(uint32_t sum) const { return (sum >> 2) & fields; }
+    // AddCapped for a value about to be rebuilt: the carry bits it leaves
+    // set lie outside the fields that Rebuild keeps.
+    uint32_t AddCappedForRebuild(uint32_t a, uint32_t b) const {
+        const uint32_t sum = a + b, over = sum & carries;
+        return sum | (over - (over >> 5));
+    }
     // Subtracts 1 from each channel of lower (unit bits) that is above 0.
     uint32_t Lower(uint32_t v, uint32_t lower) const {
         const uint32_t nonZero = ((v + unit[0] * 31 + unit[1] * 31 + unit[2] * 31) & carries) >> 5;
@@ -75,5 +88,34 @@ void NoiseFast(const LockedPixels& p, const Area& a, int shift, const int add[3]
 // ---- circular mosaic on a screenW x screenH area of the surface; size >= 1 ----
 void MosaicReference(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size);
 void MosaicFast(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size);
+
+// ---- row kernels of the noise and the fire filter ----
+// Scalar rules (table splits) and SSE2 and AVX2 forms chosen at run time.
+struct RowSetup {
+    uint16_t shift5[3];  // 5-bit shift of red, green, blue
+    uint16_t top;        // 0x8000 when such pixels split to 0, 0, 0 (5-5-5), else 0
+    uint16_t channel[3]; // noise: 0xFFFF where the channel is brightened; fire: 1 where it is lowered
+    uint16_t shift;      // noise: 0..5
+};
+RowSetup MakeRowSetup(const PixelInfo& pf, const int channel[3], int shift, bool noise);
+// row[i] brightened per flagged channel by min(rnd[i] << shift, 31), capped at 31.
+using NoiseRowFn = void (*)(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
+void NoiseRowScalar(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
+void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
+void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
+// row[i] := below[i] where averaged[i] is 0, else the mean of below[i - 1],
+// below[i + 1], row[i] and below2[i], lowered in the flagged channels.
+// below[-1] and below[n] are read.
+using FireRowFn = void (*)(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged,
+                           size_t n, const RowSetup& s);
+void FireRowScalar(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                   const RowSetup& s);
+void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s);
+void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s);
+// The widest the processor has (and the tests allow).
+NoiseRowFn NoiseRow();
+FireRowFn FireRow();
 
 }  // namespace oxDraw::filters
