@@ -1005,6 +1005,34 @@ TEST_F(Kernels, VectorRowsMatchTheScalarRuleAtEveryWidthAndAlignment) {
                     row[offset + 1] = 0xFFFF, below[offset + 2] = 0x8000;
                     const int flags[3] = {static_cast<int>(rng() & 1), static_cast<int>(rng() & 1), static_cast<int>(rng() & 1)};
                     const size_t o = offset + 1;  // below[o - 1] is read
+                    {
+                        const filters::Spread sp = Layout();
+                        std::vector<uint32_t> want(size), got(size);
+                        filters::BlurSumRowScalar(row.data() + o, below.data() + o, below2.data() + o, want.data() + o, width, sp);
+                        for (auto fn : {filters::BlurSumRowSse2, filters::BlurSumRowAvx2}) {
+                            std::fill(got.begin(), got.end(), 0u);
+                            fn(row.data() + o, below.data() + o, below2.data() + o, got.data() + o, width, sp);
+                            ASSERT_EQ(got, want) << depth << " blur sums, width " << width << " offset " << offset;
+                        }
+                    }
+                    {
+                        // Lights of 0..31 per channel, at steps 1..31.
+                        std::vector<uint16_t> light[3];
+                        for (auto& l : light) {
+                            l.resize(size);
+                            for (auto& v : l) v = static_cast<uint16_t>(rng() % 4 == 0 ? 0 : rng() % 32);
+                        }
+                        const uint16_t* lights[3] = {light[0].data() + o, light[1].data() + o, light[2].data() + o};
+                        const filters::RowSetup setup = filters::MakeRowSetup(DRAW.pf, flags, 0, false);
+                        const int step = 1 + static_cast<int>(rng() % 31);
+                        std::vector<uint16_t> want = row;
+                        filters::GlowRowScalar(want.data() + o, lights, width, step, setup);
+                        for (auto fn : {filters::GlowRowSse2, filters::GlowRowAvx2}) {
+                            std::vector<uint16_t> got = row;
+                            fn(got.data() + o, lights, width, step, setup);
+                            ASSERT_EQ(got, want) << depth << " glow step " << step << " width " << width << " offset " << offset;
+                        }
+                    }
                     for (bool noise : {true, false}) {
                         const filters::RowSetup setup = filters::MakeRowSetup(DRAW.pf, flags, static_cast<int>(rng() % 6), noise);
                         std::vector<uint16_t> want = row;

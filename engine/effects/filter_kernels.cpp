@@ -109,22 +109,27 @@ void GlowReference(const EffectView& v, const GlowArgs& g, int* randomPos) {
 // order of the source pixels (whose copies replace earlier light) matters.
 namespace {
 
+// Per source pixel of the row being lit: its light's three components (0
+// for transparent pixels and spent light).
+uint16_t g_light[3][16384];
+
 template <bool Top>
 void GlowAs(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos) {
     const EffectArea& a = v.area;
     const ClipRect& b = v.bounds;
-    const ptrdiff_t step = v.back.step;
-    // Direction: column and row change per step, and the row of step 0.
-    struct Ray {
-        int bit, dx, dy;
-    };
-    static constexpr Ray kRays[] = {{64, 0, -1}, {32, -1, -1}, {128, 1, -1}, {2, 0, 1},
-                                    {1, -1, 1},  {4, 1, 1},    {8, -1, 0},   {16, 1, 0}};
+    const int none[3] = {0, 0, 0};
+    const RowSetup setup = MakeRowSetup(DRAW.pf, none, 0, false);
+    const GlowRowFn lightRow = GlowRow();
+    const uint16_t* lights[3] = {g_light[0], g_light[1], g_light[2]};
     uint32_t light[31];
     for (int r = 0; r < a.h; ++r) {
         const uint16_t* src = v.source.At(a.sx, a.sy + r);
         const int Y = a.y + r;
+        // First, in the frame's order, the copies and the light along the
+        // row itself: a later copy replaces earlier light there.
+        int longest = 0;
         for (int c = 0; c < a.w; ++c) {
+            g_light[0][c] = g_light[1][c] = g_light[2][c] = 0;
             const uint16_t p = src[c];
             if (p == 0) continue;
             const int X = a.x + c;
@@ -143,20 +148,37 @@ void GlowAs(const EffectView& v, const GlowArgs& g, const Spread& sp, int* rando
             // the strongest one is spent.
             const int steps = strongest - 1;
             if (steps <= 0) continue;
+            for (int ch = 0; ch < 3; ++ch) g_light[ch][c] = static_cast<uint16_t>(l[ch]);
+            longest = std::max(longest, steps);
+            if (!(g.directions & (8 | 16))) continue;
             for (int k = 0; k < steps; ++k)
                 light[k] = sp.Pack(std::max(l[0] - k - 1, 0), std::max(l[1] - k - 1, 0), std::max(l[2] - k - 1, 0));
-            const int up = Y - b.top, down = b.bottom - 1 - Y, left = X - b.left + 1, right = b.right - X;
-            for (const Ray& ray : kRays) {
-                if (!(g.directions & ray.bit)) continue;
-                int count = steps;
-                if (ray.dy < 0) count = std::min(count, up);
-                if (ray.dy > 0) count = std::min(count, down);
-                if (ray.dx < 0) count = std::min(count, left);
-                if (ray.dx > 0) count = std::min(count, right);
-                const ptrdiff_t advance = ray.dy * step + ray.dx;
-                uint16_t* t = here + ray.dy * step;
-                for (int k = 0; k < count; ++k, t += advance)
-                    *t = sp.Rebuild(sp.AddCappedForRebuild(sp.SplitAs<Top>(*t), light[k]));
+            if (g.directions & 8) {
+                const int count = std::min(steps, X - b.left + 1);
+                for (int k = 0; k < count; ++k) here[-k] = sp.Rebuild(sp.AddCappedForRebuild(sp.SplitAs<Top>(here[-k]), light[k]));
+            }
+            if (g.directions & 16) {
+                const int count = std::min(steps, b.right - X);
+                for (int k = 0; k < count; ++k) here[k] = sp.Rebuild(sp.AddCappedForRebuild(sp.SplitAs<Top>(here[k]), light[k]));
+            }
+        }
+        // Then the light into the rows above and below, step by step for
+        // the whole row at once: no copy of this row lands there.
+        struct Ray {
+            int bit, dx, dy;
+        };
+        static constexpr Ray kRays[] = {{64, 0, -1}, {32, -1, -1}, {128, 1, -1}, {2, 0, 1}, {1, -1, 1}, {4, 1, 1}};
+        for (const Ray& ray : kRays) {
+            if (!(g.directions & ray.bit)) continue;
+            for (int k = 0; k < longest; ++k) {
+                const int ty = Y + ray.dy * (k + 1);
+                if (ty < b.top || ty >= b.bottom) break;
+                // Source columns whose target column X + dx k lies in the clip.
+                const int shift = ray.dx * k;
+                const int from = std::max(0, b.left - a.x - shift), to = std::min(a.w, b.right - a.x - shift);
+                if (from >= to) continue;
+                const uint16_t* part[3] = {lights[0] + from, lights[1] + from, lights[2] + from};
+                lightRow(v.back.At(a.x + from + shift, ty), part, static_cast<size_t>(to - from), k + 1, setup);
             }
         }
     }
@@ -181,22 +203,29 @@ void BlurReference(const LockedPixels& p, const Area& a, const int lower[3]) {
 
 namespace {
 
+constexpr int kMaxRow = 16384;  // no surface is wider
+// Per inner pixel of a blur row: the spread sum of its right, upper and
+// lower neighbours.
+uint32_t g_blurSum[kMaxRow];
+
 // The left neighbour is the pixel just written: it is kept split, and the
 // chain from one pixel to the next is an add, the quarter and the lowering
-// (taken from the sum: a quarter is above 0 when the sum is 4 or more).
+// (taken from the sum: a quarter is above 0 when the sum is 4 or more). The
+// other three neighbours are summed for the whole row beforehand.
 template <bool Top, bool Lowering>
 void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spread& sp) {
     const uint32_t four = (sp.unit[0] + sp.unit[1] + sp.unit[2]) * 124;  // carries out of 7 bits from 4 up
+    const size_t n = static_cast<size_t>(a.w - 2);
+    const BlurSumRowFn sums = BlurSumRow();
     for (int j = 1; j < a.h - 1; ++j) {
         uint16_t* row = p.At(a.x, a.y + j);
-        const uint16_t* up = row - p.step;
-        const uint16_t* down = row + p.step;
+        sums(row + 2, row - p.step + 1, row + p.step + 1, g_blurSum, n, sp);
         uint32_t left = sp.SplitAs<Top>(row[0]);
-        for (int i = 1; i < a.w - 1; ++i) {
-            const uint32_t sum = left + sp.SplitAs<Top>(row[i + 1]) + sp.SplitAs<Top>(up[i]) + sp.SplitAs<Top>(down[i]);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t sum = left + g_blurSum[i];
             uint32_t m = sp.Quarter(sum);
             if constexpr (Lowering) m -= ((sum + four) >> 7) & lowerUnits;
-            row[i] = sp.Rebuild(m);
+            row[i + 1] = sp.Rebuild(m);
             left = m;
         }
     }
@@ -205,6 +234,7 @@ void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spr
 }  // namespace
 
 void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp) {
+    if (a.w < 3 || a.h < 3) return;
     const uint32_t units = LowerUnits(sp, lower);
     if (sp.topBit) {
         if (units) BlurAs<true, true>(p, a, units, sp);
@@ -235,7 +265,6 @@ void FireReference(const LockedPixels& p, const Area& a, const int lower[3], int
 
 namespace {
 
-constexpr int kMaxRow = 16384;  // no surface is wider
 // Per inner pixel of a row: 1 when it is averaged, 0 when it is copied.
 uint8_t g_averaged[kMaxRow + 2];
 
@@ -402,7 +431,116 @@ void FireRowScalar(uint16_t* row, const uint16_t* below, const uint16_t* below2,
         row[i] = averaged[i] ? MeanReference(below[i - 1], below[i + 1], row[i], below2[i], lower) : below[i];
 }
 
+void GlowRowScalar(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    for (size_t i = 0; i < n; ++i) {
+        int l[3];
+        for (int ch = 0; ch < 3; ++ch) l[ch] = std::max(light[ch][i] - s, 0);
+        if (l[0] + l[1] + l[2] == 0) continue;
+        const uint8_t* c = EFFECTS.split[t[i]];
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) out |= static_cast<uint32_t>(std::min(c[ch] + l[ch], 31)) << setup.shift5[ch];
+        t[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                      const Spread& sp) {
+    for (size_t i = 0; i < n; ++i) sum[i] = sp.Split(right[i]) + sp.Split(up[i]) + sp.Split(down[i]);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
+
+void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp) {
+    const __m128i rb = _mm_set1_epi32(static_cast<int>(sp.rbMask)), g = _mm_set1_epi32(static_cast<int>(sp.gMask));
+    const __m128i zero = _mm_setzero_si128();
+    const bool top = sp.topBit != 0;
+    // Four pixels widened to 32-bit lanes and split.
+    auto split = [&](__m128i v) {
+        if (top) v = _mm_andnot_si128(_mm_srai_epi32(_mm_slli_epi32(v, 16), 31), v);
+        return _mm_or_si128(_mm_and_si128(v, rb), _mm_slli_epi32(_mm_and_si128(v, g), 16));
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i));
+        const __m128i low = _mm_add_epi32(_mm_add_epi32(split(_mm_unpacklo_epi16(a, zero)), split(_mm_unpacklo_epi16(b, zero))),
+                                          split(_mm_unpacklo_epi16(c, zero)));
+        const __m128i high = _mm_add_epi32(_mm_add_epi32(split(_mm_unpackhi_epi16(a, zero)), split(_mm_unpackhi_epi16(b, zero))),
+                                           split(_mm_unpackhi_epi16(c, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + i + 4), high);
+    }
+    BlurSumRowScalar(right + i, up + i, down + i, sum + i, n - i, sp);
+}
+
+__attribute__((target("avx2"))) void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down,
+                                                    uint32_t* sum, size_t n, const Spread& sp) {
+    const __m256i rb = _mm256_set1_epi32(static_cast<int>(sp.rbMask)), g = _mm256_set1_epi32(static_cast<int>(sp.gMask));
+    const bool top = sp.topBit != 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v[3] = {_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i))),
+                        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i))),
+                        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i)))};
+        __m256i total = _mm256_setzero_si256();
+        for (__m256i& x : v) {
+            if (top) x = _mm256_andnot_si256(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 31), x);
+            total = _mm256_add_epi32(total, _mm256_or_si256(_mm256_and_si256(x, rb), _mm256_slli_epi32(_mm256_and_si256(x, g), 16)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), total);
+    }
+    BlurSumRowSse2(right + i, up + i, down + i, sum + i, n - i, sp);
+}
+
+void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(setup.shift5[0]), _mm_cvtsi32_si128(setup.shift5[1]),
+                              _mm_cvtsi32_si128(setup.shift5[2])};
+    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128(), spent = _mm_set1_epi16(static_cast<short>(s));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i l[3];
+        for (int ch = 0; ch < 3; ++ch)
+            l[ch] = _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(light[ch] + i)), spent);
+        const __m128i dark = _mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(l[0], l[1]), l[2]), zero);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i p = setup.top ? _mm_andnot_si128(_mm_srai_epi16(old, 15), old) : old;
+        __m128i lit = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128i c = _mm_and_si128(_mm_srl_epi16(p, shift[ch]), five);
+            lit = _mm_or_si128(lit, _mm_sll_epi16(_mm_min_epi16(_mm_add_epi16(c, l[ch]), five), shift[ch]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_or_si128(_mm_and_si128(dark, old), _mm_andnot_si128(dark, lit)));
+    }
+    const uint16_t* rest[3] = {light[0] + i, light[1] + i, light[2] + i};
+    GlowRowScalar(t + i, rest, n - i, s, setup);
+}
+
+__attribute__((target("avx2"))) void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s,
+                                                 const RowSetup& setup) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(setup.shift5[0]), _mm_cvtsi32_si128(setup.shift5[1]),
+                              _mm_cvtsi32_si128(setup.shift5[2])};
+    const __m256i five = _mm256_set1_epi16(31), zero = _mm256_setzero_si256();
+    const __m256i spent = _mm256_set1_epi16(static_cast<short>(s));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i l[3];
+        for (int ch = 0; ch < 3; ++ch)
+            l[ch] = _mm256_subs_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(light[ch] + i)), spent);
+        const __m256i dark = _mm256_cmpeq_epi16(_mm256_or_si256(_mm256_or_si256(l[0], l[1]), l[2]), zero);
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i p = setup.top ? _mm256_andnot_si256(_mm256_srai_epi16(old, 15), old) : old;
+        __m256i lit = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m256i c = _mm256_and_si256(_mm256_srl_epi16(p, shift[ch]), five);
+            lit = _mm256_or_si256(lit, _mm256_sll_epi16(_mm256_min_epi16(_mm256_add_epi16(c, l[ch]), five), shift[ch]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), _mm256_blendv_epi8(lit, old, dark));
+    }
+    const uint16_t* rest[3] = {light[0] + i, light[1] + i, light[2] + i};
+    GlowRowSse2(t + i, rest, n - i, s, setup);
+}
 
 // The vector forms split each pixel into one register per 5-bit channel
 // (5-5-5 pixels with the top bit set are cleared first: they split to 0).
@@ -520,6 +658,20 @@ __attribute__((target("avx2"))) void FireRowAvx2(uint16_t* row, const uint16_t* 
 }
 
 #else
+void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    GlowRowScalar(t, light, n, s, setup);
+}
+void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    GlowRowScalar(t, light, n, s, setup);
+}
+void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp) {
+    BlurSumRowScalar(right, up, down, sum, n, sp);
+}
+void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp) {
+    BlurSumRowScalar(right, up, down, sum, n, sp);
+}
 void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
 void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
 void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
@@ -534,5 +686,7 @@ void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2, c
 
 NoiseRowFn NoiseRow() { return translucent::HasAvx2() ? NoiseRowAvx2 : NoiseRowSse2; }
 FireRowFn FireRow() { return translucent::HasAvx2() ? FireRowAvx2 : FireRowSse2; }
+GlowRowFn GlowRow() { return translucent::HasAvx2() ? GlowRowAvx2 : GlowRowSse2; }
+BlurSumRowFn BlurSumRow() { return translucent::HasAvx2() ? BlurSumRowAvx2 : BlurSumRowSse2; }
 
 }  // namespace oxDraw::filters

@@ -4,6 +4,7 @@
 // a 16-bit pixel into a 32-bit word with room above each 5-bit channel
 // ("spread"), so that three channels add, average and saturate at once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/effects/effect_frame.h"
@@ -114,8 +115,31 @@ void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, c
                  const RowSetup& s);
 void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
                  const RowSetup& s);
+// ---- row kernel of the glow ----
+// Step s of a row of lights: t[i] gains, per channel, max(light[c][i] - s, 0)
+// capped at 31, where any channel still has light; other pixels are not
+// touched. RowSetup's channel and shift are not used.
+using GlowRowFn = void (*)(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
+void GlowRowScalar(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
+void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
+void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
+
+// ---- row kernel of the blur ----
+// sum[i] := the spread sum of right[i], up[i] and down[i]: the three
+// neighbours that do not depend on the pixel written just before.
+using BlurSumRowFn = void (*)(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum,
+                              size_t n, const Spread& sp);
+void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                      const Spread& sp);
+void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp);
+void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp);
+
 // The widest the processor has (and the tests allow).
 NoiseRowFn NoiseRow();
 FireRowFn FireRow();
+GlowRowFn GlowRow();
+BlurSumRowFn BlurSumRow();
 
 }  // namespace oxDraw::filters
