@@ -3,6 +3,7 @@
 // references on random pictures.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -459,6 +460,12 @@ TEST_F(Filters, RippleWithoutAWaveCopiesEveryStepthPixel) {
             }
         EXPECT_EQ(Pixels(), want) << "step " << c.step << " scale " << c.scale << " shear " << c.shear;
     }
+    // A step past the rectangle plots its first pixel alone.
+    RandomBack(5);
+    std::vector<uint32_t> want = Pixels();
+    want[8 * W + 20] = pixel(0, 0);
+    ASSERT_EQ(DrawRipple(20, 8, 0, 7, INT_MAX, 1.0f, 0.0f, n, 0, 0, 12, 10), 1);
+    EXPECT_EQ(Pixels(), want);
 }
 
 TEST_F(Filters, RippleLiftsByTheWaveAndDropsWhatLeavesTheClip) {
@@ -857,16 +864,17 @@ TEST_F(Filters, FailedLocksChangeNothing) {
         [&] { return DrawStretchEdge(5, 5, 0, 1, n, 0, 0, 4, 4); },
         [&] { return DrawDisplace(5, 5, 1.0f, n, 0, 0, 4, 4); },
     };
+    RandomBack(13);
+    const auto before = Pixels();
     for (platform::Surface* locked : {DRAW.back, DRAW.objects[0].surface, DRAW.objects[n].surface}) {
         void* bits;
         int pitch;
         ASSERT_EQ(platform::Lock(locked, &bits, &pitch), DD_OK);
         for (size_t i = 0; i < std::size(ops); ++i) {
             const bool needs = locked == DRAW.back || (locked == DRAW.objects[0].surface ? i == 7 || i == 8 : i >= 9);
-            const int result = ops[i]();
-            if (needs) {
-                EXPECT_EQ(result, 0) << "operation " << i;
-            }
+            if (!needs) continue;
+            EXPECT_EQ(ops[i](), 0) << "operation " << i;
+            EXPECT_EQ(Pixels(), before) << "operation " << i;
             EXPECT_FALSE(DRAW.objects[n].surface->locked && locked != DRAW.objects[n].surface);
             EXPECT_FALSE(DRAW.objects[0].surface->locked && locked != DRAW.objects[0].surface) << "operation " << i;
             EXPECT_FALSE(DRAW.back->locked && locked != DRAW.back) << "operation " << i;

@@ -63,22 +63,22 @@ int DrawRipple(int x, int y, int amplitude, int frequency, int step, float scale
         // The wave is normalised over the rectangle as passed, from the
         // corner that clipping moved.
         const double spanX = static_cast<double>(sx2) - a.sx, spanY = static_cast<double>(sy2) - a.sy;
-        for (int j = 0; j < a.h; j += step) {
+        // 64-bit counters: any step advances without overflow.
+        for (int64_t j = 0; j < a.h; j += step) {
             const float ny = static_cast<float>((2.0 / spanY) * j - 1.0);
-            const uint16_t* src = v.source.At(a.sx, a.sy + j);
-            for (int i = 0; i < a.w; i += step) {
+            const uint16_t* src = v.source.At(a.sx, a.sy + static_cast<int>(j));
+            for (int64_t i = 0; i < a.w; i += step) {
                 const float nx = static_cast<float>((2.0 / spanX) * i - 1.0);
                 const double nx2 = static_cast<double>(nx) * nx, ny2 = static_cast<double>(ny) * ny;
                 const double A = std::exp(ny2 - nx2);
                 const double B = std::cos(std::sqrt(nx2 + ny2) * frequency);
-                const float k = static_cast<float>((A * B + 1.0) * amplitude / 2.0 + j);
+                const float k = static_cast<float>((A * B + 1.0) * amplitude / 2.0 + static_cast<double>(j));
                 int64_t dx, dy;
-                if (!Truncated((i + j * static_cast<double>(shear)) * scale, &dx)) continue;
+                if (!Truncated((static_cast<double>(i) + static_cast<double>(j) * shear) * scale, &dx)) continue;
                 if (!Truncated(static_cast<double>(k) * scale, &dy)) continue;
                 const int64_t tx = a.x + dx, ty = a.y + dy;
                 if (Inside(v.bounds, tx, ty)) *v.back.At(static_cast<int>(tx), static_cast<int>(ty)) = src[i];
             }
-            if (j > INT_MAX - step) break;
         }
     });
 }
