@@ -10,6 +10,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ox.h"
@@ -18,6 +19,7 @@
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/filter_kernels.h"
 #include "engine/effects/filter_state.h"
+#include "engine/effects/translucent_kernels.h"
 #include "platform/headless.h"
 #include "platform/surface.h"
 #include "tests/support/harness.h"
@@ -45,7 +47,7 @@ protected:
 
     // A W x H screen of the layout ("16" 5-6-5, "15" 5-5-5), fresh effect state.
     void Start(const char* depth) {
-        setenv("OX_DEPTH", depth, 1);
+        setenv("OX_DEPTH", std::string(depth, 2).c_str(), 1);  // "15" or "16", before any remark
         oxtest::ResetHeadless();
         ASSERT_EQ(oxtest::StartEngine(W, H, 1), 1);
         unsetenv("OX_DEPTH");
@@ -887,6 +889,10 @@ TEST_F(Filters, FailedLocksChangeNothing) {
 
 class Kernels : public Filters {
 protected:
+    void TearDown() override {
+        translucent::AllowAvx2ForTest(true);
+        Filters::TearDown();
+    }
     // A random picture on the whole back buffer, and its copy to run the
     // reference on.
     void Picture(std::mt19937& rng, std::vector<uint16_t>* a) {
@@ -902,8 +908,9 @@ protected:
 };
 
 TEST_F(Kernels, GlowMatchesItsReference) {
-    for (const char* depth : {"16", "15"}) {
+    for (const char* depth : {"16", "15", "15 without AVX2"}) {
         Start(depth);
+        translucent::AllowAvx2ForTest(depth[2] == 0);
         const filters::Spread sp = Layout();
         std::mt19937 rng(1);
         for (int round = 0; round < 150; ++round) {
@@ -931,8 +938,9 @@ TEST_F(Kernels, GlowMatchesItsReference) {
 }
 
 TEST_F(Kernels, BlurFireAndNoiseMatchTheirReferences) {
-    for (const char* depth : {"16", "15"}) {
+    for (const char* depth : {"16", "15", "16 without AVX2"}) {
         Start(depth);
+        translucent::AllowAvx2ForTest(depth[2] == 0);
         const filters::Spread sp = Layout();
         std::mt19937 rng(2);
         for (int round = 0; round < 200; ++round) {
