@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "engine/draw/draw_state.h"
 #include "engine/draw/draw.h"
+#include "engine/effects/effects.h"
 #include "engine/system/system.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
@@ -102,8 +103,9 @@ void RunFrame() {
         if (f.scene == 1) GameFrame();
     }
 
-    // 5. Scene bookkeeping. (An interrupted clip-rectangle wipe is put back
-    // here once the wipes exist.)
+    // 5. Scene bookkeeping: a wipe the old scene left running gives the new
+    // scene its whole clip rectangle back (a closed one stays closed).
+    if (f.scene != f.previousScene) oxDraw::EndWipeForSceneChange();
     f.sceneChanged = f.scene != f.previousScene ? 1 : 0;
     f.previousScene = f.scene;
 

@@ -1,0 +1,692 @@
+// The references and the spread-form kernels of the glow and the back-buffer
+// filters.
+#include "engine/effects/filter_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/effects/effect_tables.h"
+#include "engine/effects/translucent_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace oxDraw::filters {
+
+namespace {
+
+// Rebuilds three 5-bit components at the screen's 5-bit shifts.
+uint16_t Placed(const PixelInfo& pf, int r, int g, int b) {
+    return static_cast<uint16_t>((static_cast<uint32_t>(r) << pf.shift5[0]) |
+                                 (static_cast<uint32_t>(g) << pf.shift5[1]) |
+                                 (static_cast<uint32_t>(b) << pf.shift5[2]));
+}
+
+// Mean of four pixels from their table splits, lowered where asked.
+uint16_t MeanReference(uint16_t a, uint16_t b, uint16_t c, uint16_t d, const int lower[3]) {
+    const uint8_t *sa = EFFECTS.split[a], *sb = EFFECTS.split[b], *sc = EFFECTS.split[c], *sd = EFFECTS.split[d];
+    int m[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        m[ch] = (sa[ch] + sb[ch] + sc[ch] + sd[ch]) >> 2;
+        if (lower[ch] && m[ch] > 0) --m[ch];
+    }
+    return Placed(DRAW.pf, m[0], m[1], m[2]);
+}
+
+uint32_t LowerUnits(const Spread& sp, const int lower[3]) {
+    return (lower[0] ? sp.unit[0] : 0) | (lower[1] ? sp.unit[1] : 0) | (lower[2] ? sp.unit[2] : 0);
+}
+
+}  // namespace
+
+bool MakeSpread(const PixelInfo& pf, Spread* sp) {
+    if (pf.mask[0] == 0xF800 && pf.mask[1] == 0x07E0 && pf.mask[2] == 0x001F) {
+        sp->rbMask = 0xF81F, sp->gMask = 0x07C0, sp->topBit = 0;
+    } else if (pf.mask[0] == 0x7C00 && pf.mask[1] == 0x03E0 && pf.mask[2] == 0x001F) {
+        sp->rbMask = 0x7C1F, sp->gMask = 0x03E0, sp->topBit = 0x8000;
+    } else {
+        return false;
+    }
+    const uint32_t r = pf.shift5[0], g = pf.shift5[1] + 16;
+    sp->unit[0] = 1u << r, sp->unit[1] = 1u << g, sp->unit[2] = 1u;
+    sp->fields = (31u << r) | (31u << g) | 31u;
+    sp->carries = (32u << r) | (32u << g) | 32u;
+    return true;
+}
+
+int NextRandom(int position) {
+    ++position;
+    return position > kRandomSize - 1 ? std::rand() % 1000 : position;
+}
+
+// ---- glow ----
+
+void GlowReference(const EffectView& v, const GlowArgs& g, int* randomPos) {
+    const EffectArea& a = v.area;
+    const ClipRect& b = v.bounds;
+    const PixelInfo& pf = DRAW.pf;
+    auto apply = [&](int tx, int ty, const int light[3]) {
+        uint16_t* t = v.back.At(tx, ty);
+        const uint8_t* s = EFFECTS.split[*t];
+        *t = Placed(pf, std::min(s[0] + light[0], 31), std::min(s[1] + light[1], 31), std::min(s[2] + light[2], 31));
+    };
+    for (int r = 0; r < a.h; ++r)
+        for (int c = 0; c < a.w; ++c) {
+            const uint16_t p = *v.source.At(a.sx + c, a.sy + r);
+            if (p == 0) continue;
+            const int X = a.x + c, Y = a.y + r;
+            if (g.drawSource) *v.back.At(X, Y) = p;
+            int light[3];
+            for (int ch = 0; ch < 3; ++ch) light[ch] = EFFECTS.split[p][ch] >> g.shift[ch];
+            const int n = EFFECTS.random[*randomPos];
+            *randomPos = (*randomPos + 1) % kRandomSize;
+            for (int& l : light) l = l >= n ? l - n : 0;
+            for (int k = 0; k <= 30; ++k) {
+                for (int& l : light)
+                    if (l > 0) --l;
+                if (light[0] + light[1] + light[2] == 0) break;
+                const bool left = X - k >= b.left, right = X + k < b.right;
+                if (Y - k - 1 >= b.top) {
+                    if (g.directions & 64) apply(X, Y - k - 1, light);
+                    if ((g.directions & 32) && left) apply(X - k, Y - k - 1, light);
+                    if ((g.directions & 128) && right) apply(X + k, Y - k - 1, light);
+                }
+                if (Y + k + 1 < b.bottom) {
+                    if (g.directions & 2) apply(X, Y + k + 1, light);
+                    if ((g.directions & 1) && left) apply(X - k, Y + k + 1, light);
+                    if ((g.directions & 4) && right) apply(X + k, Y + k + 1, light);
+                }
+                if ((g.directions & 8) && left) apply(X - k, Y, light);
+                if ((g.directions & 16) && right) apply(X + k, Y, light);
+            }
+        }
+}
+
+// Saturating additions commute, so each source pixel may send its light one
+// direction after the other instead of one step after the other: only the
+// order of the source pixels (whose copies replace earlier light) matters.
+namespace {
+
+// Per source pixel of the row being lit: its light's three components (0
+// for transparent pixels and spent light).
+uint16_t g_light[3][16384];
+
+template <bool Top>
+void GlowAs(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos) {
+    const EffectArea& a = v.area;
+    const ClipRect& b = v.bounds;
+    const int none[3] = {0, 0, 0};
+    const RowSetup setup = MakeRowSetup(DRAW.pf, none, 0, false);
+    const GlowRowFn lightRow = GlowRow();
+    const uint16_t* lights[3] = {g_light[0], g_light[1], g_light[2]};
+    uint32_t light[31];
+    for (int r = 0; r < a.h; ++r) {
+        const uint16_t* src = v.source.At(a.sx, a.sy + r);
+        const int Y = a.y + r;
+        // First, in the frame's order, the copies and the light along the
+        // row itself: a later copy replaces earlier light there.
+        int longest = 0;
+        for (int c = 0; c < a.w; ++c) {
+            g_light[0][c] = g_light[1][c] = g_light[2][c] = 0;
+            const uint16_t p = src[c];
+            if (p == 0) continue;
+            const int X = a.x + c;
+            uint16_t* here = v.back.At(X, Y);
+            if (g.drawSource) *here = p;
+            const uint8_t* split = EFFECTS.split[p];
+            const int n = EFFECTS.random[*randomPos];
+            *randomPos = *randomPos + 1 == kRandomSize ? 0 : *randomPos + 1;
+            int l[3], strongest = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                l[ch] = split[ch] >> g.shift[ch];
+                l[ch] = l[ch] >= n ? l[ch] - n : 0;
+                strongest = std::max(strongest, l[ch]);
+            }
+            // Step k carries each component less k + 1; the light ends when
+            // the strongest one is spent.
+            const int steps = strongest - 1;
+            if (steps <= 0) continue;
+            for (int ch = 0; ch < 3; ++ch) g_light[ch][c] = static_cast<uint16_t>(l[ch]);
+            longest = std::max(longest, steps);
+            if (!(g.directions & (8 | 16))) continue;
+            for (int k = 0; k < steps; ++k)
+                light[k] = sp.Pack(std::max(l[0] - k - 1, 0), std::max(l[1] - k - 1, 0), std::max(l[2] - k - 1, 0));
+            if (g.directions & 8) {
+                const int count = std::min(steps, X - b.left + 1);
+                for (int k = 0; k < count; ++k) here[-k] = sp.Rebuild(sp.AddCappedForRebuild(sp.SplitAs<Top>(here[-k]), light[k]));
+            }
+            if (g.directions & 16) {
+                const int count = std::min(steps, b.right - X);
+                for (int k = 0; k < count; ++k) here[k] = sp.Rebuild(sp.AddCappedForRebuild(sp.SplitAs<Top>(here[k]), light[k]));
+            }
+        }
+        // Then the light into the rows above and below, step by step for
+        // the whole row at once: no copy of this row lands there.
+        struct Ray {
+            int bit, dx, dy;
+        };
+        static constexpr Ray kRays[] = {{64, 0, -1}, {32, -1, -1}, {128, 1, -1}, {2, 0, 1}, {1, -1, 1}, {4, 1, 1}};
+        for (const Ray& ray : kRays) {
+            if (!(g.directions & ray.bit)) continue;
+            for (int k = 0; k < longest; ++k) {
+                const int ty = Y + ray.dy * (k + 1);
+                if (ty < b.top || ty >= b.bottom) break;
+                // Source columns whose target column X + dx k lies in the clip.
+                const int shift = ray.dx * k;
+                const int from = std::max(0, b.left - a.x - shift), to = std::min(a.w, b.right - a.x - shift);
+                if (from >= to) continue;
+                const uint16_t* part[3] = {lights[0] + from, lights[1] + from, lights[2] + from};
+                lightRow(v.back.At(a.x + from + shift, ty), part, static_cast<size_t>(to - from), k + 1, setup);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void GlowFast(const EffectView& v, const GlowArgs& g, const Spread& sp, int* randomPos) {
+    if (sp.topBit) GlowAs<true>(v, g, sp, randomPos);
+    else GlowAs<false>(v, g, sp, randomPos);
+}
+
+// ---- blur ----
+
+void BlurReference(const LockedPixels& p, const Area& a, const int lower[3]) {
+    for (int j = 1; j < a.h - 1; ++j)
+        for (int i = 1; i < a.w - 1; ++i) {
+            const int X = a.x + i, Y = a.y + j;
+            *p.At(X, Y) = MeanReference(*p.At(X - 1, Y), *p.At(X + 1, Y), *p.At(X, Y - 1), *p.At(X, Y + 1), lower);
+        }
+}
+
+namespace {
+
+constexpr int kMaxRow = 16384;  // no surface is wider
+// Per inner pixel of a blur row: the spread sum of its right, upper and
+// lower neighbours.
+uint32_t g_blurSum[kMaxRow];
+
+// The left neighbour is the pixel just written: it is kept split, and the
+// chain from one pixel to the next is an add, the quarter and the lowering
+// (taken from the sum: a quarter is above 0 when the sum is 4 or more). The
+// other three neighbours are summed for the whole row beforehand.
+template <bool Top, bool Lowering>
+void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spread& sp) {
+    const uint32_t four = (sp.unit[0] + sp.unit[1] + sp.unit[2]) * 124;  // carries out of 7 bits from 4 up
+    const size_t n = static_cast<size_t>(a.w - 2);
+    const BlurSumRowFn sums = BlurSumRow();
+    for (int j = 1; j < a.h - 1; ++j) {
+        uint16_t* row = p.At(a.x, a.y + j);
+        sums(row + 2, row - p.step + 1, row + p.step + 1, g_blurSum, n, sp);
+        uint32_t left = sp.SplitAs<Top>(row[0]);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t sum = left + g_blurSum[i];
+            uint32_t m = sp.Quarter(sum);
+            if constexpr (Lowering) m -= ((sum + four) >> 7) & lowerUnits;
+            row[i + 1] = sp.Rebuild(m);
+            left = m;
+        }
+    }
+}
+
+}  // namespace
+
+void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp) {
+    if (a.w < 3 || a.h < 3) return;
+    const uint32_t units = LowerUnits(sp, lower);
+    if (sp.topBit) {
+        if (units) BlurAs<true, true>(p, a, units, sp);
+        else BlurAs<true, false>(p, a, units, sp);
+    } else {
+        if (units) BlurAs<false, true>(p, a, units, sp);
+        else BlurAs<false, false>(p, a, units, sp);
+    }
+}
+
+// ---- fire ----
+
+void FireReference(const LockedPixels& p, const Area& a, const int lower[3], int* counter, int* randomPos) {
+    for (int j = 1; j < a.h - 1; ++j)
+        for (int i = 1; i < a.w - 1; ++i) {
+            const int X = a.x + i, Y = a.y + j;
+            ++*counter;
+            if (*counter >= EFFECTS.random[*randomPos]) {
+                *p.At(X, Y) = *p.At(X, Y + 1);
+                *counter = 0;
+                *randomPos = NextRandom(*randomPos);
+            } else {
+                *p.At(X, Y) =
+                    MeanReference(*p.At(X - 1, Y + 1), *p.At(X + 1, Y + 1), *p.At(X, Y), *p.At(X, Y + 2), lower);
+            }
+        }
+}
+
+namespace {
+
+// Per inner pixel of a row: 1 when it is averaged, 0 when it is copied.
+uint8_t g_averaged[kMaxRow + 2];
+
+// The fire filter's choices for n pixels. The counter is 0 or 1 between
+// pixels: from 0, a random entry of 0 or 1 copies the next pixel, an entry of
+// 2 averages it and copies the one after; from 1 the next pixel is copied.
+void FireChoices(int n, int* counter, int* randomPos) {
+    int i = 0, pos = *randomPos;
+    if (*counter >= 1 && n > 0) {
+        g_averaged[i++] = 0;
+        *counter = 0;
+        pos = NextRandom(pos);
+    }
+    while (i < n) {
+        // Entries up to the end of the table or enough for the row.
+        const int end = std::min(kRandomSize, pos + (n - i));
+        int e = pos;
+        for (; e < end && i < n; ++e) {
+            const uint8_t twice = EFFECTS.random[e] == 2;
+            g_averaged[i] = twice;
+            g_averaged[i + 1] = 0;
+            i += 1 + twice;
+        }
+        if (i > n) {
+            // The row ended between the averaged pixel and its copy.
+            *counter = 1;
+            pos = e - 1;
+            break;
+        }
+        pos = e;
+        if (pos == kRandomSize) pos = NextRandom(kRandomSize - 1);
+    }
+    *randomPos = pos;
+}
+
+}  // namespace
+
+void FireFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread&, int* counter,
+              int* randomPos) {
+    const int n = a.w - 2;
+    if (n <= 0) return;
+    const RowSetup setup = MakeRowSetup(DRAW.pf, lower, 0, false);
+    const FireRowFn fire = FireRow();
+    for (int j = 1; j < a.h - 1; ++j) {
+        FireChoices(n, counter, randomPos);
+        uint16_t* row = p.At(a.x + 1, a.y + j);
+        fire(row, row + p.step, row + 2 * p.step, g_averaged, static_cast<size_t>(n), setup);
+    }
+}
+
+// ---- noise ----
+
+void NoiseReference(const LockedPixels& p, const Area& a, int shift, const int add[3], int* randomPos) {
+    for (int r = 0; r < a.h; ++r)
+        for (int c = 0; c < a.w; ++c) {
+            const int n = EFFECTS.random[*randomPos] << shift;
+            *randomPos = NextRandom(*randomPos);
+            uint16_t* t = p.At(a.x + c, a.y + r);
+            const uint8_t* s = EFFECTS.split[*t];
+            int v[3];
+            for (int ch = 0; ch < 3; ++ch) v[ch] = add[ch] ? std::min(s[ch] + n, 31) : s[ch];
+            *t = Placed(DRAW.pf, v[0], v[1], v[2]);
+        }
+}
+
+void NoiseFast(const LockedPixels& p, const Area& a, int shift, const int add[3], const Spread&, int* randomPos) {
+    const RowSetup setup = MakeRowSetup(DRAW.pf, add, shift, true);
+    const NoiseRowFn noise = NoiseRow();
+    int pos = *randomPos;
+    for (int r = 0; r < a.h; ++r) {
+        uint16_t* row = p.At(a.x, a.y + r);
+        int c = 0;
+        while (c < a.w) {
+            // Random values run on through the table, across rows.
+            const int run = std::min(a.w - c, kRandomSize - pos);
+            noise(row + c, EFFECTS.random + pos, static_cast<size_t>(run), setup);
+            c += run;
+            pos += run;
+            if (pos == kRandomSize) pos = NextRandom(kRandomSize - 1);
+        }
+    }
+    *randomPos = pos;
+}
+
+// ---- circular mosaic ----
+
+namespace {
+
+// The mosaic's extent on one axis: from -radius (or the screen's edge) up to
+// radius (or the other edge), exclusive.
+void Extent(int64_t centre, int64_t radius, int64_t size, int64_t* from, int64_t* to) {
+    *from = centre - radius < 0 ? -centre : -radius;
+    *to = centre + radius >= size ? size - centre : radius;
+}
+
+template <class Row>
+void MosaicBlocks(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size, Row&& row) {
+    int64_t dx0, dx1, dy0, dy1;
+    Extent(x, radius, screenW, &dx0, &dx1);
+    Extent(y, radius, screenH, &dy0, &dy1);
+    for (int64_t dy = dy0; dy < dy1; dy += size)
+        for (int64_t dx = dx0; dx < dx1; dx += size) {
+            const uint16_t colour = *p.At(static_cast<int>(x + dx), static_cast<int>(y + dy));
+            const int64_t bw = x + dx + size >= screenW ? screenW - x - dx : size;
+            const int64_t bh = y + dy + size >= screenH ? screenH - y - dy : size;
+            for (int64_t k = 0; k < bh; ++k) row(dx, dx + bw, dy + k, colour);
+        }
+}
+
+}  // namespace
+
+void MosaicReference(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size) {
+    MosaicBlocks(p, screenW, screenH, x, y, radius, size, [&](int64_t e0, int64_t e1, int64_t yy, uint16_t colour) {
+        for (int64_t e = e0; e < e1; ++e)
+            if (static_cast<int64_t>(std::sqrt(static_cast<double>(e * e + yy * yy))) < radius)
+                *p.At(static_cast<int>(x + e), static_cast<int>(y + yy)) = colour;
+    });
+}
+
+// trunc(sqrt(e^2 + yy^2)) < radius holds exactly when e^2 + yy^2 < radius^2:
+// each block row is one span of columns.
+void MosaicFast(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size) {
+    const int64_t r2 = static_cast<int64_t>(radius) * radius;
+    MosaicBlocks(p, screenW, screenH, x, y, radius, size, [&](int64_t e0, int64_t e1, int64_t yy, uint16_t colour) {
+        const int64_t room = r2 - yy * yy;  // e^2 must stay below this
+        if (room <= 0) return;
+        int64_t reach = static_cast<int64_t>(std::sqrt(static_cast<double>(room - 1)));
+        while (reach * reach > room - 1) --reach;
+        while ((reach + 1) * (reach + 1) <= room - 1) ++reach;
+        const int64_t from = std::max(e0, -reach), to = std::min(e1, reach + 1);
+        if (from >= to) return;
+        std::fill_n(p.At(static_cast<int>(x + from), static_cast<int>(y + yy)), to - from, colour);
+    });
+}
+
+// ---- row kernels ----
+
+RowSetup MakeRowSetup(const PixelInfo& pf, const int channel[3], int shift, bool noise) {
+    RowSetup s{};
+    for (int ch = 0; ch < 3; ++ch) {
+        s.shift5[ch] = static_cast<uint16_t>(pf.shift5[ch]);
+        s.channel[ch] = channel[ch] ? (noise ? 0xFFFF : 1) : 0;
+    }
+    s.top = pf.mask[0] == 0x7C00 ? 0x8000 : 0;
+    s.shift = static_cast<uint16_t>(shift);
+    return s;
+}
+
+void NoiseRowScalar(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
+    for (size_t i = 0; i < n; ++i) {
+        const int v = rnd[i] << s.shift;
+        const uint8_t* c = EFFECTS.split[row[i]];
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            out |= static_cast<uint32_t>(s.channel[ch] ? std::min(c[ch] + v, 31) : c[ch]) << s.shift5[ch];
+        row[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void FireRowScalar(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                   const RowSetup& s) {
+    const int lower[3] = {s.channel[0], s.channel[1], s.channel[2]};
+    for (size_t i = 0; i < n; ++i)
+        row[i] = averaged[i] ? MeanReference(below[i - 1], below[i + 1], row[i], below2[i], lower) : below[i];
+}
+
+void GlowRowScalar(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    for (size_t i = 0; i < n; ++i) {
+        int l[3];
+        for (int ch = 0; ch < 3; ++ch) l[ch] = std::max(light[ch][i] - s, 0);
+        if (l[0] + l[1] + l[2] == 0) continue;
+        const uint8_t* c = EFFECTS.split[t[i]];
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) out |= static_cast<uint32_t>(std::min(c[ch] + l[ch], 31)) << setup.shift5[ch];
+        t[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                      const Spread& sp) {
+    for (size_t i = 0; i < n; ++i) sum[i] = sp.Split(right[i]) + sp.Split(up[i]) + sp.Split(down[i]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp) {
+    const __m128i rb = _mm_set1_epi32(static_cast<int>(sp.rbMask)), g = _mm_set1_epi32(static_cast<int>(sp.gMask));
+    const __m128i zero = _mm_setzero_si128();
+    const bool top = sp.topBit != 0;
+    // Four pixels widened to 32-bit lanes and split.
+    auto split = [&](__m128i v) {
+        if (top) v = _mm_andnot_si128(_mm_srai_epi32(_mm_slli_epi32(v, 16), 31), v);
+        return _mm_or_si128(_mm_and_si128(v, rb), _mm_slli_epi32(_mm_and_si128(v, g), 16));
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i));
+        const __m128i low = _mm_add_epi32(_mm_add_epi32(split(_mm_unpacklo_epi16(a, zero)), split(_mm_unpacklo_epi16(b, zero))),
+                                          split(_mm_unpacklo_epi16(c, zero)));
+        const __m128i high = _mm_add_epi32(_mm_add_epi32(split(_mm_unpackhi_epi16(a, zero)), split(_mm_unpackhi_epi16(b, zero))),
+                                           split(_mm_unpackhi_epi16(c, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + i + 4), high);
+    }
+    BlurSumRowScalar(right + i, up + i, down + i, sum + i, n - i, sp);
+}
+
+__attribute__((target("avx2"))) void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down,
+                                                    uint32_t* sum, size_t n, const Spread& sp) {
+    const __m256i rb = _mm256_set1_epi32(static_cast<int>(sp.rbMask)), g = _mm256_set1_epi32(static_cast<int>(sp.gMask));
+    const bool top = sp.topBit != 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v[3] = {_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i))),
+                        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i))),
+                        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i)))};
+        __m256i total = _mm256_setzero_si256();
+        for (__m256i& x : v) {
+            if (top) x = _mm256_andnot_si256(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 31), x);
+            total = _mm256_add_epi32(total, _mm256_or_si256(_mm256_and_si256(x, rb), _mm256_slli_epi32(_mm256_and_si256(x, g), 16)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), total);
+    }
+    BlurSumRowSse2(right + i, up + i, down + i, sum + i, n - i, sp);
+}
+
+void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(setup.shift5[0]), _mm_cvtsi32_si128(setup.shift5[1]),
+                              _mm_cvtsi32_si128(setup.shift5[2])};
+    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128(), spent = _mm_set1_epi16(static_cast<short>(s));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i l[3];
+        for (int ch = 0; ch < 3; ++ch)
+            l[ch] = _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(light[ch] + i)), spent);
+        const __m128i dark = _mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(l[0], l[1]), l[2]), zero);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i p = setup.top ? _mm_andnot_si128(_mm_srai_epi16(old, 15), old) : old;
+        __m128i lit = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128i c = _mm_and_si128(_mm_srl_epi16(p, shift[ch]), five);
+            lit = _mm_or_si128(lit, _mm_sll_epi16(_mm_min_epi16(_mm_add_epi16(c, l[ch]), five), shift[ch]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_or_si128(_mm_and_si128(dark, old), _mm_andnot_si128(dark, lit)));
+    }
+    const uint16_t* rest[3] = {light[0] + i, light[1] + i, light[2] + i};
+    GlowRowScalar(t + i, rest, n - i, s, setup);
+}
+
+__attribute__((target("avx2"))) void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s,
+                                                 const RowSetup& setup) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(setup.shift5[0]), _mm_cvtsi32_si128(setup.shift5[1]),
+                              _mm_cvtsi32_si128(setup.shift5[2])};
+    const __m256i five = _mm256_set1_epi16(31), zero = _mm256_setzero_si256();
+    const __m256i spent = _mm256_set1_epi16(static_cast<short>(s));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i l[3];
+        for (int ch = 0; ch < 3; ++ch)
+            l[ch] = _mm256_subs_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(light[ch] + i)), spent);
+        const __m256i dark = _mm256_cmpeq_epi16(_mm256_or_si256(_mm256_or_si256(l[0], l[1]), l[2]), zero);
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i p = setup.top ? _mm256_andnot_si256(_mm256_srai_epi16(old, 15), old) : old;
+        __m256i lit = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m256i c = _mm256_and_si256(_mm256_srl_epi16(p, shift[ch]), five);
+            lit = _mm256_or_si256(lit, _mm256_sll_epi16(_mm256_min_epi16(_mm256_add_epi16(c, l[ch]), five), shift[ch]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), _mm256_blendv_epi8(lit, old, dark));
+    }
+    const uint16_t* rest[3] = {light[0] + i, light[1] + i, light[2] + i};
+    GlowRowSse2(t + i, rest, n - i, s, setup);
+}
+
+// The vector forms split each pixel into one register per 5-bit channel
+// (5-5-5 pixels with the top bit set are cleared first: they split to 0).
+
+void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m128i noiseShift = _mm_cvtsi32_si128(s.shift);
+    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128();
+    const __m128i add[3] = {_mm_set1_epi16(static_cast<short>(s.channel[0])),
+                            _mm_set1_epi16(static_cast<short>(s.channel[1])),
+                            _mm_set1_epi16(static_cast<short>(s.channel[2]))};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rnd + i)), zero);
+        const __m128i noise = _mm_min_epi16(_mm_sll_epi16(bytes, noiseShift), five);
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        if (s.top) p = _mm_andnot_si128(_mm_srai_epi16(p, 15), p);
+        __m128i out = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            __m128i c = _mm_and_si128(_mm_srl_epi16(p, shift[ch]), five);
+            c = _mm_min_epi16(_mm_add_epi16(c, _mm_and_si128(noise, add[ch])), five);
+            out = _mm_or_si128(out, _mm_sll_epi16(c, shift[ch]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+    }
+    NoiseRowScalar(row + i, rnd + i, n - i, s);
+}
+
+__attribute__((target("avx2"))) void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m128i noiseShift = _mm_cvtsi32_si128(s.shift);
+    const __m256i five = _mm256_set1_epi16(31);
+    const __m256i add[3] = {_mm256_set1_epi16(static_cast<short>(s.channel[0])),
+                            _mm256_set1_epi16(static_cast<short>(s.channel[1])),
+                            _mm256_set1_epi16(static_cast<short>(s.channel[2]))};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rnd + i)));
+        const __m256i noise = _mm256_min_epi16(_mm256_sll_epi16(bytes, noiseShift), five);
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        if (s.top) p = _mm256_andnot_si256(_mm256_srai_epi16(p, 15), p);
+        __m256i out = _mm256_setzero_si256();
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i c = _mm256_and_si256(_mm256_srl_epi16(p, shift[ch]), five);
+            c = _mm256_min_epi16(_mm256_add_epi16(c, _mm256_and_si256(noise, add[ch])), five);
+            out = _mm256_or_si256(out, _mm256_sll_epi16(c, shift[ch]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
+    }
+    NoiseRowSse2(row + i, rnd + i, n - i, s);
+}
+
+void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128();
+    const __m128i lower[3] = {_mm_set1_epi16(static_cast<short>(s.channel[0])),
+                              _mm_set1_epi16(static_cast<short>(s.channel[1])),
+                              _mm_set1_epi16(static_cast<short>(s.channel[2]))};
+    auto load = [&](const uint16_t* p) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return s.top ? _mm_andnot_si128(_mm_srai_epi16(v, 15), v) : v;
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = load(below + i - 1), b = load(below + i + 1), c = load(row + i), d = load(below2 + i);
+        __m128i mean = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            auto part = [&](__m128i v) { return _mm_and_si128(_mm_srl_epi16(v, shift[ch]), five); };
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(part(a), part(b)), _mm_add_epi16(part(c), part(d)));
+            const __m128i m = _mm_subs_epu16(_mm_srli_epi16(sum, 2), lower[ch]);
+            mean = _mm_or_si128(mean, _mm_sll_epi16(m, shift[ch]));
+        }
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(averaged + i)), zero);
+        const __m128i pick = _mm_cmpgt_epi16(bytes, zero);
+        const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_and_si128(pick, mean), _mm_andnot_si128(pick, copy)));
+    }
+    FireRowScalar(row + i, below + i, below2 + i, averaged + i, n - i, s);
+}
+
+__attribute__((target("avx2"))) void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2,
+                                                 const uint8_t* averaged, size_t n, const RowSetup& s) {
+    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
+                              _mm_cvtsi32_si128(s.shift5[2])};
+    const __m256i five = _mm256_set1_epi16(31), zero = _mm256_setzero_si256();
+    const __m256i lower[3] = {_mm256_set1_epi16(static_cast<short>(s.channel[0])),
+                              _mm256_set1_epi16(static_cast<short>(s.channel[1])),
+                              _mm256_set1_epi16(static_cast<short>(s.channel[2]))};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i v[4] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i - 1)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i + 1)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below2 + i))};
+        if (s.top)
+            for (__m256i& x : v) x = _mm256_andnot_si256(_mm256_srai_epi16(x, 15), x);
+        __m256i mean = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i sum = zero;
+            for (const __m256i& x : v) sum = _mm256_add_epi16(sum, _mm256_and_si256(_mm256_srl_epi16(x, shift[ch]), five));
+            const __m256i m = _mm256_subs_epu16(_mm256_srli_epi16(sum, 2), lower[ch]);
+            mean = _mm256_or_si256(mean, _mm256_sll_epi16(m, shift[ch]));
+        }
+        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(averaged + i)));
+        const __m256i pick = _mm256_cmpgt_epi16(bytes, zero);
+        const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_blendv_epi8(copy, mean, pick));
+    }
+    FireRowSse2(row + i, below + i, below2 + i, averaged + i, n - i, s);
+}
+
+#else
+void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    GlowRowScalar(t, light, n, s, setup);
+}
+void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
+    GlowRowScalar(t, light, n, s, setup);
+}
+void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp) {
+    BlurSumRowScalar(right, up, down, sum, n, sp);
+}
+void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
+                    const Spread& sp) {
+    BlurSumRowScalar(right, up, down, sum, n, sp);
+}
+void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
+void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
+void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s) {
+    FireRowScalar(row, below, below2, averaged, n, s);
+}
+void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
+                 const RowSetup& s) {
+    FireRowScalar(row, below, below2, averaged, n, s);
+}
+#endif
+
+NoiseRowFn NoiseRow() { return translucent::HasAvx2() ? NoiseRowAvx2 : NoiseRowSse2; }
+FireRowFn FireRow() { return translucent::HasAvx2() ? FireRowAvx2 : FireRowSse2; }
+GlowRowFn GlowRow() { return translucent::HasAvx2() ? GlowRowAvx2 : GlowRowSse2; }
+BlurSumRowFn BlurSumRow() { return translucent::HasAvx2() ? BlurSumRowAvx2 : BlurSumRowSse2; }
+
+}  // namespace oxDraw::filters
