@@ -42,7 +42,6 @@ struct StreamRecord {
     uint32_t lastCursor;    // play cursor at the last refill
     uint8_t tailCountdown;  // 0 while data flows, 2 then 1 after a one-shot's end
     char packPath[259];     // pack file at load time (streamed and pack objects), NUL-terminated
-    uint16_t frameBytes;    // block align of the format: pieces are whole frames
 };
 
 struct SoundObject {

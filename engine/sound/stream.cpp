@@ -94,14 +94,13 @@ int Refill(int obj, SoundObject& o, uint32_t p) {
         Stop(obj, -1);
         return 1;
     }
-    // The last two pieces share the remaining tail, each a whole number of
-    // frames so that every later piece stays on a frame.
+    // The last two pieces share the remaining tail. (Pieces need not be whole
+    // frames: they lie end to end in the ring, so the bytes stay in order.)
     uint32_t n = s.halfSize;
     if (uint64_t(s.consumed) + s.halfSize > s.dataSize) {
         n = s.dataSize - s.consumed;
     } else if (s.dataSize - (s.consumed + s.halfSize) < s.halfSize) {
-        const uint32_t align = s.frameBytes ? s.frameBytes : 1;
-        n = (s.dataSize - s.consumed) / 2 / align * align;
+        n = (s.dataSize - s.consumed) / 2;
     }
     std::vector<uint8_t> piece;
     switch (ReadPiece(s.packPath, s.filePosition, n, &piece)) {
@@ -179,7 +178,6 @@ int LoadStream(const char* name, int loop) {
     s.dataSize = e.dataSize;
     s.halfSize = half;
     s.bufferSize = half * 2;
-    s.frameBytes = w.format.blockAlign;
     s.startOffset = uint32_t(e.dataOffset);
     // A loop point inside a frame or outside the data would play shifted or
     // foreign bytes: it goes to the frame's start, and past the end to the start.
