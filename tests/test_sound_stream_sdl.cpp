@@ -5,6 +5,7 @@
 // any refill.
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "engine/sound/sound.h"
@@ -96,6 +97,8 @@ struct Rate {
     const char* what;
     uint32_t periodMs;
 };
+
+void PrintTo(const Rate& r, std::ostream* os) { *os << r.what << " calls a second"; }
 
 class StreamSdl : public ::testing::TestWithParam<Rate> {};
 
