@@ -77,6 +77,20 @@ inline Bytes Noise16(size_t samples, uint32_t seed = 1) {
     return b;
 }
 
+// The loaders' messages (Shift-JIS).
+inline const std::string kNoPack =
+    "\x83\x70\x83\x62\x83\x4E\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA"
+    "\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1"; /* パックファイル名が指定されていません */
+inline const std::string kNoWaveFile =
+    "WAVE\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; /* WAVEファイルを読み込めません */
+inline const std::string kFileNameTooLong =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7"; /* ファイル名が長すぎます */
+inline const std::string kCannotStream =
+    "\x83\x58\x83\x67\x83\x8A\x81\x5B\x83\x7E\x83\x93\x83\x4F\x8D\xC4\x90\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
+    "\x82\xF1"; /* ストリーミング再生できません */
+inline const std::string kTooManyMixes =
+    "\x83\x7E\x83\x62\x83\x4E\x83\x58\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7"; /* ミックス数が多過ぎます */
+
 inline std::string LastBox() {
     const auto& boxes = platform::headless::Boxes();
     return boxes.empty() ? "" : boxes.back().textSjis;
@@ -121,6 +135,15 @@ protected:
         uint32_t s = 0;
         audio::GetStatus(Obj(obj).mixes[mix].buffer, &s);
         return s;
+    }
+    // Writes `name` (folders under `dir` made as needed) as 22.05 kHz 16-bit
+    // mono noise; returns its samples.
+    Bytes NoiseWave(const std::string& name, size_t samples, uint32_t seed = 1) {
+        const fs::path path = dir + name;
+        fs::create_directories(path.parent_path());
+        const Bytes data = Noise16(samples, seed);
+        WriteAll(path.string(), WaveImage(1, 22050, 16, data));
+        return data;
     }
     // Writes a file with sox from a generated tone into `dir` (or its subfolder).
     void Sox(const std::string& name, const std::string& format, const char* seconds = "0.05") {

@@ -13,15 +13,6 @@ using namespace soundtest;
 namespace pack = oxSound::pack;
 
 const std::string kContext = "oxSound::LoadPack : ";
-const std::string kNoPack =
-    "\x83\x70\x83\x62\x83\x4E\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA"
-    "\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1"; /* パックファイル名が指定されていません */
-const std::string kNoWaveFile =
-    "WAVE\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"; /* WAVEファイルを読み込めません */
-const std::string kFileNameTooLong =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7"; /* ファイル名が長すぎます */
-const std::string kTooManyMixes =
-    "\x83\x7E\x83\x62\x83\x4E\x83\x58\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7"; /* ミックス数が多過ぎます */
 
 class SoundPack : public SoundFixture {
 protected:
@@ -106,11 +97,7 @@ TEST_F(SoundPack, TheProgramFolderItselfConvertsWithAnEmptyFolderName) {
 }
 
 TEST_F(SoundPack, AppendingTwiceKeepsBothAndTheFirstOccurrenceWins) {
-    fs::create_directories(dir + "a");
-    fs::create_directories(dir + "b");
-    const Bytes first = Noise16(100, 5), second = Noise16(140, 9);
-    WriteAll(dir + "a/x.wav", WaveImage(1, 22050, 16, first));
-    WriteAll(dir + "b/X.WAV", WaveImage(1, 22050, 16, second));
+    const Bytes first = NoiseWave("a/x.wav", 100, 5), second = NoiseWave("b/X.WAV", 140, 9);
     ASSERT_EQ(oxSound::Convert(packFile().c_str(), (rel + "/a").c_str(), 0), 1);
     const size_t one = packBytes().size();
     ASSERT_EQ(oxSound::Convert(packFile().c_str(), (rel + "/b").c_str(), 0), 1);
@@ -138,8 +125,7 @@ TEST_F(SoundPack, AnEmptyFolderLeavesThePackOrDeletesItWhenFresh) {
 TEST_F(SoundPack, AnEntryWithALongerFormatRecordIsSteppedOver) {
     // sox writes IMA ADPCM with two extra bytes (a 20-byte record); it sorts first.
     Sox("a_adpcm.wav", "-r 22050 -c 1 -e ima-adpcm", "0.1");
-    const Bytes plain = Noise16(333, 3);
-    WriteAll(dir + "b.wav", WaveImage(1, 22050, 16, plain));
+    const Bytes plain = NoiseWave("b.wav", 333, 3);
     ASSERT_EQ(oxSound::Convert(packFile().c_str(), rel.c_str(), 1), 1);
     const std::vector<pack::Entry> e = Entries();
     ASSERT_EQ(e.size(), 2u);
@@ -163,7 +149,7 @@ TEST_F(SoundPack, AnEntryPlaysBackSampleExactAgainstItsWaveFile) {
 }
 
 TEST_F(SoundPack, LoadsAreRefusedWithTheirMessages) {
-    WriteAll(dir + "shot.wav", WaveImage(1, 22050, 16, Noise16(50)));
+    NoiseWave("shot.wav", 50);
     ASSERT_EQ(oxSound::Convert(packFile().c_str(), rel.c_str(), 1), 1);
     struct Case {
         const char* what;
@@ -207,9 +193,8 @@ struct Damaged {
 };
 
 TEST_F(SoundPack, DamagedPacksAreRefusedWithoutReadingPastTheirEnd) {
-    const Bytes a = Noise16(40, 1), b = Noise16(60, 2);
-    WriteAll(dir + "a.wav", WaveImage(1, 22050, 16, a));
-    WriteAll(dir + "b.wav", WaveImage(1, 22050, 16, b));
+    const Bytes a = NoiseWave("a.wav", 40, 1);
+    NoiseWave("b.wav", 60, 2);
     ASSERT_EQ(oxSound::Convert(packFile().c_str(), rel.c_str(), 1), 1);
     const Bytes good = packBytes();
     const size_t second = 9 + 5 + 18 + a.size();  // where B.WAV starts
@@ -267,11 +252,8 @@ TEST_F(SoundPack, DamagedPacksAreRefusedWithoutReadingPastTheirEnd) {
 }
 
 TEST_F(SoundPack, RestoreAndFormatChangesReloadPackObjectsFromTheirOwnPack) {
-    fs::create_directories(dir + "one");
-    fs::create_directories(dir + "two");
-    const Bytes first = Noise16(80, 1), second = Noise16(80, 2);
-    WriteAll(dir + "one/s.wav", WaveImage(1, 22050, 16, first));
-    WriteAll(dir + "two/s.wav", WaveImage(1, 22050, 16, second));
+    const Bytes first = NoiseWave("one/s.wav", 80, 1);
+    NoiseWave("two/s.wav", 80, 2);
     ASSERT_EQ(oxSound::Convert((rel + "/one.pak").c_str(), (rel + "/one").c_str(), 1), 1);
     ASSERT_EQ(oxSound::Convert((rel + "/two.pak").c_str(), (rel + "/two").c_str(), 1), 1);
     oxSound::SetPack((rel + "/one.pak").c_str());
