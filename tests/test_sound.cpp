@@ -338,7 +338,7 @@ TEST_F(Sound, InTurnPlaysRotateThroughTheMixes) {
     EXPECT_EQ(Obj(obj).currentMix, 1);
     oxSound::Play(obj, 1);
     EXPECT_EQ(Obj(obj).currentMix, 1);
-    oxSound::PlayLoop(obj, -2);  // the echo hook does nothing yet: a looping in-turn play
+    oxSound::PlayLoop(obj, -2);  // starts the echo, then a looping in-turn play
     EXPECT_EQ(Status(obj, 1), audio::kStatusPlaying | audio::kStatusLooping);
     EXPECT_EQ(Obj(obj).currentMix, 0);
     EXPECT_EQ(Obj(obj).loopFlag, 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "engine/sound/sound_messages.h"
 #include "engine/system/system.h"
 #include "platform/resources.h"
@@ -35,19 +36,62 @@ bool ReadSound(const char* name, wave::WaveData* out) {
     return false;
 }
 
-// One buffer of the object's data, filled and set up as a fresh or a reloaded mix.
-int32_t MakeMix(SoundObject& o, SoundMix& m, const wave::WaveData& w) {
-    if (w.samples.size() > audio::kMaxBufferBytes) return audio::kErrInvalidParam;
-    const uint32_t size = uint32_t(w.samples.size());
-    int32_t hr = audio::CreateBuffer(w.format, size, &m.buffer);
+}  // namespace
+
+int LoadObject(const char* name, int mix) {
+    if (!SOUND.on) return -1;
+    if (!name) name = "";
+    const long long count = std::llabs(static_cast<long long>(mix));
+    if (count > kMaxMix) return LoadError(messages::kTooManyMixes);
+
+    const int slot = TakeSlot();
+    if (!SOUND.reloadMode) {
+        if (slot < 0) return LoadError(messages::kTooManyObjects);
+        if (std::strlen(name) > size_t(kNameLength)) return LoadError(messages::kNameTooLong);
+    }
+
+    wave::WaveData w;
+    if (!ReadSound(name, &w)) return LoadError(messages::kNoWaveResource);
+    return BuildObject(slot, mix, w, name, 0, messages::kLoadObject);
+}
+
+SoundObject* UsedObject(int obj) {
+    if (!SOUND.on || obj < 0 || obj >= kObjectCount) return nullptr;
+    SoundObject* o = &SOUND.objects[obj];
+    return o->inUse ? o : nullptr;
+}
+
+int TakeSlot() {
+    if (SOUND.reloadMode) return SOUND.reloadSlot;
+    for (int i = 0; i < kObjectCount; ++i)
+        if (!SOUND.objects[i].inUse) return i;
+    return -1;
+}
+
+int32_t MakeFilledBuffer(const audio::WaveFormat& fmt, uint32_t bytes, const uint8_t* data, uint32_t count,
+                         audio::Buffer* out) {
+    *out = 0;
+    if (bytes > audio::kMaxBufferBytes || count > bytes) return audio::kErrInvalidParam;
+    audio::Buffer b = 0;
+    int32_t hr = audio::CreateBuffer(fmt, bytes, &b);
     if (hr != audio::kOk) return hr;
-    void *p1, *p2;
-    uint32_t n1, n2;
-    hr = audio::Lock(m.buffer, 0, size, &p1, &n1, &p2, &n2);
-    if (hr != audio::kOk) return hr;
-    std::memcpy(p1, w.samples.data(), n1);
-    if (p2) std::memcpy(p2, w.samples.data() + n1, n2);
-    audio::Unlock(m.buffer, p1, n1, p2, n2);
+    if (count > 0) {
+        void *p1, *p2;
+        uint32_t n1, n2;
+        hr = audio::Lock(b, 0, count, &p1, &n1, &p2, &n2);
+        if (hr != audio::kOk) {
+            audio::ReleaseBuffer(b);
+            return hr;
+        }
+        std::memcpy(p1, data, n1);
+        if (p2) std::memcpy(p2, data + n1, n2);
+        audio::Unlock(b, p1, n1, p2, n2);
+    }
+    *out = b;
+    return audio::kOk;
+}
+
+void SetUpMix(SoundObject& o, SoundMix& m) {
     if (SOUND.reloadMode) {
         audio::SetVolume(m.buffer, m.volume);
         audio::SetFrequency(m.buffer, m.frequency);
@@ -61,50 +105,41 @@ int32_t MakeMix(SoundObject& o, SoundMix& m, const wave::WaveData& w) {
         // slot's previous object would resume it somewhere in the middle.
         m.savedPosition = 0;
     }
-    return audio::kOk;
 }
 
-}  // namespace
-
-int LoadObject(const char* name, int mix) {
-    if (!SOUND.on) return -1;
-    if (!name) name = "";
-    const long long count = std::llabs(static_cast<long long>(mix));
-    if (count > kMaxMix) return LoadError(messages::kTooManyMixes);
-
-    int slot = SOUND.reloadSlot;
-    if (!SOUND.reloadMode) {
-        slot = -1;
-        for (int i = 0; i < kObjectCount && slot < 0; ++i)
-            if (!SOUND.objects[i].inUse) slot = i;
-        if (slot < 0) return LoadError(messages::kTooManyObjects);
-        if (std::strlen(name) > size_t(kNameLength)) return LoadError(messages::kNameTooLong);
+void DropBuffers(SoundObject& o) {
+    for (SoundMix& m : o.mixes) {
+        audio::ReleaseBuffer(m.buffer);
+        m.buffer = 0;
     }
+}
 
-    wave::WaveData w;
-    if (!ReadSound(name, &w)) return LoadError(messages::kNoWaveResource);
-
+int BuildObject(int slot, int mix, const wave::WaveData& w, const char* name, int packFlag, const char* context) {
     SoundObject& o = SOUND.objects[slot];
-    o.mixCount = int(count);
+    o.mixCount = int(std::llabs(static_cast<long long>(mix)));
     o.echoCounter = mix >= 2 ? 0 : -1;
     if (!SOUND.reloadMode) o.currentMix = 0;
 
+    if (w.samples.size() > audio::kMaxBufferBytes) {
+        oxSystem::Error(context, messages::kNoBuffer, audio::kErrInvalidParam);
+        return -1;
+    }
+    const uint32_t size = uint32_t(w.samples.size());
     for (int i = 0; i < o.mixCount; ++i) {
-        int32_t hr = MakeMix(o, o.mixes[i], w);
+        int32_t hr = MakeFilledBuffer(w.format, size, w.samples.data(), size, &o.mixes[i].buffer);
         if (hr != audio::kOk) {
             // Buffers made so far go too: nothing of a failed load stays behind.
-            for (int j = 0; j <= i; ++j) {
-                audio::ReleaseBuffer(o.mixes[j].buffer);
-                o.mixes[j].buffer = 0;
-            }
-            return LoadError(messages::kNoBuffer, hr);
+            DropBuffers(o);
+            oxSystem::Error(context, messages::kNoBuffer, hr);
+            return -1;
         }
+        SetUpMix(o, o.mixes[i]);
     }
 
     o.inUse = 1;
-    o.packFlag = 0;
+    o.packFlag = packFlag;
     o.stream.dataSize = 0;
-    if (!SOUND.reloadMode) std::memcpy(o.name, name, std::strlen(name) + 1);  // at most 30 bytes, checked above
+    if (!SOUND.reloadMode) std::memcpy(o.name, name, std::strlen(name) + 1);  // at most 30 bytes, checked by the loader
     return slot;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/sound/echo.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 
 namespace oxSound {
 namespace {
@@ -12,17 +13,18 @@ namespace audio = platform::audio;
 
 constexpr int kEchoIndex = -2;  // in-turn play that starts the echo; setters: current mix
 
-// The object when the module is on and obj names an object in use, else null.
-SoundObject* Used(int obj) {
-    if (!SOUND.on || obj < 0 || obj >= kObjectCount) return nullptr;
-    SoundObject* o = &SOUND.objects[obj];
-    return o->inUse ? o : nullptr;
-}
+SoundObject* Used(int obj) { return UsedObject(obj); }
 
-// Stop, rewind and play one mix buffer, once or looping.
-void Restart(SoundMix& m, bool looping) {
+// Stop, rewind and play one mix buffer, once or looping. A streamed object's
+// ring always plays looping, rewound to the start of its data; its loop flag
+// says whether the data repeats.
+void Restart(int obj, SoundObject& o, SoundMix& m, bool looping) {
     if (!m.buffer) return;
     audio::Stop(m.buffer);
+    if (o.stream.dataSize != 0) {
+        ResetStream(obj);
+        looping = true;
+    }
     audio::SetCurrentPosition(m.buffer, 0);
     audio::Play(m.buffer, looping ? audio::kPlayLooping : 0);
 }
@@ -35,10 +37,10 @@ void PlayMix(int obj, int index, bool looping) {
     if (index < 0) {
         int m = o->currentMix < o->mixCount ? o->currentMix : 0;
         if (index == kEchoIndex && o->echoCounter >= 0) StartEcho(obj, looping ? 1 : 0);
-        Restart(o->mixes[m], looping);
+        Restart(obj, *o, o->mixes[m], looping);
         o->currentMix = m + 1 == o->mixCount ? 0 : m + 1;
     } else {
-        Restart(o->mixes[index], looping);
+        Restart(obj, *o, o->mixes[index], looping);
     }
     o->loopFlag = looping ? 1 : 0;
 }
@@ -116,7 +118,7 @@ void Stop(int obj, int index) {
 void Pause(int obj, int index) {
     SoundObject* o = Used(obj);
     if (!o || index >= o->mixCount) return;
-    const bool looping = o->loopFlag == 1;
+    const bool looping = o->loopFlag == 1 || o->stream.dataSize != 0;
     ForStop(*o, index, [looping](SoundMix& m) {
         if (!m.buffer) return;
         // One step for the mixer: the cursor kept is the one the buffer stops

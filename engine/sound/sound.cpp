@@ -30,7 +30,11 @@ void ReleaseBuffers() {
 }
 
 // Loads every object in use again into its own slot, with its stored settings.
+// Streamed and pack objects come from the pack each was loaded from; the
+// game's current pack is the same afterwards.
 void ReloadAll() {
+    char current[sizeof SOUND.packPath];
+    std::memcpy(current, SOUND.packPath, sizeof current);
     SOUND.reloadMode = 1;
     for (int i = 0; i < kObjectCount; ++i) {
         SoundObject& o = SOUND.objects[i];
@@ -39,9 +43,16 @@ void ReloadAll() {
         // The loaders keep the stored name; hand them a copy, not the slot's own.
         char name[kNameLength + 1];
         std::memcpy(name, o.name, sizeof name);
-        LoadObject(name, o.mixCount);
+        if (o.stream.dataSize != 0 || o.packFlag) {
+            std::memcpy(SOUND.packPath, o.stream.packPath, sizeof SOUND.packPath);
+            SOUND.packPath[sizeof SOUND.packPath - 1] = 0;
+        }
+        if (o.stream.dataSize != 0) LoadStream(name, int(o.stream.loopOffset - o.stream.startOffset));
+        else if (o.packFlag) LoadPack(name, o.mixCount);
+        else LoadObject(name, o.mixCount);
     }
     SOUND.reloadMode = 0;
+    std::memcpy(SOUND.packPath, current, sizeof current);
 }
 
 }  // namespace

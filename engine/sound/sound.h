@@ -1,4 +1,5 @@
-// oxSound: the sound object table, WAVE loading, playback control.
+// oxSound: the sound object table, WAVE loading, playback control, echo,
+// sound packs and streaming.
 // Every operation does nothing while the module is off (no device); loaders
 // then return -1 without a message. Volume and pan are given in whole dB,
 // frequency in steps of 100 Hz. Mix index: 0 or more names a mix buffer;
@@ -50,5 +51,44 @@ void PanRight(int obj, int index);
 void SetFrequency(int obj, int steps, int index);  // data rate + steps × 100 Hz
 void AddFrequency(int obj, int steps, int index);
 void ResetFrequency(int obj, int index);
+
+// ---- echo (an in-turn play with index -2 starts it) ----
+// Once per frame with the same arguments: every `interval` ms the next mix
+// plays in turn, `step` dB quieter each time, `count` times in all; nothing
+// for an object without a running echo or for count < 1.
+void Echo(int obj, int interval, int count, int step);
+// Echo that also sweeps the pan between -30 and 30 dB, `speed` × 100 dB per
+// second of frame time, reversing at either end.
+void EchoPan(int obj, int interval, int count, int step, int speed);
+
+// ---- sound packs ----
+// The current pack: program folder + name (a path of 256 bytes or more
+// leaves no pack set). Not checked until a load opens it.
+void SetPack(const char* name);
+// Loads the entry `name` (any case, with its extension) of the current pack
+// into the lowest free slot with |mix| buffers, as LoadObject does. Returns the
+// object number, or -1 after an error box.
+int LoadPack(const char* name, int mix);
+// Appends every *.WAV file (any case, in byte order of the names) of
+// `folder` (relative to the program folder; "" for the program folder) to the
+// pack file `pack` beside the program, deleted first when fresh != 0. Files
+// that cannot be read are left out. Returns 1.
+int Convert(const char* pack, const char* folder, int fresh);
+
+// ---- streaming ----
+// Loads pack entry `name` as a streamed object: a four-second ring refilled
+// by Streaming; a looping play resumes at byte `loop` of the data (rounded
+// down to a whole frame; past the data's end it means the start). An entry
+// shorter than five seconds becomes a plain pack object with one buffer.
+// Returns the object number, or -1 after an error box (also for a format
+// whose average bytes per second is 0).
+int LoadStream(const char* name, int loop);
+// Rewinds a streamed object to the start of its data and fills the first
+// half of its ring. Returns 1, or 0 after an error box (or for an object that
+// is not streamed).
+int ResetStream(int obj);
+// Refills the rings of every playing streamed object that needs it; call once
+// per frame. Returns 1, or 0 when the module is off or after an error box.
+int Streaming();
 
 }  // namespace oxSound

@@ -41,7 +41,7 @@ struct StreamRecord {
     uint32_t wrapMark;      // play cursor at the last wrapping write, or 0xFFFFFFFF
     uint32_t lastCursor;    // play cursor at the last refill
     uint8_t tailCountdown;  // 0 while data flows, 2 then 1 after a one-shot's end
-    char packPath[259];     // pack file at load time, NUL-terminated
+    char packPath[259];     // pack file at load time (streamed and pack objects), NUL-terminated
 };
 
 struct SoundObject {

@@ -1,0 +1,294 @@
+// Streamed playback on the headless backend: the mix is advanced in steps of
+// a frame (60 per second) or of 200 ms (5 per second) with Streaming called
+// before each step, and what comes out is compared sample for sample with
+// what the entry's data says must sound.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/sound/sound_pack.h"
+#include "tests/sound_test_support.h"
+
+namespace {
+
+using namespace soundtest;
+
+
+constexpr uint32_t kSecond = 176400;  // bytes of 44.1 kHz 16-bit stereo
+constexpr int kFrameStep = 735;       // output frames of one frame at 60 per second
+constexpr int kSlowStep = 8820;       // 200 ms
+
+class Stream : public SoundFixture {
+protected:
+    // Writes `name` as 44.1 kHz 16-bit stereo of `bytes` bytes and converts
+    // the folder into the pack, which becomes the current one. Returns the data.
+    Bytes MakeEntry(const std::string& name, uint32_t bytes, uint32_t seed = 1) {
+        const Bytes data = Noise16(bytes / 2, seed);
+        WriteAll(dir + name, WaveImage(2, 44100, 16, data));
+        EXPECT_EQ(oxSound::Convert(packName().c_str(), rel.c_str(), 1), 1);
+        oxSound::SetPack(packName().c_str());
+        return data;
+    }
+    std::string packName() const { return rel + "/stream.pak"; }
+
+    // Calls Streaming, then mixes `step` frames, until `frames` frames are
+    // out or the buffer has stopped; the output as bytes.
+    static Bytes Drive(int obj, size_t frames, int step, size_t* stoppedAt = nullptr) {
+        Bytes out;
+        while (out.size() < frames * 4) {
+            EXPECT_EQ(oxSound::Streaming(), 1);
+            if (stoppedAt && Status(obj) == 0) {
+                *stoppedAt = out.size() / 4;
+                break;
+            }
+            const std::vector<int16_t> s = audio::HeadlessMix(step);
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
+            out.insert(out.end(), p, p + s.size() * 2);
+        }
+        return out;
+    }
+    // The data once, then its part from `loop` repeated, `bytes` bytes in all.
+    static Bytes Looped(const Bytes& data, uint32_t loop, size_t bytes) {
+        Bytes out(data.begin(), data.begin() + std::ptrdiff_t(std::min(bytes, data.size())));
+        while (out.size() < bytes) {
+            const size_t n = std::min(bytes - out.size(), data.size() - loop);
+            out.insert(out.end(), data.begin() + loop, data.begin() + std::ptrdiff_t(loop + n));
+        }
+        return out;
+    }
+    // Byte offset of the first difference, or -1.
+    static long long FirstDifference(const Bytes& a, const Bytes& b) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return (long long)i;
+        return a.size() == b.size() ? -1 : (long long)n;
+    }
+};
+
+TEST_F(Stream, EntriesShorterThanFiveSecondsLoadAsPlainObjects) {
+    // 8 kHz 8-bit mono: 8000 bytes a second.
+    struct Case {
+        uint32_t bytes;
+        bool streamed;
+    };
+    for (Case c : {Case{39200, false}, Case{40000, true}}) {
+        Bytes data(c.bytes);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 251);
+        WriteAll(dir + "e.wav", WaveImage(1, 8000, 8, data));
+        ASSERT_EQ(oxSound::Convert(packName().c_str(), rel.c_str(), 1), 1);
+        oxSound::SetPack(packName().c_str());
+        const int obj = oxSound::LoadStream("E.WAV", 0);
+        ASSERT_GE(obj, 0) << LastBox();
+        EXPECT_EQ(Obj(obj).packFlag, 1);
+        EXPECT_EQ(Obj(obj).mixCount, 1);
+        EXPECT_EQ(Obj(obj).echoCounter, -1);
+        EXPECT_EQ(Obj(obj).mixes[1].buffer, 0u);
+        EXPECT_EQ(Obj(obj).stream.dataSize, c.streamed ? c.bytes : 0u) << c.bytes;
+        const uint32_t held = c.streamed ? 16000 : c.bytes;  // two seconds of the ring, or all
+        EXPECT_EQ(BufferRange(Obj(obj).mixes[0].buffer, 0, held), Bytes(data.begin(), data.begin() + held));
+        if (!c.streamed) {
+            oxSound::Play(obj, -1);
+            EXPECT_EQ(Status(obj), audio::kStatusPlaying);  // once, not as a ring
+            EXPECT_EQ(oxSound::Streaming(), 1);
+            EXPECT_EQ(BufferRange(Obj(obj).mixes[0].buffer, 0, c.bytes), data);
+        }
+        oxSound::ReleaseObject(obj);
+    }
+}
+
+TEST_F(Stream, TheFirstStreamingAfterAPlayRefillsTheSecondHalf) {
+    const Bytes data = MakeEntry("long.wav", 6 * kSecond);
+    const int obj = oxSound::LoadStream("long.wav", 0);
+    ASSERT_GE(obj, 0) << LastBox();
+    const oxSound::StreamRecord& s = Obj(obj).stream;
+    const audio::Buffer ring = Obj(obj).mixes[0].buffer;
+    EXPECT_EQ(s.halfSize, 2 * kSecond);
+    EXPECT_EQ(s.bufferSize, 4 * kSecond);
+    EXPECT_EQ(s.boundary, 0u);
+    EXPECT_EQ(s.writePosition, 2 * kSecond);
+    EXPECT_EQ(s.consumed, 2 * kSecond);
+    EXPECT_EQ(s.wrapMark, 0xFFFFFFFFu);
+    EXPECT_EQ(BufferRange(ring, 0, 2 * kSecond), Bytes(data.begin(), data.begin() + 2 * kSecond));
+
+    for (int round = 0; round < 2; ++round) {  // the second after a rewind by a new play
+        oxSound::PlayLoop(obj, -1);
+        EXPECT_EQ(Status(obj), audio::kStatusPlaying | audio::kStatusLooping);
+        EXPECT_EQ(s.consumed, 2 * kSecond) << round;
+        EXPECT_EQ(oxSound::Streaming(), 1);
+        EXPECT_EQ(s.boundary, 2 * kSecond) << round;
+        EXPECT_EQ(s.writePosition, 0u) << round;
+        EXPECT_EQ(s.consumed, 4 * kSecond) << round;
+        EXPECT_EQ(BufferRange(ring, 2 * kSecond, 2 * kSecond),
+                  Bytes(data.begin() + 2 * kSecond, data.begin() + 4 * kSecond));
+        EXPECT_EQ(oxSound::Streaming(), 1);  // nothing more is due yet
+        EXPECT_EQ(s.consumed, 4 * kSecond) << round;
+        audio::HeadlessMix(44100 * 3);
+    }
+}
+
+TEST_F(Stream, LoopingStreamsRepeatFromTheirLoopOffsetWithoutAGap) {
+    struct Case {
+        const char* what;
+        uint32_t bytes;  // of the entry
+        int loop;        // argument to LoadStream
+        uint32_t from;   // byte of the data repeats start at
+        int step;
+    };
+    const Case cases[] = {
+        {"loop 0, 60 calls a second", 6 * kSecond, 0, 0, kFrameStep},
+        {"loop 0, 5 calls a second", 6 * kSecond, 0, 0, kSlowStep},
+        {"two seconds skipped", 6 * kSecond, int(2 * kSecond), 2 * kSecond, kFrameStep},
+        {"two seconds skipped, 5 calls a second", 6 * kSecond, int(2 * kSecond), 2 * kSecond, kSlowStep},
+        {"loop inside a frame goes to its start", 6 * kSecond, int(2 * kSecond + 3), 2 * kSecond, kSlowStep},
+        {"loop in the last half second", 6 * kSecond, int(5 * kSecond + kSecond / 2), 5 * kSecond + kSecond / 2,
+         kSlowStep},
+        {"loop past the data means the start", 6 * kSecond, int(6 * kSecond), 0, kSlowStep},
+        {"negative loop means the start", 6 * kSecond, -4, 0, kFrameStep},
+        // 5.5 s and three frames: the last two pieces split a tail that is no
+        // whole number of frames when halved; the bytes must stay in order.
+        {"odd tail", 5 * kSecond + kSecond / 2 + 12, 0, 0, kFrameStep},
+        {"odd tail, 5 calls a second", 5 * kSecond + kSecond / 2 + 12, int(kSecond), kSecond, kSlowStep},
+    };
+    for (const Case& c : cases) {
+        const Bytes data = MakeEntry("loop.wav", c.bytes, c.bytes + uint32_t(c.loop));
+        const int obj = oxSound::LoadStream("loop.wav", c.loop);
+        ASSERT_GE(obj, 0) << LastBox();
+        EXPECT_EQ(Obj(obj).stream.loopOffset - Obj(obj).stream.startOffset, c.from) << c.what;
+        oxSound::PlayLoop(obj, -1);
+        const size_t frames = size_t(c.bytes) / 4 * 5 / 2;  // two and a half passes
+        const Bytes out = Drive(obj, frames, c.step);
+        const Bytes want = Looped(data, c.from, out.size());
+        EXPECT_EQ(FirstDifference(out, want), -1) << c.what;
+        EXPECT_EQ(Status(obj), audio::kStatusPlaying | audio::kStatusLooping) << c.what;
+        oxSound::ReleaseObject(obj);
+    }
+}
+
+TEST_F(Stream, AOneShotStreamEndsWithSilenceAndNeverSoundsItsLoopData) {
+    struct Case {
+        uint32_t loop;
+        int step;
+    };
+    const uint32_t bytes = 6 * kSecond;
+    for (Case c : {Case{0, kFrameStep}, Case{0, kSlowStep}, Case{2 * kSecond, kFrameStep},
+                   Case{5 * kSecond + kSecond / 2, kSlowStep}, Case{5 * kSecond + kSecond / 2, kFrameStep}}) {
+        const Bytes data = MakeEntry("once.wav", bytes, c.loop + 1);
+        const int obj = oxSound::LoadStream("once.wav", int(c.loop));
+        ASSERT_GE(obj, 0) << LastBox();
+        oxSound::Play(obj, -1);
+        EXPECT_EQ(Obj(obj).loopFlag, 0);
+        size_t stoppedAt = 0;
+        const Bytes out = Drive(obj, bytes / 4 * 2, c.step, &stoppedAt);
+        ASSERT_NE(stoppedAt, 0u) << "still playing, loop " << c.loop << " step " << c.step;
+        // All of the data, then zeros until it stops, at most a piece after the end.
+        ASSERT_GE(out.size(), data.size());
+        EXPECT_EQ(FirstDifference(Bytes(out.begin(), out.begin() + data.size()), data), -1) << c.loop;
+        EXPECT_TRUE(std::all_of(out.begin() + data.size(), out.end(), [](uint8_t b) { return b == 0; }))
+            << "loop " << c.loop << " step " << c.step;
+        EXPECT_LE(stoppedAt, bytes / 4 + 2 * 44100) << c.loop;
+        EXPECT_EQ(oxSound::GetPosition(obj), 0u);  // stopped and rewound
+        // Nothing further happens for a stopped stream.
+        EXPECT_EQ(oxSound::Streaming(), 1);
+        EXPECT_EQ(Status(obj), 0u);
+        oxSound::ReleaseObject(obj);
+    }
+}
+
+TEST_F(Stream, APausedStreamResumesWithoutLosingData) {
+    const Bytes data = MakeEntry("pause.wav", 6 * kSecond);
+    const int obj = oxSound::LoadStream("pause.wav", 0);
+    ASSERT_GE(obj, 0) << LastBox();
+    oxSound::PlayLoop(obj, -1);
+    Bytes out = Drive(obj, 44100 * 3 / 2, kFrameStep);
+    oxSound::Pause(obj, -1);
+    EXPECT_EQ(Status(obj), 0u);
+    const oxSound::StreamRecord before = Obj(obj).stream;
+    const Bytes paused = Drive(obj, 44100 * 3, kFrameStep);  // Streaming keeps being called
+    EXPECT_TRUE(std::all_of(paused.begin(), paused.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(Obj(obj).stream.consumed, before.consumed);
+    EXPECT_EQ(Obj(obj).stream.writePosition, before.writePosition);
+    oxSound::Pause(obj, -1);
+    EXPECT_EQ(Status(obj), audio::kStatusPlaying | audio::kStatusLooping);  // a ring always loops
+    const Bytes rest = Drive(obj, 44100 * 8, kSlowStep);
+    out.insert(out.end(), rest.begin(), rest.end());
+    EXPECT_EQ(FirstDifference(out, Looped(data, 0, out.size())), -1);
+}
+
+TEST_F(Stream, RestoreAndFormatChangesReloadTheStreamFromItsOwnPack) {
+    const Bytes data = MakeEntry("r.wav", 6 * kSecond, 4);
+    const int obj = oxSound::LoadStream("r.wav", int(2 * kSecond));
+    ASSERT_GE(obj, 0);
+    oxSound::SetVolume(obj, -3, -1);
+    oxSound::SetPack("elsewhere.pak");
+    const std::string current = oxSound::SOUND.packPath;
+    oxSound::Release();
+    oxSound::Restore();
+    ASSERT_NE(Obj(obj).mixes[0].buffer, 0u);
+    EXPECT_EQ(Obj(obj).stream.dataSize, 6 * kSecond);
+    EXPECT_EQ(Obj(obj).stream.loopOffset - Obj(obj).stream.startOffset, 2 * kSecond);
+    EXPECT_EQ(Obj(obj).echoCounter, -1);
+    int32_t v = 0;
+    audio::GetVolume(Obj(obj).mixes[0].buffer, &v);
+    EXPECT_EQ(v, -300);
+    EXPECT_EQ(oxSound::SOUND.packPath, current);
+    EXPECT_EQ(oxSound::SelectFormat(2, 44, 16), 1);
+    EXPECT_EQ(audio::BufferCount(), 1);
+    oxSound::ResetVolume(obj, -1);
+    oxSound::PlayLoop(obj, -1);
+    const Bytes out = Drive(obj, 44100 * 8, kSlowStep);
+    EXPECT_EQ(FirstDifference(out, Looped(data, 2 * kSecond, out.size())), -1);
+}
+
+TEST_F(Stream, FailuresAreReportedWithTheirMessages) {
+    MakeEntry("s.wav", 6 * kSecond);
+    // An entry whose format says 0 bytes a second: neither its length nor a
+    // ring can be worked out.
+    Bytes record(18, 0);
+    record[0] = 1;
+    record[2] = 2;
+    record[4] = 0x44, record[5] = 0xAC;
+    record[12] = 4;
+    record[14] = 16;
+    const Bytes zero = oxSound::pack::EntryBytes("ZERO.WAV", record, Bytes(6 * kSecond, 1));
+    {
+        Bytes p = ReadAll(dir + "stream.pak");
+        p.insert(p.end(), zero.begin(), zero.end());
+        WriteAll(dir + "stream.pak", p);
+    }
+    struct Case {
+        const char* what;
+        bool packSet;
+        std::string name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no pack set", false, "s.wav", kNoPack},
+        {"not in the pack", true, "t.wav", kNoWaveFile},
+        {"a name of 31 characters", true, std::string(27, 's') + ".wav", kFileNameTooLong},
+        {"0 bytes a second", true, "zero.wav", kCannotStream},
+    };
+    for (const Case& c : cases) {
+        oxSound::SOUND.packPath[0] = 0;
+        if (c.packSet) oxSound::SetPack(packName().c_str());
+        platform::headless::ClearBoxes();
+        EXPECT_EQ(oxSound::LoadStream(c.name.c_str(), 0), -1) << c.what;
+        EXPECT_EQ(LastBox(), "oxSound::LoadStream : " + c.message) << c.what;
+        EXPECT_FALSE(Obj(0).inUse) << c.what;
+    }
+    EXPECT_EQ(audio::BufferCount(), 0);
+
+    // The pack goes away under a loaded stream: the next refill and rewind say so.
+    oxSound::SetPack(packName().c_str());
+    const int obj = oxSound::LoadStream("s.wav", 0);
+    ASSERT_GE(obj, 0);
+    fs::rename(dir + "stream.pak", dir + "gone.pak");
+    platform::headless::ClearBoxes();
+    EXPECT_EQ(oxSound::ResetStream(obj), 0);
+    EXPECT_EQ(LastBox(), "oxSound::ResetStream : " + kNoPack);
+    oxSound::PlayLoop(obj, -1);  // its rewind reports too, and the ring plays as it was
+    EXPECT_EQ(oxSound::Streaming(), 0);
+    EXPECT_EQ(LastBox(), "oxSound::Streaming : " + kNoPack);
+    EXPECT_EQ(oxSound::ResetStream(obj + 1), 0);  // no streamed object there: nothing to report
+    EXPECT_EQ(platform::headless::Boxes().size(), 3u);
+}
+
+}  // namespace
