@@ -29,7 +29,7 @@ std::vector<std::string> FindFiles(const std::string& engineFolder, const std::s
         if (full.back() != '/') full += '/';
         full += name;
         if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        names.push_back(sjis::FromUtf8(name));
+        names.push_back(sjis::FromHostName(name));
     }
     closedir(d);
     std::sort(names.begin(), names.end());
