@@ -1,6 +1,6 @@
-// Shared pieces of the sound-pack, streaming and echo suites: files made in
-// code or by sox in a folder of the test's program folder, the last error
-// box, and reading a buffer's bytes back.
+// Shared pieces of the sound-pack, streaming and echo suites, beside those of
+// every sound suite (test_sound_files.h): WAVE images and noise made in code,
+// the pack and stream messages, the last error box, a buffer's bytes read back.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,24 +17,13 @@
 #include "platform/audio.h"
 #include "platform/headless.h"
 #include "tests/support/harness.h"
+#include "tests/test_sound_files.h"
 
 namespace soundtest {
 
 namespace audio = platform::audio;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-inline Bytes ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-inline void WriteAll(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-inline void Put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
 
 // A canonical PCM WAVE image of `data`.
 inline Bytes WaveImage(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data) {
