@@ -1,0 +1,227 @@
+// Rotation and zoom of objects by inverse mapping: every pixel of the
+// destination rectangle finds the source pixel it shows from the fixed-point
+// position (U, V), which steps by the angle's cosine and sine (x 360) from
+// pixel to pixel. Clipping is per pixel: only the clipped part of the
+// rectangle is visited, with (U, V) computed for its first pixel.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/draw/draw_state.h"
+#include "engine/effects/effect_frame.h"
+#include "engine/effects/effect_tables.h"
+#include "engine/effects/effects.h"
+#include "engine/effects/motion.h"
+#include "engine/effects/rotate_kernels.h"
+
+namespace oxDraw {
+
+namespace {
+
+using rotate::FastMod;
+using rotate::RotateRow;
+
+// What a rotation needs once its arguments are checked: the destination's
+// size and centre, the clipped part of it, the angle's steps and the source.
+struct Rotation {
+    int64_t x1, y1;          // destination corner (unclipped)
+    int64_t dw, dh, hw, hh;  // destination size and half size
+    int64_t i0, j0, cw, ch;  // clipped columns i0..cw - 1 and rows j0..ch - 1
+    int32_t c, s;            // cosine and sine x 360
+    int sx1, sy1, sw, sh;    // source rectangle
+};
+
+// Checks and clips; 1 or 0 when there is nothing to lock (the result then
+// is *result), -1 to go on.
+int Prepare(int x1, int y1, int x2, int y2, int angle, int sx1, int sy1, int sx2, int sy2,
+            const platform::Surface* source, Rotation* r, int* result) {
+    // Angles are whole degrees on a circle: 360 is 0, -90 is 270.
+    const int a = (angle % 360 + 360) % 360;
+    r->s = EFFECTS.sine[a];
+    r->c = EFFECTS.sine[a + 90];
+    r->x1 = x1, r->y1 = y1;
+    r->dw = static_cast<int64_t>(x2) - x1;
+    r->dh = static_cast<int64_t>(y2) - y1;
+    r->hw = r->dw >> 1, r->hh = r->dh >> 1;
+    const int64_t sw = static_cast<int64_t>(sx2) - sx1, sh = static_cast<int64_t>(sy2) - sy1;
+    // The source must lie within the object; an empty one has nothing to show.
+    if (sw <= 0 || sh <= 0) return *result = 1, 1;
+    if (sx1 < 0 || sy1 < 0 || sx2 > source->width || sy2 > source->height) return *result = 0, 0;
+    r->sx1 = sx1, r->sy1 = sy1, r->sw = static_cast<int>(sw), r->sh = static_cast<int>(sh);
+
+    // The clip rectangle cut to the back buffer, so no write leaves it.
+    const ClipRect b = MotionBounds();
+    r->cw = r->dw, r->ch = r->dh, r->i0 = 0, r->j0 = 0;
+    if (r->x1 + r->dw > b.right) r->cw = b.right - r->x1;
+    if (r->y1 + r->dh > b.bottom) r->ch = b.bottom - r->y1;
+    if (r->x1 < b.left) r->i0 = b.left - r->x1;
+    if (r->y1 < b.top) r->j0 = b.top - r->y1;
+    if (r->cw < r->i0 || r->ch < r->j0) return *result = 1, 1;
+    return -1;
+}
+
+// The row of destination row j from its first clipped pixel on.
+RotateRow RowAt(const Rotation& r, const LockedPixels& source, int64_t ox, int64_t oy, int64_t j) {
+    RotateRow row;
+    row.source = source.At(r.sx1, r.sy1);
+    row.step = source.step;
+    row.sw = r.sw, row.sh = r.sh;
+    row.ox = ox, row.oy = oy;
+    row.u0 = 360 * r.hw + (r.i0 - r.hw) * r.c - (j - r.hh) * r.s;
+    row.v0 = 360 * r.hh + (r.i0 - r.hw) * r.s + (j - r.hh) * r.c;
+    row.c = r.c, row.s = r.s;
+    return row;
+}
+
+// Runs rowFn(row, destination pixels, count, j) over the clipped rows with
+// both surfaces locked.
+template <class RowFn>
+int Rotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2, int64_t ox,
+           int64_t oy, RowFn&& rowFn) {
+    platform::Surface* source = EffectSource(number);
+    if (!source) return 0;
+    Rotation r;
+    int result = 1;
+    if (Prepare(x1, y1, x2, y2, angle, sx1, sy1, sx2, sy2, source, &r, &result) >= 0) return result;
+    return LockedPair(source, [&](const LockedPixels& s, const LockedPixels& b) {
+        const int n = static_cast<int>(r.cw - r.i0);
+        if (n == 0) return;
+        for (int64_t j = r.j0; j < r.ch; ++j)
+            rowFn(RowAt(r, s, ox, oy, j), b.At(static_cast<int>(r.x1 + r.i0), static_cast<int>(r.y1 + j)), n, j);
+    });
+}
+
+int64_t Centring(int64_t destination, int64_t source) { return (destination - source) >> 1; }
+
+// Rotations whose centring offsets depend only on the rectangles.
+template <class RowFn>
+int RotatePlain(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2,
+                RowFn&& rowFn) {
+    const int64_t ox = Centring(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(sx2) - sx1);
+    const int64_t oy = Centring(static_cast<int64_t>(y2) - y1, static_cast<int64_t>(sy2) - sy1);
+    return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, ox, oy, rowFn);
+}
+
+bool UsableZoom(float zoom) { return zoom > 0.0f; }  // also false for NaN
+
+// trunc(n / zoom) for the repeating variants, as a non-negative distance
+// from source row or column 0.
+uint64_t Mirrored(int64_t n, double zoom) {
+    const int64_t q = TruncWide(static_cast<double>(n) / zoom);
+    return static_cast<uint64_t>(q < 0 ? -q : q);
+}
+
+// Repeating rows of the zoomed variants: u = |trunc((U div 360 - ox) / zx)|
+// mod sw, v likewise with zy; pixel(p) gives the value stored.
+template <class Pixel>
+void ZoomTileRow(const RotateRow& row, uint16_t* d, int n, double zx, double zy, const FastMod& modW,
+                 const FastMod& modH, Pixel&& pixel) {
+    int64_t U = row.u0, V = row.v0;
+    for (int i = 0; i < n; ++i, U += row.c, V += row.s) {
+        const uint64_t u = modW(Mirrored(U / 360 - row.ox, zx));
+        const uint64_t v = modH(Mirrored(V / 360 - row.oy, zy));
+        const uint16_t p = row.source[static_cast<ptrdiff_t>(v) * row.step + static_cast<ptrdiff_t>(u)];
+        if (p != 0) d[i] = pixel(p);
+    }
+}
+
+}  // namespace
+
+int DrawRotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2) {
+    const rotate::RotateRowFn vector = rotate::RotateRowVector();
+    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
+                       [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
+                           if (rotate::RotateRowFits(row, n))
+                               vector(row, d, n);
+                           else
+                               rotate::RotateRowScalar(row, d, n);
+                       });
+}
+
+int DrawRotateTile(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2) {
+    const FastMod modW(static_cast<uint32_t>(std::max(sx2 - sx1, 1))), modH(static_cast<uint32_t>(std::max(sy2 - sy1, 1)));
+    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
+                       [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
+                           int64_t U = row.u0, V = row.v0;
+                           for (int i = 0; i < n; ++i, U += row.c, V += row.s) {
+                               const int64_t a = U / 360 - row.ox, b = V / 360 - row.oy;
+                               const uint64_t u = modW(static_cast<uint64_t>(a < 0 ? -a : a));
+                               const uint64_t v = modH(static_cast<uint64_t>(b < 0 ? -b : b));
+                               const uint16_t p = row.source[static_cast<ptrdiff_t>(v) * row.step +
+                                                             static_cast<ptrdiff_t>(u)];
+                               if (p != 0) d[i] = p;
+                           }
+                       });
+}
+
+int DrawRotateZoom(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1, int sx2,
+                   int sy2) {
+    if (!UsableZoom(zoom)) return 0;
+    const double z = zoom;
+    const int64_t sw = static_cast<int64_t>(sx2) - sx1, sh = static_cast<int64_t>(sy2) - sy1;
+    const int64_t oxz = Centring(static_cast<int64_t>(x2) - x1, TruncWide(static_cast<double>(sw) * z));
+    const int64_t oyz = Centring(static_cast<int64_t>(y2) - y1, TruncWide(static_cast<double>(sh) * z));
+    return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, oxz, oyz,
+                  [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
+                      int64_t U = row.u0, V = row.v0;
+                      for (int i = 0; i < n; ++i, U += row.c, V += row.s) {
+                          const int64_t u = TruncWide(static_cast<double>(U / 360 - row.ox) / z);
+                          const int64_t v = TruncWide(static_cast<double>(V / 360 - row.oy) / z);
+                          if (u < 0 || u >= row.sw || v < 0 || v >= row.sh) continue;
+                          const uint16_t p = row.source[v * row.step + u];
+                          if (p != 0) d[i] = p;
+                      }
+                  });
+}
+
+int DrawRotateZoomTile(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1,
+                       int sx2, int sy2) {
+    if (!UsableZoom(zoom)) return 0;
+    const double z = zoom;
+    const FastMod modW(static_cast<uint32_t>(std::max(sx2 - sx1, 1))), modH(static_cast<uint32_t>(std::max(sy2 - sy1, 1)));
+    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
+                       [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
+                           ZoomTileRow(row, d, n, z, z, modW, modH, [](uint16_t p) { return p; });
+                       });
+}
+
+int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float dzx, float zy0, float dzy, float rf,
+                    float gf, float bf, int number, int sx1, int sy1, int sx2, int sy2) {
+    // Each channel's 5-bit component c becomes trunc(c x factor), held to
+    // 0..31 so that no factor spills into a neighbouring channel; tabulated
+    // once per call, placed at the channel's 5-bit shift.
+    uint16_t scaled[3][32];
+    const float factor[3] = {rf, gf, bf};
+    for (int ch = 0; ch < 3; ++ch)
+        for (int c = 0; c < 32; ++c)
+            scaled[ch][c] = static_cast<uint16_t>(
+                std::clamp<int64_t>(TruncWide(static_cast<double>(c) * factor[ch]), 0, 31) << DRAW.pf.shift5[ch]);
+    const FastMod modW(static_cast<uint32_t>(std::max(sx2 - sx1, 1))), modH(static_cast<uint32_t>(std::max(sy2 - sy1, 1)));
+
+    // The zoom factors grow after every destination row, drawn or not, each
+    // sum rounded to single precision; rows above the clip still count.
+    float zx = zx0, zy = zy0;
+    int64_t row = 0;
+    auto advanceTo = [&](int64_t j) {
+        for (; row < j; ++row) {
+            const float nx = static_cast<float>(static_cast<double>(zx) + dzx);
+            const float ny = static_cast<float>(static_cast<double>(zy) + dzy);
+            // Once neither sum changes any more, the rows left change nothing.
+            const bool still = (nx == zx || (std::isnan(nx) && std::isnan(zx))) &&
+                               (ny == zy || (std::isnan(ny) && std::isnan(zy)));
+            zx = nx, zy = ny;
+            if (still) row = j - 1;
+        }
+    };
+    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
+                       [&](const RotateRow& r, uint16_t* d, int n, int64_t j) {
+                           advanceTo(j);
+                           if (!UsableZoom(zx) || !UsableZoom(zy)) return;  // a row at zoom 0 has no picture
+                           ZoomTileRow(r, d, n, zx, zy, modW, modH, [&](uint16_t p) {
+                               const uint8_t* c = EFFECTS.split[p];
+                               return static_cast<uint16_t>(scaled[0][c[0]] | scaled[1][c[1]] | scaled[2][c[2]]);
+                           });
+                       });
+}
+
+}  // namespace oxDraw
