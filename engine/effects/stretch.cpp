@@ -38,11 +38,14 @@ void StretchThroughBuffer(int x, int y, int number, int sx1, int sy1, int sx2, i
         if (v < -kFar || v > kFar) return;
     platform::Dc* bufferDc = platform::GetDC(buffer);
     platform::Dc* srcDc = platform::GetDC(src);
-    // A context that could not be had (object 0 stretched onto itself, a
-    // busy surface) makes the stretch draw nothing.
-    platform::StretchBlt(bufferDc, 0, 0, width, height, srcDc, sx1, sy1, sx2 - sx1, sy2 - sy1);
+    const bool stretched =
+        platform::StretchBlt(bufferDc, 0, 0, width, height, srcDc, sx1, sy1, sx2 - sx1, sy2 - sy1);
     if (bufferDc) platform::ReleaseDC(buffer, bufferDc);
     if (srcDc) platform::ReleaseDC(src, srcDc);
+    // Without a context (object 0 stretched onto itself, a busy surface)
+    // nothing was stretched: object 0 still holds an older picture, which
+    // must not be shown.
+    if (!stretched) return;
     // Only what fits object 0 was stretched; copy that part.
     const int w = std::min(width, buffer->width), h = std::min(height, buffer->height);
     if (keyed)
