@@ -44,6 +44,18 @@ protected:
         return v;
     }
     void Clear() { oxDraw::FillRect(0, 0, width, height, kBackground); }
+    // Counts pixels that are not what want(x, y) gives, reporting the first few.
+    template <class Want>
+    int Mismatches(Want&& want) {
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t w = want(x, y);
+                if (Px(x, y) != w && wrong++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << "," << y << ") " << Px(x, y) << " want " << w;
+            }
+        return wrong;
+    }
     // Counts pixels that differ between two pictures, reporting the first few.
     int Differences(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) const {
         int wrong = 0;

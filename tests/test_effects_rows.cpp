@@ -356,7 +356,7 @@ TEST_F(Rows, NoArgumentsDrawOutsideTheClipRectangle) {
             oxDraw::PutWave(a, b, a, b, 1e9f, n, a, b, b, a, 1);
             oxDraw::PutWaveScroll(b, a, INT_MAX, a, -1e30f, NAN, n, b, a, a, b);
             oxDraw::PutWaveBand(a, b, INT_MIN, b, INFINITY, 3.0f, n, 0, a, 16, b);
-            oxDraw::PutTiles(1e20f, -1e20f, n, a, b, a + 7, b + 5);
+            oxDraw::PutTiles(1e20f, -1e20f, n, a, b, a / 2 + 7, b / 2 + 5);
             oxDraw::CopyRoll(a, b, a, 1e10f, n, 0, a, 16, b);
             oxDraw::PutRowMosaic(a, b, a, n, a, b, b, a);
             oxDraw::PutRowSkip(a, b, b, n, 0, a, 16, b);
@@ -367,7 +367,9 @@ TEST_F(Rows, NoArgumentsDrawOutsideTheClipRectangle) {
     EXPECT_EQ(calls, 11 * 11 * 9);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (x < 20 || x >= 200 || y < 10 || y >= 150) ASSERT_EQ(Px(x, y), kBackground) << x << "," << y;
+            if (x < 20 || x >= 200 || y < 10 || y >= 150) {
+                ASSERT_EQ(Px(x, y), kBackground) << x << "," << y;
+            }
 }
 
 }  // namespace
