@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/effects/effect_tables.h"
+#include "engine/effects/rotate_kernels.h"
 #include "engine/effects/tunnel.h"
 #include "tests/motion_support.h"
 
@@ -444,6 +445,63 @@ TEST_F(Tunnel, BadBuildsAreRefusedAndKeepThePreviousMap) {
     EXPECT_FALSE(Object(n)->locked);
     platform::Unlock(Back());
     EXPECT_EQ(Px(0, 0), kBackground);
+}
+
+}  // namespace
+
+// ---- the vector kernels against their rule ----
+
+namespace {
+
+using oxDraw::rotate::Mapping;
+using oxDraw::rotate::RotateRow;
+
+TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    std::mt19937 rng(1234);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12};
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    int rows = 0;
+    for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
+        for (int n = 0; n <= 70; ++n)
+            for (int align = 0; align < 4; ++align) {
+                RotateRow r;
+                r.sw = pick(1, 300), r.sh = pick(1, 300);
+                r.step = r.sw + pick(0, 9);
+                r.ox = pick(-400, 400), r.oy = pick(-400, 400);
+                // Positions near 0 (truncation toward zero), ordinary ones, and near the lanes' limit.
+                const int64_t spread = (n % 3 == 0) ? 2000 : (n % 3 == 1) ? 400000 : 1070000000;
+                r.u0 = pick(-spread, spread), r.v0 = pick(-spread, spread);
+                const int angle = static_cast<int>(pick(0, 359));
+                r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
+                r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
+                r.zx = zooms[pick(0, 7)], r.zy = zooms[pick(0, 7)];
+                if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
+                std::vector<int32_t> want(n + 4, 7), sse(n + 4, 7), wide(n + 4, 7);
+                oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);
+                oxDraw::rotate::IndexRowSse2(m, r, sse.data() + align, n);
+                ASSERT_EQ(sse, want) << "SSE2, mapping " << static_cast<int>(m) << " width " << n;
+                if (avx2) {
+                    oxDraw::rotate::IndexRowAvx2(m, r, wide.data() + align, n);
+                    ASSERT_EQ(wide, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n;
+                }
+                ++rows;
+            }
+    EXPECT_GT(rows, 4 * 71 * 4 * 9 / 10);
+}
+
+TEST(RotateKernels, RowsBeyondTheLanesTakeTheRule) {
+    RotateRow r{100, 50, 40, 3, -2, INT64_C(1) << 40, -(INT64_C(1) << 41), 287, 216, 1.0, 1.0};
+    ASSERT_FALSE(oxDraw::rotate::RowFitsLanes(r, 64));
+    for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile}) {
+        std::vector<int32_t> want(64), got(64);
+        oxDraw::rotate::IndexRowScalar(m, r, want.data(), 64);
+        oxDraw::rotate::IndexRow(m, r, got.data(), 64);
+        EXPECT_EQ(got, want);
+        if (m == Mapping::Tile) {
+            for (int32_t i : got) EXPECT_TRUE(i >= 0 && i < 40 * 100 && i % 100 < 50);
+        }
+    }
 }
 
 }  // namespace

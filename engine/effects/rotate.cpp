@@ -18,7 +18,7 @@ namespace oxDraw {
 
 namespace {
 
-using rotate::FastMod;
+using rotate::Mapping;
 using rotate::RotateRow;
 
 // What a rotation needs once its arguments are checked: the destination's
@@ -63,18 +63,42 @@ int Prepare(int x1, int y1, int x2, int y2, int angle, int sx1, int sy1, int sx2
 // The row of destination row j from its first clipped pixel on.
 RotateRow RowAt(const Rotation& r, const LockedPixels& source, int64_t ox, int64_t oy, int64_t j) {
     RotateRow row;
-    row.source = source.At(r.sx1, r.sy1);
     row.step = source.step;
     row.sw = r.sw, row.sh = r.sh;
     row.ox = ox, row.oy = oy;
     row.u0 = 360 * r.hw + (r.i0 - r.hw) * r.c - (j - r.hh) * r.s;
     row.v0 = 360 * r.hh + (r.i0 - r.hw) * r.s + (j - r.hh) * r.c;
     row.c = r.c, row.s = r.s;
+    row.zx = row.zy = 1.0;
     return row;
 }
 
-// Runs rowFn(row, destination pixels, count, j) over the clipped rows with
-// both surfaces locked.
+// Draws one destination row: the kernel finds each pixel's source index,
+// then every source pixel that is not 0 is stored through pixel(p). Rows
+// are taken in chunks so the indices stay on the stack.
+template <class Pixel>
+void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int n, Pixel&& pixel) {
+    constexpr int kChunk = 512;
+    int32_t index[kChunk];
+    for (int done = 0; done < n; done += kChunk) {
+        const int k = std::min(kChunk, n - done);
+        rotate::IndexRow(m, row, index, k);
+        for (int i = 0; i < k; ++i) {
+            if (index[i] < 0) continue;
+            const uint16_t p = source[index[i]];
+            if (p != 0) d[done + i] = pixel(p);
+        }
+        row.u0 += static_cast<int64_t>(k) * row.c;
+        row.v0 += static_cast<int64_t>(k) * row.s;
+    }
+}
+
+uint16_t Same(uint16_t p) { return p; }
+
+int64_t Centring(int64_t destination, int64_t source) { return (destination - source) >> 1; }
+
+// Runs rowFn(row, source origin, destination pixels, count, j) over the
+// clipped rows with both surfaces locked; ox, oy centre the picture.
 template <class RowFn>
 int Rotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2, int64_t ox,
            int64_t oy, RowFn&& rowFn) {
@@ -87,11 +111,10 @@ int Rotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int s
         const int n = static_cast<int>(r.cw - r.i0);
         if (n == 0) return;
         for (int64_t j = r.j0; j < r.ch; ++j)
-            rowFn(RowAt(r, s, ox, oy, j), b.At(static_cast<int>(r.x1 + r.i0), static_cast<int>(r.y1 + j)), n, j);
+            rowFn(RowAt(r, s, ox, oy, j), s.At(r.sx1, r.sy1),
+                  b.At(static_cast<int>(r.x1 + r.i0), static_cast<int>(r.y1 + j)), n, j);
     });
 }
-
-int64_t Centring(int64_t destination, int64_t source) { return (destination - source) >> 1; }
 
 // Rotations whose centring offsets depend only on the rectangles.
 template <class RowFn>
@@ -104,85 +127,47 @@ int RotatePlain(int x1, int y1, int x2, int y2, int angle, int number, int sx1, 
 
 bool UsableZoom(float zoom) { return zoom > 0.0f; }  // also false for NaN
 
-// trunc(n / zoom) for the repeating variants, as a non-negative distance
-// from source row or column 0.
-uint64_t Mirrored(int64_t n, double zoom) {
-    const int64_t q = TruncWide(static_cast<double>(n) / zoom);
-    return static_cast<uint64_t>(q < 0 ? -q : q);
+// The operations that store the source pixel as it is.
+int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom, int number, int sx1, int sy1,
+               int sx2, int sy2, int64_t ox, int64_t oy) {
+    return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, ox, oy,
+                  [&](RotateRow row, const uint16_t* s, uint16_t* d, int n, int64_t) {
+                      row.zx = row.zy = zoom;
+                      DrawRow(m, row, s, d, n, Same);
+                  });
 }
 
-// Repeating rows of the zoomed variants: u = |trunc((U div 360 - ox) / zx)|
-// mod sw, v likewise with zy; pixel(p) gives the value stored.
-template <class Pixel>
-void ZoomTileRow(const RotateRow& row, uint16_t* d, int n, double zx, double zy, const FastMod& modW,
-                 const FastMod& modH, Pixel&& pixel) {
-    int64_t U = row.u0, V = row.v0;
-    for (int i = 0; i < n; ++i, U += row.c, V += row.s) {
-        const uint64_t u = modW(Mirrored(U / 360 - row.ox, zx));
-        const uint64_t v = modH(Mirrored(V / 360 - row.oy, zy));
-        const uint16_t p = row.source[static_cast<ptrdiff_t>(v) * row.step + static_cast<ptrdiff_t>(u)];
-        if (p != 0) d[i] = pixel(p);
-    }
+int64_t PlainOffset(int to, int from, int sourceTo, int sourceFrom) {
+    return Centring(static_cast<int64_t>(to) - from, static_cast<int64_t>(sourceTo) - sourceFrom);
 }
 
 }  // namespace
 
 int DrawRotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2) {
-    const rotate::RotateRowFn vector = rotate::RotateRowVector();
-    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
-                       [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
-                           if (rotate::RotateRowFits(row, n))
-                               vector(row, d, n);
-                           else
-                               rotate::RotateRowScalar(row, d, n);
-                       });
+    return RotateWith(Mapping::Plain, x1, y1, x2, y2, angle, 1.0, number, sx1, sy1, sx2, sy2,
+                      PlainOffset(x2, x1, sx2, sx1), PlainOffset(y2, y1, sy2, sy1));
 }
 
 int DrawRotateTile(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2) {
-    const FastMod modW(static_cast<uint32_t>(std::max(sx2 - sx1, 1))), modH(static_cast<uint32_t>(std::max(sy2 - sy1, 1)));
-    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
-                       [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
-                           int64_t U = row.u0, V = row.v0;
-                           for (int i = 0; i < n; ++i, U += row.c, V += row.s) {
-                               const int64_t a = U / 360 - row.ox, b = V / 360 - row.oy;
-                               const uint64_t u = modW(static_cast<uint64_t>(a < 0 ? -a : a));
-                               const uint64_t v = modH(static_cast<uint64_t>(b < 0 ? -b : b));
-                               const uint16_t p = row.source[static_cast<ptrdiff_t>(v) * row.step +
-                                                             static_cast<ptrdiff_t>(u)];
-                               if (p != 0) d[i] = p;
-                           }
-                       });
+    return RotateWith(Mapping::Tile, x1, y1, x2, y2, angle, 1.0, number, sx1, sy1, sx2, sy2,
+                      PlainOffset(x2, x1, sx2, sx1), PlainOffset(y2, y1, sy2, sy1));
 }
 
 int DrawRotateZoom(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1, int sx2,
                    int sy2) {
     if (!UsableZoom(zoom)) return 0;
-    const double z = zoom;
+    // Only this variant centres the scaled size.
     const int64_t sw = static_cast<int64_t>(sx2) - sx1, sh = static_cast<int64_t>(sy2) - sy1;
-    const int64_t oxz = Centring(static_cast<int64_t>(x2) - x1, TruncWide(static_cast<double>(sw) * z));
-    const int64_t oyz = Centring(static_cast<int64_t>(y2) - y1, TruncWide(static_cast<double>(sh) * z));
-    return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, oxz, oyz,
-                  [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
-                      int64_t U = row.u0, V = row.v0;
-                      for (int i = 0; i < n; ++i, U += row.c, V += row.s) {
-                          const int64_t u = TruncWide(static_cast<double>(U / 360 - row.ox) / z);
-                          const int64_t v = TruncWide(static_cast<double>(V / 360 - row.oy) / z);
-                          if (u < 0 || u >= row.sw || v < 0 || v >= row.sh) continue;
-                          const uint16_t p = row.source[v * row.step + u];
-                          if (p != 0) d[i] = p;
-                      }
-                  });
+    const int64_t oxz = Centring(static_cast<int64_t>(x2) - x1, TruncWide(static_cast<double>(sw) * zoom));
+    const int64_t oyz = Centring(static_cast<int64_t>(y2) - y1, TruncWide(static_cast<double>(sh) * zoom));
+    return RotateWith(Mapping::Zoom, x1, y1, x2, y2, angle, zoom, number, sx1, sy1, sx2, sy2, oxz, oyz);
 }
 
 int DrawRotateZoomTile(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1,
                        int sx2, int sy2) {
     if (!UsableZoom(zoom)) return 0;
-    const double z = zoom;
-    const FastMod modW(static_cast<uint32_t>(std::max(sx2 - sx1, 1))), modH(static_cast<uint32_t>(std::max(sy2 - sy1, 1)));
-    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
-                       [&](const RotateRow& row, uint16_t* d, int n, int64_t) {
-                           ZoomTileRow(row, d, n, z, z, modW, modH, [](uint16_t p) { return p; });
-                       });
+    return RotateWith(Mapping::ZoomTile, x1, y1, x2, y2, angle, zoom, number, sx1, sy1, sx2, sy2,
+                      PlainOffset(x2, x1, sx2, sx1), PlainOffset(y2, y1, sy2, sy1));
 }
 
 int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float dzx, float zy0, float dzy, float rf,
@@ -196,7 +181,10 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
         for (int c = 0; c < 32; ++c)
             scaled[ch][c] = static_cast<uint16_t>(
                 std::clamp<int64_t>(TruncWide(static_cast<double>(c) * factor[ch]), 0, 31) << DRAW.pf.shift5[ch]);
-    const FastMod modW(static_cast<uint32_t>(std::max(sx2 - sx1, 1))), modH(static_cast<uint32_t>(std::max(sy2 - sy1, 1)));
+    auto tint = [&](uint16_t p) {
+        const uint8_t* c = EFFECTS.split[p];
+        return static_cast<uint16_t>(scaled[0][c[0]] | scaled[1][c[1]] | scaled[2][c[2]]);
+    };
 
     // The zoom factors grow after every destination row, drawn or not, each
     // sum rounded to single precision; rows above the clip still count.
@@ -213,15 +201,13 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
             if (still) row = j - 1;
         }
     };
-    return RotatePlain(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2,
-                       [&](const RotateRow& r, uint16_t* d, int n, int64_t j) {
-                           advanceTo(j);
-                           if (!UsableZoom(zx) || !UsableZoom(zy)) return;  // a row at zoom 0 has no picture
-                           ZoomTileRow(r, d, n, zx, zy, modW, modH, [&](uint16_t p) {
-                               const uint8_t* c = EFFECTS.split[p];
-                               return static_cast<uint16_t>(scaled[0][c[0]] | scaled[1][c[1]] | scaled[2][c[2]]);
-                           });
-                       });
+    return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, PlainOffset(x2, x1, sx2, sx1),
+                  PlainOffset(y2, y1, sy2, sy1), [&](RotateRow r, const uint16_t* s, uint16_t* d, int n, int64_t j) {
+                      advanceTo(j);
+                      if (!UsableZoom(zx) || !UsableZoom(zy)) return;  // a row at zoom 0 has no picture
+                      r.zx = zx, r.zy = zy;
+                      DrawRow(Mapping::ZoomTile, r, s, d, n, tint);
+                  });
 }
 
 }  // namespace oxDraw
