@@ -143,6 +143,25 @@ void BM_PutRows(benchmark::State& state) {
         for (int r = 0; r < H; ++r) oxDraw::Put(0, r, o.full, 0, r, W, r + 1);
     });
 }
+void BM_CopyRows(benchmark::State& state) {
+    Run(state, W * H, [](const Objects& o) {
+        for (int r = 0; r < H; ++r) oxDraw::Copy(0, r, o.full, 0, r, W, r + 1);
+    });
+}
+// The Puts a full-screen band of a 64-wide tile is made of: 14 per row.
+void BM_PutBandRows(benchmark::State& state) {
+    Run(state, W * H, [](const Objects& o) {
+        for (int r = 0; r < H; ++r)
+            for (int k = 0; k <= W / 64 + 1; ++k) oxDraw::Put(k * 64 - 10, r, o.full, 0, r % 64, 64, r % 64 + 1);
+    });
+}
+// The Puts the tiles are made of: 11 x 14 tiles of 64 x 64.
+void BM_PutTileBlits(benchmark::State& state) {
+    Run(state, W * H, [](const Objects& o) {
+        for (int j = 0; j <= H / 64 + 1; ++j)
+            for (int i = 0; i <= W / 64 + 1; ++i) oxDraw::Put(i * 64 - 20, j * 64 - 30, o.full, 0, 0, 64, 64);
+    });
+}
 void BM_PutWave(benchmark::State& state) {
     Run(state, W * H, [](const Objects& o) { oxDraw::PutWave(0, 0, 20, 2, 90.0f, o.full, 0, 0, W, H, 0); });
 }
@@ -235,6 +254,9 @@ BENCHMARK(BM_SdlScaled800To400Keyed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PutRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutBandRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutTileBlits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PutWave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PutWaveScroll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PutWaveBand)->Unit(benchmark::kMicrosecond);

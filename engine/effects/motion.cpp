@@ -47,7 +47,11 @@ int64_t WaveOffset(int amplitude, int64_t angle) {
 }
 
 int64_t WaveAngle(int64_t row, int period, int64_t phaseDegrees) {
-    return (period != 0 ? row / period : row) + phaseDegrees;
+    if (period == 0) return row + phaseDegrees;
+    // Rows are ints; a 32-bit division is much cheaper per row than a 64-bit one.
+    if (row >= INT_MIN && row <= INT_MAX && period != -1)
+        return static_cast<int32_t>(row) / period + phaseDegrees;
+    return row / period + phaseDegrees;
 }
 
 ClipRect MotionBounds() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effect_frame.h"
@@ -95,6 +96,19 @@ void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int 
 
 uint16_t Same(uint16_t p) { return p; }
 
+// The floor's colour rule for every pixel value, for the factors and layout
+// it was made for.
+struct TintTable {
+    float factor[3];    // red, green, blue factors (compared bit for bit)
+    uint32_t mask[3];   // channel masks of the layout
+    int built;          // 1 once value holds them
+    uint16_t value[65536];
+};
+TintTable TINT;
+// Below this many pixels a floor is cheaper tinted per component than
+// tabulated (the table has 65,536 entries).
+constexpr int64_t kTintTableMinPixels = 1 << 17;
+
 int64_t Centring(int64_t destination, int64_t source) { return (destination - source) >> 1; }
 
 // Runs rowFn(row, source origin, destination pixels, count, j) over the
@@ -174,9 +188,10 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
                     float gf, float bf, int number, int sx1, int sy1, int sx2, int sy2) {
     // Each channel's 5-bit component c becomes trunc(c x factor), held to
     // 0..31 so that no factor spills into a neighbouring channel; tabulated
-    // once per call, placed at the channel's 5-bit shift.
-    uint16_t scaled[3][32];
+    // per component, and for large floors per pixel value (kept while the
+    // factors and the layout stay the same).
     const float factor[3] = {rf, gf, bf};
+    uint16_t scaled[3][32];
     for (int ch = 0; ch < 3; ++ch)
         for (int c = 0; c < 32; ++c)
             scaled[ch][c] = static_cast<uint16_t>(
@@ -185,6 +200,18 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
         const uint8_t* c = EFFECTS.split[p];
         return static_cast<uint16_t>(scaled[0][c[0]] | scaled[1][c[1]] | scaled[2][c[2]]);
     };
+    const bool cached = std::memcmp(TINT.factor, factor, sizeof factor) == 0 &&
+                        std::memcmp(TINT.mask, DRAW.pf.mask, sizeof TINT.mask) == 0 && TINT.built;
+    const int64_t area = std::clamp<int64_t>(static_cast<int64_t>(x2) - x1, 0, 1 << 16) *
+                         std::clamp<int64_t>(static_cast<int64_t>(y2) - y1, 0, 1 << 16);
+    if (!cached && area >= kTintTableMinPixels) {
+        for (int p = 0; p < 65536; ++p) TINT.value[p] = tint(static_cast<uint16_t>(p));
+        std::memcpy(TINT.factor, factor, sizeof factor);
+        std::memcpy(TINT.mask, DRAW.pf.mask, sizeof TINT.mask);
+        TINT.built = 1;
+    }
+    const bool table = TINT.built && std::memcmp(TINT.factor, factor, sizeof factor) == 0 &&
+                       std::memcmp(TINT.mask, DRAW.pf.mask, sizeof TINT.mask) == 0;
 
     // The zoom factors grow after every destination row, drawn or not, each
     // sum rounded to single precision; rows above the clip still count.
@@ -206,7 +233,10 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
                       advanceTo(j);
                       if (!UsableZoom(zx) || !UsableZoom(zy)) return;  // a row at zoom 0 has no picture
                       r.zx = zx, r.zy = zy;
-                      DrawRow(Mapping::ZoomTile, r, s, d, n, tint);
+                      if (table)
+                          DrawRow(Mapping::ZoomTile, r, s, d, n, [](uint16_t p) { return TINT.value[p]; });
+                      else
+                          DrawRow(Mapping::ZoomTile, r, s, d, n, tint);
                   });
 }
 

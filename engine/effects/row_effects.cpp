@@ -36,9 +36,11 @@ void PutRowMosaic(int x, int y, int n, int number, int sx1, int sy1, int sx2, in
     // The last group is drawn whole, past sy2 if need be.
     const int64_t drawnRows = (height + group - 1) / group * group;
     const RowSpan rows = VisibleRows(y, 0, drawnRows, MotionBounds());
+    if (rows.first >= rows.last) return;
+    int64_t r = sy1 + rows.first / group * group, left = group - rows.first % group;  // rows left in this group
     for (int64_t d = rows.first; d < rows.last; ++d) {
-        const int64_t r = sy1 + d / group * group;
         CopyRow(x, static_cast<int64_t>(y) + d, number, sx1, r, sx2, r + 1, true);
+        if (--left == 0) r += group, left = group;
     }
 }
 

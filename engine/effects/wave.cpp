@@ -2,6 +2,7 @@
 // of an object, animated by phases that every call advances by the frame delta.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/shell_state.h"
 #include "engine/draw/draw_state.h"
@@ -114,21 +115,29 @@ void CopyRoll(int x, int y, int direction, float speed, int number, int sx1, int
         return TruncWide(h2 + h2 * std::cos((static_cast<double>(i) + phase) * pi * 2 / static_cast<double>(height - 1)));
     };
     // Row i covers the rows below the reach of row i - 1 down to its own, so
-    // each row is drawn from its own reach and its predecessor's. Only rows
-    // inside the object can show anything.
+    // each row's share follows from its own reach and its predecessor's.
+    // Only rows inside the object can show anything, and as the copies are
+    // opaque and of one shape, only the last one onto a screen row is seen:
+    // each screen row is copied once, from the last source row painted there.
     const platform::Surface* source =
         number >= 0 && number < kObjectCount ? DRAW.objects[number].surface : nullptr;
     const int64_t objectRows = source ? source->height : 0;
     const int64_t firstRow = std::max<int64_t>(0, -static_cast<int64_t>(sy1));
     const int64_t lastRow = std::min<int64_t>(height, objectRows - sy1);
     const ClipRect bounds = MotionBounds();
-    int64_t next = firstRow == 0 ? 0 : reach(firstRow - 1) + 1;
-    for (int64_t i = firstRow; i < lastRow; ++i) {
-        const int64_t e = reach(i);
-        const int64_t from = std::max<int64_t>(next, static_cast<int64_t>(bounds.top) - y);
-        const int64_t to = std::min<int64_t>(e, static_cast<int64_t>(bounds.bottom) - 1 - y);
-        for (int64_t j = from; j <= to; ++j) CopyRow(x, y + j, number, sx1, sy1 + i, sx2, sy1 + i + 1, false);
-        next = e + 1;
+    const int64_t top = std::max<int64_t>(0, static_cast<int64_t>(bounds.top) - y);  // first screen row, from y
+    const int64_t bottom = std::min<int64_t>(2 * (height / 2), static_cast<int64_t>(bounds.bottom) - 1 - y);
+    if (firstRow < lastRow && top <= bottom) {
+        std::vector<int64_t> painted(static_cast<size_t>(bottom - top + 1), -1);
+        int64_t next = firstRow == 0 ? 0 : reach(firstRow - 1) + 1;
+        for (int64_t i = firstRow; i < lastRow; ++i) {
+            const int64_t e = reach(i);
+            for (int64_t j = std::max(next, top); j <= std::min(e, bottom); ++j) painted[j - top] = i;
+            next = e + 1;
+        }
+        for (int64_t j = top; j <= bottom; ++j)
+            if (const int64_t i = painted[j - top]; i >= 0)
+                CopyRow(x, y + j, number, sx1, sy1 + i, sx2, sy1 + i + 1, false);
     }
     if (direction != 0) {
         MOTION.rollPhase = Advanced(MOTION.rollPhase, speed);
