@@ -76,10 +76,25 @@ void Run(benchmark::State& state, int64_t pixels, Fn effect) {
 void BM_DrawRotate(benchmark::State& state) {
     Run(state, 400 * 400, [](const Objects& o) { oxDraw::DrawRotate(200, 100, 600, 500, 37, o.sprite, 0, 0, 256, 256); });
 }
-void BM_DrawRotateNoAvx2(benchmark::State& state) {
-    oxDraw::rotate::AllowAvx2ForTest(false);
-    Run(state, 400 * 400, [](const Objects& o) { oxDraw::DrawRotate(200, 100, 600, 500, 37, o.sprite, 0, 0, 256, 256); });
-    oxDraw::rotate::AllowAvx2ForTest(true);
+// The same drawings with narrower kernels: SSE2, and the scalar rule.
+template <class Fn>
+void RunLimited(benchmark::State& state, int64_t pixels, Fn effect) {
+    oxDraw::rotate::LimitKernelsForTest(static_cast<oxDraw::rotate::Kernels>(state.range(0)));
+    Run(state, pixels, effect);
+    oxDraw::rotate::LimitKernelsForTest(oxDraw::rotate::Kernels::Avx2);
+}
+void BM_DrawRotateKernels(benchmark::State& state) {
+    RunLimited(state, 400 * 400,
+               [](const Objects& o) { oxDraw::DrawRotate(200, 100, 600, 500, 37, o.sprite, 0, 0, 256, 256); });
+}
+void BM_DrawRotateZoomKernels(benchmark::State& state) {
+    RunLimited(state, 400 * 400,
+               [](const Objects& o) { oxDraw::DrawRotateZoom(200, 100, 600, 500, 37, 1.7f, o.sprite, 0, 0, 256, 256); });
+}
+void BM_DrawRotateFloorKernels(benchmark::State& state) {
+    RunLimited(state, W * H, [](const Objects& o) {
+        oxDraw::DrawRotateFloor(0, 0, W, H, 37, 0.5f, 0.004f, 0.5f, 0.004f, 0.9f, 0.8f, 1.0f, o.sprite, 0, 0, 256, 256);
+    });
 }
 void BM_DrawRotateTile(benchmark::State& state) {
     Run(state, 400 * 400,
@@ -234,11 +249,14 @@ void BM_SdlScaled800x600(benchmark::State& state) { RunSdlScaled(state, W, H, W,
 }  // namespace
 
 BENCHMARK(BM_DrawRotate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawRotateNoAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRotateTile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRotateZoom)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRotateZoomTile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRotateFloor)->Unit(benchmark::kMicrosecond);
+// Arguments: 1 SSE2, 0 the scalar rule.
+BENCHMARK(BM_DrawRotateKernels)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawRotateZoomKernels)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawRotateFloorKernels)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlScaled256To400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlScaled256To800x600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy400x400)->Unit(benchmark::kMicrosecond);

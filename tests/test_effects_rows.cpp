@@ -362,9 +362,10 @@ TEST_F(Rows, NoArgumentsDrawOutsideTheClipRectangle) {
             oxDraw::PutRowSkip(a, b, b, n, 0, a, 16, b);
             oxDraw::PutJitter(a, b, a, n, 0, b, 16, a);
             oxDraw::PutStretch(a, b, n, a, b, b, a, a, b);
-            calls += 9;
+            oxDraw::CopyStretch(a, b, n, 0, 0, 16, 16, b, 300);
+            calls += 10;
         }
-    EXPECT_EQ(calls, 11 * 11 * 9);
+    EXPECT_EQ(calls, 11 * 11 * 10);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (x < 20 || x >= 200 || y < 10 || y >= 150) {

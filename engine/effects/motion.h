@@ -42,7 +42,7 @@ int64_t WaveAngle(int64_t row, int period, int64_t phaseDegrees);
 ClipRect MotionBounds();
 
 // Copies (sx1, sy1)-(sx2, sy2) of object `number` to (x, y) with Put (keyed)
-// or Copy. The rectangle is first cut, in 64-bit arithmetic, to the clip
+// or Copy (any rectangle; the row effects use it for their rows). The rectangle is first cut, in 64-bit arithmetic, to the clip
 // rectangle and the back buffer exactly as Put cuts it, so coordinates far
 // outside the screen never reach Put's int arithmetic; a copy that keeps
 // nothing is not made.

@@ -209,16 +209,16 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexR
 #endif
 
 namespace {
-bool allowAvx2 = true;
+Kernels widestAllowed = Kernels::Avx2;
 }
 
-void AllowAvx2ForTest(bool allow) { allowAvx2 = allow; }
+void LimitKernelsForTest(Kernels widest) { widestAllowed = widest; }
 
 void IndexRow(Mapping m, const RotateRow& r, int32_t* index, int n) {
-    if (!RowFitsLanes(r, n)) return IndexRowScalar(m, r, index, n);
+    if (widestAllowed == Kernels::Scalar || !RowFitsLanes(r, n)) return IndexRowScalar(m, r, index, n);
 #if OX_X86
     static const bool has = __builtin_cpu_supports("avx2");
-    if (has && allowAvx2) return IndexRowAvx2(m, r, index, n);
+    if (has && widestAllowed == Kernels::Avx2) return IndexRowAvx2(m, r, index, n);
 #endif
     IndexRowSse2(m, r, index, n);
 }

@@ -7,6 +7,7 @@
 #include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effects.h"
+#include "engine/effects/motion.h"
 #include "platform/dc.h"
 
 namespace oxDraw {
@@ -46,12 +47,9 @@ void StretchThroughBuffer(int x, int y, int number, int sx1, int sy1, int sx2, i
     // nothing was stretched: object 0 still holds an older picture, which
     // must not be shown.
     if (!stretched) return;
-    // Only what fits object 0 was stretched; copy that part.
-    const int w = std::min(width, buffer->width), h = std::min(height, buffer->height);
-    if (keyed)
-        Put(x, y, kBuffer, 0, 0, w, h);
-    else
-        Copy(x, y, kBuffer, 0, 0, w, h);
+    // Only what fits object 0 was stretched; copy that part (clipped in
+    // 64-bit arithmetic, so a point near the int range's end is safe).
+    CopyRow(x, y, kBuffer, 0, 0, std::min(width, buffer->width), std::min(height, buffer->height), keyed);
 }
 
 void Stretch(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, int width, int height, bool keyed) {
