@@ -42,10 +42,11 @@ int64_t WaveAngle(int64_t row, int period, int64_t phaseDegrees);
 ClipRect MotionBounds();
 
 // Copies (sx1, sy1)-(sx2, sy2) of object `number` to (x, y) with Put (keyed)
-// or Copy (any rectangle; the row effects use it for their rows). The rectangle is first cut, in 64-bit arithmetic, to the clip
-// rectangle and the back buffer exactly as Put cuts it, so coordinates far
-// outside the screen never reach Put's int arithmetic; a copy that keeps
-// nothing is not made.
+// or Copy; the row effects and the stretch through object 0 use it. The
+// rectangle is first cut, in 64-bit arithmetic, to the clip rectangle and
+// the back buffer exactly as Put cuts it, so coordinates far outside the
+// screen never reach Put's int arithmetic; a copy that keeps nothing is not
+// made.
 void CopyRow(int64_t x, int64_t y, int number, int64_t sx1, int64_t sy1, int64_t sx2, int64_t sy2, bool keyed);
 
 // Rows [first, last) of a source rectangle starting at row sy1 that land on

@@ -32,10 +32,12 @@ struct Rotation {
     int sx1, sy1, sw, sh;    // source rectangle
 };
 
-// Checks and clips; 1 or 0 when there is nothing to lock (the result then
-// is *result), -1 to go on.
+constexpr int kGoOn = -1;
+
+// Checks and clips: kGoOn, or the operation's result when there is nothing
+// to lock (1 nothing to draw, 0 refused).
 int Prepare(int x1, int y1, int x2, int y2, int angle, int sx1, int sy1, int sx2, int sy2,
-            const platform::Surface* source, Rotation* r, int* result) {
+            const platform::Surface* source, Rotation* r) {
     // Angles are whole degrees on a circle: 360 is 0, -90 is 270.
     const int a = (angle % 360 + 360) % 360;
     r->s = EFFECTS.sine[a];
@@ -46,8 +48,8 @@ int Prepare(int x1, int y1, int x2, int y2, int angle, int sx1, int sy1, int sx2
     r->hw = r->dw >> 1, r->hh = r->dh >> 1;
     const int64_t sw = static_cast<int64_t>(sx2) - sx1, sh = static_cast<int64_t>(sy2) - sy1;
     // The source must lie within the object; an empty one has nothing to show.
-    if (sw <= 0 || sh <= 0) return *result = 1, 1;
-    if (sx1 < 0 || sy1 < 0 || sx2 > source->width || sy2 > source->height) return *result = 0, 0;
+    if (sw <= 0 || sh <= 0) return 1;
+    if (sx1 < 0 || sy1 < 0 || sx2 > source->width || sy2 > source->height) return 0;
     r->sx1 = sx1, r->sy1 = sy1, r->sw = static_cast<int>(sw), r->sh = static_cast<int>(sh);
 
     // The clip rectangle cut to the back buffer, so no write leaves it.
@@ -57,8 +59,8 @@ int Prepare(int x1, int y1, int x2, int y2, int angle, int sx1, int sy1, int sx2
     if (r->y1 + r->dh > b.bottom) r->ch = b.bottom - r->y1;
     if (r->x1 < b.left) r->i0 = b.left - r->x1;
     if (r->y1 < b.top) r->j0 = b.top - r->y1;
-    if (r->cw < r->i0 || r->ch < r->j0) return *result = 1, 1;
-    return -1;
+    if (r->cw < r->i0 || r->ch < r->j0) return 1;
+    return kGoOn;
 }
 
 // The row of destination row j from its first clipped pixel on.
@@ -119,8 +121,8 @@ int Rotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int s
     platform::Surface* source = EffectSource(number);
     if (!source) return 0;
     Rotation r;
-    int result = 1;
-    if (Prepare(x1, y1, x2, y2, angle, sx1, sy1, sx2, sy2, source, &r, &result) >= 0) return result;
+    if (const int result = Prepare(x1, y1, x2, y2, angle, sx1, sy1, sx2, sy2, source, &r); result != kGoOn)
+        return result;
     return LockedPair(source, [&](const LockedPixels& s, const LockedPixels& b) {
         const int n = static_cast<int>(r.cw - r.i0);
         if (n == 0) return;
@@ -128,15 +130,6 @@ int Rotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int s
             rowFn(RowAt(r, s, ox, oy, j), s.At(r.sx1, r.sy1),
                   b.At(static_cast<int>(r.x1 + r.i0), static_cast<int>(r.y1 + j)), n, j);
     });
-}
-
-// Rotations whose centring offsets depend only on the rectangles.
-template <class RowFn>
-int RotatePlain(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2,
-                RowFn&& rowFn) {
-    const int64_t ox = Centring(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(sx2) - sx1);
-    const int64_t oy = Centring(static_cast<int64_t>(y2) - y1, static_cast<int64_t>(sy2) - sy1);
-    return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, ox, oy, rowFn);
 }
 
 bool UsableZoom(float zoom) { return zoom > 0.0f; }  // also false for NaN

@@ -143,6 +143,14 @@ __attribute__((always_inline)) inline typename V::D AxisOf(typename V::D p, cons
     }
 }
 
+// The row from its pixel i on.
+RotateRow From(const RotateRow& r, int i) {
+    RotateRow rest = r;
+    rest.u0 += static_cast<int64_t>(i) * r.c;
+    rest.v0 += static_cast<int64_t>(i) * r.s;
+    return rest;
+}
+
 template <class V, Mapping M>
 __attribute__((always_inline)) inline void IndexRowLanes(const RotateRow& r, int32_t* index, int n) {
     using D = typename V::D;
@@ -159,20 +167,14 @@ __attribute__((always_inline)) inline void IndexRowLanes(const RotateRow& r, int
         const D u = AxisOf<V, M>(U, au, ok, inside);
         const D v = AxisOf<V, M>(Vp, av, ok, inside);
         D idx = V::Add(V::Mul(v, step), u);
-        if constexpr (M == Mapping::Plain || M == Mapping::Zoom) idx = V::Or(V::And(inside, idx), V::AndNot(inside, none));
+        if constexpr (M == Mapping::Plain || M == Mapping::Zoom)
+            idx = V::Or(V::And(inside, idx), V::AndNot(inside, none));
         V::Store(index + i, idx);
-        if (V::Mask(ok) != V::kAll) {
+        if (const int okLanes = V::Mask(ok); okLanes != V::kAll)
             for (int k = 0; k < V::kLanes; ++k)
-                if (!((V::Mask(ok) >> k) & 1))
-                    IndexRowScalar(M, RotateRow{r.step, r.sw, r.sh, r.ox, r.oy, r.u0 + static_cast<int64_t>(i + k) * r.c,
-                                                r.v0 + static_cast<int64_t>(i + k) * r.s, r.c, r.s, r.zx, r.zy},
-                                   index + i + k, 1);
-        }
+                if (!((okLanes >> k) & 1)) IndexRowScalar(M, From(r, i + k), index + i + k, 1);
     }
-    if (i < n)
-        IndexRowScalar(M, RotateRow{r.step, r.sw, r.sh, r.ox, r.oy, r.u0 + static_cast<int64_t>(i) * r.c,
-                                    r.v0 + static_cast<int64_t>(i) * r.s, r.c, r.s, r.zx, r.zy},
-                       index + i, n - i);
+    if (i < n) IndexRowScalar(M, From(r, i), index + i, n - i);
 }
 
 template <Mapping M>

@@ -111,8 +111,9 @@ void CopyRoll(int x, int y, int direction, float speed, int number, int sx1, int
     const double pi = 3.141592653589793, h2 = static_cast<double>(height / 2);
     const double phase = MOTION.rollPhase;
     // The lowest destination row source row i reaches.
+    const double turn = static_cast<double>(height - 1);
     auto reach = [&](int64_t i) {
-        return TruncWide(h2 + h2 * std::cos((static_cast<double>(i) + phase) * pi * 2 / static_cast<double>(height - 1)));
+        return TruncWide(h2 + h2 * std::cos((static_cast<double>(i) + phase) * pi * 2 / turn));
     };
     // Row i covers the rows below the reach of row i - 1 down to its own, so
     // each row's share follows from its own reach and its predecessor's.
@@ -139,12 +140,13 @@ void CopyRoll(int x, int y, int direction, float speed, int number, int sx1, int
             if (const int64_t i = painted[j - top]; i >= 0)
                 CopyRow(x, y + j, number, sx1, sy1 + i, sx2, sy1 + i + 1, false);
     }
+    float& phaseRows = MOTION.rollPhase;
     if (direction != 0) {
-        MOTION.rollPhase = Advanced(MOTION.rollPhase, speed);
-        if (MOTION.rollPhase >= height) MOTION.rollPhase = static_cast<float>(static_cast<double>(MOTION.rollPhase) - height);
+        phaseRows = Advanced(phaseRows, speed);
+        if (phaseRows >= height) phaseRows = static_cast<float>(static_cast<double>(phaseRows) - height);
     } else {
-        MOTION.rollPhase = Advanced(MOTION.rollPhase, -speed);
-        if (MOTION.rollPhase < 0) MOTION.rollPhase = static_cast<float>(static_cast<double>(MOTION.rollPhase) + height);
+        phaseRows = Advanced(phaseRows, -speed);
+        if (phaseRows < 0) phaseRows = static_cast<float>(static_cast<double>(phaseRows) + height);
     }
 }
 
