@@ -161,15 +161,46 @@ TEST_F(Rotation, ZoomTwoShowsEachSourcePixelAsATwoByTwoBlock) {
 
 TEST_F(Rotation, FloorAtUnitZoomAndFactorsIsTheTileButForTheGreenBit) {
     const int n = Numbered(24, 20);
-    for (int angle : {0, 37, 111}) {
-        Clear();
-        oxDraw::DrawRotateTile(5, 6, 125, 96, angle, n, 2, 3, 22, 19);
-        auto want = Pixels();
-        for (auto& p : want) p = p == kBackground ? p : Split565(p);
-        Clear();
-        oxDraw::DrawRotateFloor(5, 6, 125, 96, angle, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, n, 2, 3, 22, 19);
-        EXPECT_EQ(Differences(Pixels(), want), 0) << "angle " << angle;
+    // A small floor and one larger than the screen (which tabulates its
+    // colour rule per pixel value, after a floor with other factors).
+    const oxDraw::ClipRect rects[] = {{5, 6, 125, 96}, {-40, -30, 360, 370}};
+    for (auto r : rects)
+        for (int angle : {0, 37, 111}) {
+            Clear();
+            oxDraw::DrawRotateTile(r.left, r.top, r.right, r.bottom, angle, n, 2, 3, 22, 19);
+            auto want = Pixels();
+            for (auto& p : want) p = p == kBackground ? p : Split565(p);
+            oxDraw::DrawRotateFloor(r.left, r.top, r.right, r.bottom, angle, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f,
+                                    n, 2, 3, 22, 19);
+            Clear();
+            oxDraw::DrawRotateFloor(r.left, r.top, r.right, r.bottom, angle, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f,
+                                    n, 2, 3, 22, 19);
+            EXPECT_EQ(Differences(Pixels(), want), 0) << "angle " << angle << " left " << r.left;
+        }
+}
+
+// On a 5-5-5 screen every channel is 5 bits: the floor at unit factors is
+// the tile exactly, and halved factors land at that layout's shifts.
+class Rotation555 : public motiontest::MotionTest {
+protected:
+    void SetUp() override {
+        setenv("OX_DEPTH", "15", 1);
+        MotionTest::SetUp();
     }
+};
+
+TEST_F(Rotation555, FloorKeepsEveryBitOfA555Picture) {
+    ASSERT_EQ(DRAW.pf.mask[1], 0x03E0u);
+    const int n = MakeObject(24, 20, [](int x, int y) { return static_cast<uint32_t>(1 + (y * 24 + x) * 53 % 0x7FFF); });
+    oxDraw::DrawRotateTile(5, 6, 125, 96, 37, n, 2, 3, 22, 19);
+    const auto tile = Pixels();
+    Clear();
+    oxDraw::DrawRotateFloor(5, 6, 125, 96, 37, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, n, 2, 3, 22, 19);
+    EXPECT_EQ(Differences(Pixels(), tile), 0);
+    const int m = MakeObject(4, 4, [](int, int) { return (20u << 10) | (31u << 5) | 9u; });
+    Clear();
+    oxDraw::DrawRotateFloor(0, 0, 4, 4, 0, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, m, 0, 0, 4, 4);
+    EXPECT_EQ(Px(1, 1), (10u << 10) | (15u << 5) | 4u);
 }
 
 TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
