@@ -26,6 +26,86 @@ int DrawBlend(int x, int y, int level, int number, int sx1, int sy1, int sx2, in
 // Cross-fade with one level 0..31 per channel, each clamped.
 int DrawBlendRGB(int x, int y, int levelR, int levelG, int levelB, int number, int sx1, int sy1, int sx2, int sy2);
 
+// ---- stretching, waves and rolls, row effects, rotation and zoom, tunnel ----
+// The row effects draw through Put (keyed) or Copy, so clipping and keys are
+// those of the basic copies; they return nothing. The animated ones keep one
+// phase per operation (shared by every object drawn with it) and advance it
+// at the end of every call by the frame delta times their speed.
+
+// Source rectangle stretched to width x height at (x, y), keyed. With the
+// hardware-stretch flag set the blitter stretches (not clipped; a destination
+// outside the back buffer draws nothing); otherwise the stretch goes through
+// object 0 and a clipped Put keyed with black (a size larger than object 0
+// keeps its top-left part). A width or height of 0 or less draws nothing.
+void PutStretch(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, int width, int height);
+// The same, opaque.
+void CopyStretch(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, int width, int height);
+
+// Each source row shifted sideways by trunc(amplitude x cos(angle)); the
+// angle grows one degree every period rows (every row for period 0) from the
+// phase. alternate != 0: neighbouring rows bend to opposite sides. speed in
+// degrees per second.
+void PutWave(int x, int y, int amplitude, int period, float speed, int number, int sx1, int sy1, int sx2, int sy2,
+             int alternate);
+// The rectangle tiled over the whole screen, scrolled by speeds in px per
+// second. A tile of width or height 0 or less draws nothing and keeps the offsets.
+void PutTiles(float speedX, float speedY, int number, int sx1, int sy1, int sx2, int sy2);
+// PutWave with the rows also scrolled down through the rectangle, wrapping;
+// scrollSpeed in rows per second.
+void PutWaveScroll(int x, int y, int amplitude, int period, float speed, float scrollSpeed, int number, int sx1,
+                   int sy1, int sx2, int sy2);
+// Screen rows top..bottom - 1 filled across the screen with waved, scrolled
+// repetitions of the rectangle's rows. A tile of width or height 0 or less
+// draws nothing and keeps the phases.
+void PutWaveBand(int top, int bottom, int amplitude, int period, float speed, float scrollSpeed, int number,
+                 int sx1, int sy1, int sx2, int sy2);
+// The rows spread over the height by a cosine that turns with the phase, opaque;
+// direction != 0 rolls forward. Rectangles under 2 rows draw nothing and keep the phase.
+void CopyRoll(int x, int y, int direction, float speed, int number, int sx1, int sy1, int sx2, int sy2);
+
+// Every destination row of a group of n shows the group's first row (n below 1 is taken as 1).
+void PutRowMosaic(int x, int y, int n, int number, int sx1, int sy1, int sx2, int sy2);
+// Only every c-th row (c > 0), rows at random gaps of 1..-c (c < 0), nothing (c = 0); the first row never.
+void PutRowSkip(int x, int y, int c, int number, int sx1, int sy1, int sx2, int sy2);
+// Every row shifted sideways by a random -c..c - 1 px (c <= 0: one plain Put).
+void PutJitter(int x, int y, int c, int number, int sx1, int sy1, int sx2, int sy2);
+
+// Rotation about the centre of the destination rectangle (x1, y1)-(x2, y2),
+// by a whole angle in degrees (taken modulo 360), counter-clockwise on the
+// screen; clipped per pixel, source pixels of value 0 transparent. 1 when
+// done (also when nothing is left to draw), 0 when a lock failed, the object
+// cannot be drawn, the source rectangle does not lie within the object, or a
+// zoom is not above 0.
+int DrawRotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2);
+// The turned picture repeated (mirrored about source row and column 0) over the whole rectangle.
+int DrawRotateTile(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2);
+// Turned and scaled by zoom (a source pixel covers zoom x zoom pixels), centred.
+int DrawRotateZoom(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1, int sx2,
+                   int sy2);
+// Turned, scaled and repeated.
+int DrawRotateZoomTile(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1,
+                       int sx2, int sy2);
+// Turned and repeated with zoom factors that grow by dzx, dzy per row, each
+// 5-bit component times its factor (held to 0..31); rows whose zoom is not
+// above 0 are not drawn.
+int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float dzx, float zy0, float dzy, float rf,
+                    float gf, float bf, int number, int sx1, int sy1, int sx2, int sy2);
+
+// Builds the tunnel map: texture coordinates for every position of a
+// mapWidth x mapHeight map (at most 640 x 480 entries) about the centre
+// (-1: the middle), with divisions (-1: 8; below 2: 2), motion 0-4 (others:
+// 0), distance measure 0-6 and depth rule 0-5. 1 when built; 0 when refused
+// (a size below 1, a map over 307,200 entries, a texture over 65,535 on a
+// side, an unknown measure or rule), the previous map then kept.
+int MakeTunnel(int textureWidth, int textureHeight, int mapWidth, int mapHeight, int centreX, int centreY,
+               int divisions, int motion, int measure, int depthRule);
+// Draws the map at (x, y), cut to the back buffer, texturing from the
+// object's top-left texture area shifted by the offsets (taken modulo the
+// texture size); every pixel is copied, 0 included. 1 when done, 0 when no
+// map was built, the object is smaller than the texture or cannot be drawn,
+// or a lock failed.
+int DrawTunnel(int x, int y, int uOffset, int vOffset, int number);
+
 }  // namespace oxDraw
 
 // ---- glow, wipes, distortions, back-buffer filters ----

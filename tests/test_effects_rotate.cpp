@@ -1,0 +1,538 @@
+// Rotation and zoom of objects, and the tunnel map and its drawing.
+#include <climits>
+#include <cmath>
+#include <random>
+
+#include "engine/effects/effect_tables.h"
+#include "engine/effects/rotate_kernels.h"
+#include "engine/effects/tunnel.h"
+#include "tests/motion_support.h"
+
+using oxDraw::DRAW;
+using oxDraw::TUNNEL;
+using motiontest::kBackground;
+
+namespace {
+
+using Rotation = motiontest::MotionTest;
+
+// The five operations at unit zoom behind one signature, for tables.
+using Op = int (*)(int x1, int y1, int x2, int y2, int angle, int n, int sx1, int sy1, int sx2, int sy2);
+int Plain(int a, int b, int c, int d, int angle, int n, int e, int f, int g, int h) {
+    return oxDraw::DrawRotate(a, b, c, d, angle, n, e, f, g, h);
+}
+int Tile(int a, int b, int c, int d, int angle, int n, int e, int f, int g, int h) {
+    return oxDraw::DrawRotateTile(a, b, c, d, angle, n, e, f, g, h);
+}
+int Zoom(int a, int b, int c, int d, int angle, int n, int e, int f, int g, int h) {
+    return oxDraw::DrawRotateZoom(a, b, c, d, angle, 1.0f, n, e, f, g, h);
+}
+int ZoomTile(int a, int b, int c, int d, int angle, int n, int e, int f, int g, int h) {
+    return oxDraw::DrawRotateZoomTile(a, b, c, d, angle, 1.0f, n, e, f, g, h);
+}
+int Floor(int a, int b, int c, int d, int angle, int n, int e, int f, int g, int h) {
+    return oxDraw::DrawRotateFloor(a, b, c, d, angle, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, n, e, f, g, h);
+}
+struct NamedOp {
+    const char* name;
+    Op op;
+    bool repeats;
+};
+const NamedOp kOps[] = {{"rotate", Plain, false},
+                        {"tile", Tile, true},
+                        {"zoom", Zoom, false},
+                        {"zoom tile", ZoomTile, true},
+                        {"floor", Floor, true}};
+
+// The floor passes every pixel through the 5-bit split: 6-bit green loses its lowest bit.
+uint32_t Split565(uint32_t p) { return p & ~0x20u; }
+
+TEST_F(Rotation, AngleZeroAtTheSourcesSizeIsAKeyedCopy) {
+    const int n = MakeObject(16, 12, [](int x, int y) { return (x + y) % 4 == 0 ? 0u : 0x8000u | (y * 16 + x); });
+    oxDraw::Put(30, 20, n, 2, 1, 14, 11);
+    const auto put = Pixels();
+    for (const NamedOp& op : kOps)
+        for (int angle : {0, 360, -360, 720}) {
+            SCOPED_TRACE(std::string(op.name) + " at " + std::to_string(angle));
+            Clear();
+            EXPECT_EQ(op.op(30, 20, 42, 30, angle, n, 2, 1, 14, 11), 1);
+            auto want = put;
+            if (op.op == Floor)
+                for (auto& p : want) p = p == kBackground ? p : Split565(p);
+            EXPECT_EQ(Differences(Pixels(), want), 0);
+        }
+}
+
+TEST_F(Rotation, QuarterAndHalfTurnsFollowTheirFormulas) {
+    // Source 10 x 6 into 14 x 12 at (20, 30): hw 7, hh 6, ox 2, oy 3.
+    const int n = Numbered(10, 6);
+    struct {
+        int angle;
+        int (*u)(int i, int j);
+        int (*v)(int i, int j);
+    } cases[] = {
+        {90, [](int, int j) { return 7 - (j - 6) - 2; }, [](int i, int) { return 6 + (i - 7) - 3; }},
+        {180, [](int i, int) { return 14 - i - 2; }, [](int, int j) { return 12 - j - 3; }},
+        {270, [](int, int j) { return 7 + (j - 6) - 2; }, [](int i, int) { return 6 - (i - 7) - 3; }},
+        {-90, [](int, int j) { return 7 + (j - 6) - 2; }, [](int i, int) { return 6 - (i - 7) - 3; }},
+    };
+    for (auto c : cases) {
+        Clear();
+        EXPECT_EQ(oxDraw::DrawRotate(20, 30, 34, 42, c.angle, n, 0, 0, 10, 6), 1);
+        EXPECT_EQ(Mismatches([&](int x, int y) {
+                      const int i = x - 20, j = y - 30, u = c.u(i, j), v = c.v(i, j);
+                      if (i < 0 || i >= 14 || j < 0 || j >= 12 || u < 0 || u >= 10 || v < 0 || v >= 6)
+                          return kBackground;
+                      return Numbered(10, u, v);
+                  }),
+                  0)
+            << "angle " << c.angle;
+    }
+}
+
+TEST_F(Rotation, RepeatingVariantsMirrorAboutSourceZeroAndFillTheRectangle) {
+    const int n = Numbered(5, 4);
+    // Angle 0 into 23 x 17: ox 9, oy 6.
+    for (Op op : {Tile, ZoomTile}) {
+        Clear();
+        op(10, 10, 33, 27, 0, n, 0, 0, 5, 4);
+        EXPECT_EQ(Mismatches([&](int x, int y) {
+                      const int i = x - 10, j = y - 10;
+                      if (i < 0 || i >= 23 || j < 0 || j >= 17) return kBackground;
+                      return Numbered(5, std::abs(i - 9) % 5, std::abs(j - 6) % 4);
+                  }),
+                  0);
+    }
+}
+
+TEST_F(Rotation, ClippingKeepsTheCentreOfTheWholeRectangle) {
+    const int n = MakeObject(40, 30, [](int x, int y) { return (x * y) % 7 == 0 ? 0u : 0x8000u | (y * 40 + x); });
+    struct {
+        const char* what;
+        oxDraw::ClipRect clip;
+        int dx, dy;  // where the rectangle goes, relative to the unclipped drawing at (40, 30)
+    } cases[] = {
+        {"inner clip", {60, 50, 100, 80}, 0, 0},
+        {"off the left and top", {0, 0, 320, 240}, -70, -50},
+        {"off the right and bottom", {0, 0, 320, 240}, 230, 170},
+        {"clip larger than the screen", {-50, -50, 1000, 1000}, -70, 170},
+    };
+    for (const NamedOp& op : kOps)
+        for (int angle : {37, 200}) {
+            oxDraw::SetClip(0, 0, width, height);
+            Clear();
+            op.op(40, 30, 120, 100, angle, n, 0, 0, 40, 30);
+            const auto whole = Pixels();
+            for (auto c : cases) {
+                SCOPED_TRACE(std::string(op.name) + ", " + c.what + ", angle " + std::to_string(angle));
+                oxDraw::SetClip(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+                Clear();
+                EXPECT_EQ(op.op(40 + c.dx, 30 + c.dy, 120 + c.dx, 100 + c.dy, angle, n, 0, 0, 40, 30), 1);
+                EXPECT_EQ(Mismatches([&](int x, int y) {
+                              const int wx = x - c.dx, wy = y - c.dy;
+                              const bool inClip = x >= c.clip.left && x < c.clip.right && y >= c.clip.top &&
+                                                  y < c.clip.bottom;
+                              if (!inClip || wx < 0 || wx >= width || wy < 0 || wy >= height) return kBackground;
+                              return whole[wy * width + wx];
+                          }),
+                          0);
+            }
+        }
+}
+
+TEST_F(Rotation, ZoomTwoShowsEachSourcePixelAsATwoByTwoBlock) {
+    // Source 4 x 3 into 12 x 10 at (10, 10): oxz = (12 - 8) >> 1 = 2, oyz = 2.
+    const int n = Numbered(4, 3);
+    EXPECT_EQ(oxDraw::DrawRotateZoom(10, 10, 22, 20, 0, 2.0f, n, 0, 0, 4, 3), 1);
+    EXPECT_EQ(Mismatches([&](int x, int y) {
+                  const int i = x - 10, j = y - 10;
+                  if (i < 0 || i >= 12 || j < 0 || j >= 10) return kBackground;
+                  // Truncation toward zero: offset -1 still shows column or row 0.
+                  const int u = (i - 2) / 2, v = (j - 2) / 2;
+                  if (i - 2 < -1 || u >= 4 || j - 2 < -1 || v >= 3) return kBackground;
+                  return Numbered(4, u, v);
+              }),
+              0);
+    EXPECT_EQ(Px(14, 14), Numbered(4, 1, 1));
+    EXPECT_EQ(Px(15, 15), Numbered(4, 1, 1));
+    EXPECT_EQ(Px(11, 11), Numbered(4, 0, 0));
+    EXPECT_EQ(Px(10, 14), kBackground);
+}
+
+TEST_F(Rotation, FloorAtUnitZoomAndFactorsIsTheTileButForTheGreenBit) {
+    const int n = Numbered(24, 20);
+    // A small floor and one larger than the screen (which tabulates its
+    // colour rule per pixel value, after a floor with other factors).
+    const oxDraw::ClipRect rects[] = {{5, 6, 125, 96}, {-40, -30, 360, 370}};
+    for (auto r : rects)
+        for (int angle : {0, 37, 111}) {
+            Clear();
+            oxDraw::DrawRotateTile(r.left, r.top, r.right, r.bottom, angle, n, 2, 3, 22, 19);
+            auto want = Pixels();
+            for (auto& p : want) p = p == kBackground ? p : Split565(p);
+            oxDraw::DrawRotateFloor(r.left, r.top, r.right, r.bottom, angle, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f,
+                                    n, 2, 3, 22, 19);
+            Clear();
+            oxDraw::DrawRotateFloor(r.left, r.top, r.right, r.bottom, angle, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f,
+                                    n, 2, 3, 22, 19);
+            EXPECT_EQ(Differences(Pixels(), want), 0) << "angle " << angle << " left " << r.left;
+        }
+}
+
+// On a 5-5-5 screen every channel is 5 bits: the floor at unit factors is
+// the tile exactly, and halved factors land at that layout's shifts.
+class Rotation555 : public motiontest::MotionTest {
+protected:
+    void SetUp() override {
+        setenv("OX_DEPTH", "15", 1);
+        MotionTest::SetUp();
+    }
+};
+
+TEST_F(Rotation555, FloorKeepsEveryBitOfA555Picture) {
+    ASSERT_EQ(DRAW.pf.mask[1], 0x03E0u);
+    const int n = MakeObject(24, 20, [](int x, int y) { return static_cast<uint32_t>(1 + (y * 24 + x) * 53 % 0x7FFF); });
+    oxDraw::DrawRotateTile(5, 6, 125, 96, 37, n, 2, 3, 22, 19);
+    const auto tile = Pixels();
+    Clear();
+    oxDraw::DrawRotateFloor(5, 6, 125, 96, 37, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, n, 2, 3, 22, 19);
+    EXPECT_EQ(Differences(Pixels(), tile), 0);
+    const int m = MakeObject(4, 4, [](int, int) { return (20u << 10) | (31u << 5) | 9u; });
+    Clear();
+    oxDraw::DrawRotateFloor(0, 0, 4, 4, 0, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, m, 0, 0, 4, 4);
+    EXPECT_EQ(Px(1, 1), (10u << 10) | (15u << 5) | 4u);
+}
+
+TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
+    const uint32_t colour = (20u << 11) | (63u << 5) | 31u;
+    const int n = MakeObject(8, 8, [&](int, int) { return colour; });
+    // Vertical zoom -0.5, -0.25, 0, 0.25, ...: rows 0-2 have no picture.
+    oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.0f, -0.5f, 0.25f, 2.0f, 0.0f, -1.0f, n, 0, 0, 8, 8);
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(Px(3, y), y < 3 ? kBackground : 0xF800u) << y;  // red 40 held at 31, green 0, blue -31 held at 0
+    // Factors halve: components truncate.
+    Clear();
+    oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, NAN, n, 0, 0, 8, 8);
+    EXPECT_EQ(Px(0, 0), (10u << 11) | (15u << 6));
+    // The zoom grows down the rectangle: row 6 at zoom 4 shows row |6 - 0| / 4 = 1 of the tile.
+    const int m = Numbered(8, 8);
+    Clear();
+    oxDraw::DrawRotateFloor(0, 0, 8, 8, 0, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, m, 0, 0, 8, 8);
+    EXPECT_EQ(Px(5, 6), Split565(Numbered(8, 5, 1)));
+    // The rows above the clip rectangle still grow the zoom.
+    const auto whole = Pixels();
+    oxDraw::SetClip(0, 5, width, height);
+    Clear();
+    oxDraw::DrawRotateFloor(0, 0, 8, 8, 0, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, m, 0, 0, 8, 8);
+    for (int y = 5; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(Px(x, y), whole[y * width + x]) << x << "," << y;
+}
+
+TEST_F(Rotation, BadArgumentsAreRefusedOrBroughtIntoRange) {
+    const int n = Numbered(10, 10);
+    // Angles outside 0..359 are taken modulo 360.
+    oxDraw::DrawRotate(0, 0, 30, 30, 10, n, 0, 0, 10, 10);
+    const auto ten = Pixels();
+    for (int angle : {370, -350, 3610, INT_MIN + 138, INT_MAX - 117}) {  // the last two are 10 degrees too
+        Clear();
+        EXPECT_EQ(oxDraw::DrawRotate(0, 0, 30, 30, angle, n, 0, 0, 10, 10), 1);
+        EXPECT_EQ(Differences(Pixels(), ten), 0) << angle;
+    }
+    Clear();
+    const auto untouched = Pixels();
+    struct {
+        const char* what;
+        int result;
+        int (*call)(int n);
+    } cases[] = {
+        {"zoom 0", 0, [](int n) { return oxDraw::DrawRotateZoom(0, 0, 30, 30, 5, 0.0f, n, 0, 0, 10, 10); }},
+        {"zoom -1", 0, [](int n) { return oxDraw::DrawRotateZoom(0, 0, 30, 30, 5, -1.0f, n, 0, 0, 10, 10); }},
+        {"zoom NaN", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, NAN, n, 0, 0, 10, 10); }},
+        {"tile zoom 0", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, 0.0f, n, 0, 0, 10, 10); }},
+        {"source past the right", 0, [](int n) { return oxDraw::DrawRotate(0, 0, 30, 30, 5, n, 0, 0, 11, 10); }},
+        {"source left of 0", 0, [](int n) { return oxDraw::DrawRotateTile(0, 0, 30, 30, 5, n, -1, 0, 10, 10); }},
+        {"source below", 0, [](int n) { return Floor(0, 0, 30, 30, 5, n, 0, 2, 10, 11); }},
+        {"empty source", 1, [](int n) { return oxDraw::DrawRotateTile(0, 0, 30, 30, 5, n, 4, 4, 4, 9); }},
+        {"inverted source", 1, [](int n) { return oxDraw::DrawRotate(0, 0, 30, 30, 5, n, 9, 0, 1, 10); }},
+        {"object -1", 0, [](int) { return oxDraw::DrawRotate(0, 0, 30, 30, 5, -1, 0, 0, 10, 10); }},
+        {"object 512", 0, [](int) { return oxDraw::DrawRotate(0, 0, 30, 30, 5, 512, 0, 0, 10, 10); }},
+        {"free object", 0, [](int) { return oxDraw::DrawRotate(0, 0, 30, 30, 5, 300, 0, 0, 10, 10); }},
+        {"inverted destination", 1, [](int n) { return oxDraw::DrawRotate(30, 30, 0, 0, 5, n, 0, 0, 10, 10); }},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(c.call(n), c.result) << c.what;
+        EXPECT_EQ(Differences(Pixels(), untouched), 0) << c.what;
+        EXPECT_FALSE(Object(n)->locked) << c.what;
+    }
+}
+
+TEST_F(Rotation, AFailedLockDrawsNothingAndLeavesNothingLocked) {
+    const int n = Numbered(10, 10);
+    void* bits = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(platform::Lock(Back(), &bits, &pitch), DD_OK);
+    for (const NamedOp& op : kOps) {
+        EXPECT_EQ(op.op(0, 0, 20, 20, 30, n, 0, 0, 10, 10), 0) << op.name;
+        EXPECT_FALSE(Object(n)->locked) << op.name;
+    }
+    platform::Unlock(Back());
+    // Clipped away entirely: 1 without locking anything.
+    ASSERT_EQ(platform::Lock(Back(), &bits, &pitch), DD_OK);
+    EXPECT_EQ(oxDraw::DrawRotate(-100, 0, -50, 20, 30, n, 0, 0, 10, 10), 1);
+    platform::Unlock(Back());
+}
+
+// Whatever the rectangles, angles and zooms, nothing is written outside the
+// clip rectangle (and the sanitizer build checks that nothing is read
+// outside the object).
+TEST_F(Rotation, NoArgumentsDrawOutsideTheClipRectangle) {
+    const int n = Numbered(16, 16);
+    oxDraw::SetClip(20, 10, 200, 150);
+    const int far[] = {INT_MIN, -5000000, -17, 0, 7, 100, 5000000, INT_MAX};
+    const float zooms[] = {1e-30f, 0.3f, 1.7f, 1e30f, INFINITY};
+    int calls = 0;
+    for (int a : far)
+        for (int b : far)
+            for (float z : zooms) {
+                const int angle = a ^ b;
+                oxDraw::DrawRotate(a, b, b, a, angle, n, 0, 0, 16, 16);
+                oxDraw::DrawRotate(-(a / 2), b, a / 2, 300, angle, n, 3, 0, 16, 9);
+                oxDraw::DrawRotateTile(b, a / 3, a, 200, angle, n, 0, 5, 7, 16);
+                oxDraw::DrawRotateZoom(a, -(b / 2), 250, b / 2, angle, z, n, 0, 0, 16, 16);
+                oxDraw::DrawRotateZoomTile(0, 0, a, b, angle, z, n, 1, 1, 15, 15);
+                oxDraw::DrawRotateFloor(-(b / 2), a, b / 2, 400, angle, z, z, -z, 1e-3f, 3.0f, -2.0f, z, n, 0, 0, 16,
+                                        16);
+                calls += 6;
+            }
+    EXPECT_EQ(calls, 8 * 8 * 5 * 6);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < 20 || x >= 200 || y < 10 || y >= 150) {
+                ASSERT_EQ(Px(x, y), kBackground) << x << "," << y;
+            }
+}
+
+// ---- tunnel ----
+
+constexpr int kMapW = 21, kMapH = 15;  // the map of the motion cases
+
+class Tunnel : public motiontest::MotionTest {
+protected:
+    void SetUp() override {
+        MotionTest::SetUp();
+        TUNNEL.built = 0;
+    }
+    static oxDraw::TunnelEntry Entry(int i, int j) { return TUNNEL.map[i * TUNNEL.mapWidth + j]; }
+    static std::vector<uint32_t> Map() {
+        std::vector<uint32_t> m;
+        for (int k = 0; k < TUNNEL.mapWidth * TUNNEL.mapHeight; ++k)
+            m.push_back(TUNNEL.map[k].u | static_cast<uint32_t>(TUNNEL.map[k].v) << 16);
+        return m;
+    }
+};
+
+TEST_F(Tunnel, DefaultsPutTheCentreInTheMiddleWithEightDivisions) {
+    ASSERT_EQ(oxDraw::MakeTunnel(64, 32, 41, 30, 20, 15, 8, 0, 0, 1), 1);
+    const auto explicitMap = Map();
+    ASSERT_EQ(oxDraw::MakeTunnel(64, 32, 41, 30, -1, -1, -1, 0, 0, 1), 1);
+    EXPECT_EQ(Map(), explicitMap);
+    ASSERT_EQ(oxDraw::MakeTunnel(64, 32, 41, 30, -1, -1, 2, 0, 0, 1), 1);
+    const auto two = Map();
+    EXPECT_NE(two, explicitMap);
+    for (int divisions : {0, 1, -5}) {
+        oxDraw::MakeTunnel(64, 32, 41, 30, -1, -1, divisions, 0, 0, 1);
+        EXPECT_EQ(Map(), two) << divisions;
+    }
+}
+
+TEST_F(Tunnel, TheFourAxisDirectionsSpreadTheAngleOverTheTextureWidth) {
+    // W = 90: right 0, left trunc(45), below trunc(22.5), above 90 + trunc(-22.5).
+    for (int rule = 0; rule <= 5; ++rule) {
+        ASSERT_EQ(oxDraw::MakeTunnel(90, 50, 41, 31, 20, 15, -1, 0, 0, rule), 1);
+        EXPECT_EQ(Entry(15, 30).u, 0) << rule;
+        EXPECT_EQ(Entry(15, 3).u, 45) << rule;
+        EXPECT_EQ(Entry(28, 20).u, 22) << rule;
+        EXPECT_EQ(Entry(2, 20).u, 68) << rule;
+    }
+}
+
+TEST_F(Tunnel, DepthRuleZeroFallsOffAsOneOverTheDistance) {
+    const int w = 64, h = 48;
+    ASSERT_EQ(oxDraw::MakeTunnel(w, h, 60, 40, -1, -1, -1, 0, 0, 0), 1);
+    const double k = h / (2 * std::tan(3.141592653589793 / 8 / 2)), r = std::sqrt(30.0 * 30 + 20.0 * 20);
+    for (auto [i, j] : {std::pair{20, 31}, {20, 45}, {3, 30}, {39, 0}, {27, 38}}) {
+        const double e = std::hypot(j - 30, i - 20);
+        const double v = std::fmod(std::fmod(k / 32 * (r / e - 1), h) + h, h);
+        EXPECT_NEAR(Entry(i, j).v, v, 1.0) << i << "," << j;
+    }
+}
+
+TEST_F(Tunnel, EveryEntryLiesInsideTheTextureIncludingTheCentreAndItsAxes) {
+    for (int motion = 0; motion <= 5; ++motion)
+        for (int measure = 0; measure <= 6; ++measure)
+            for (int rule = 0; rule <= 5; ++rule)
+                for (auto [w, h, cx, cy] : {std::tuple{37, 23, -1, -1}, {1, 1, 0, 0}, {65535, 3, 12, 8}}) {
+                    ASSERT_EQ(oxDraw::MakeTunnel(w, h, 13, 9, cx, cy, 3, motion, measure, rule), 1);
+                    for (int k = 0; k < 13 * 9; ++k)
+                        ASSERT_TRUE(TUNNEL.map[k].u < w && TUNNEL.map[k].v < h)
+                            << motion << " " << measure << " " << rule << " entry " << k;
+                }
+}
+
+TEST_F(Tunnel, MotionsMoveTheCentreByRowAndColumn) {
+    const int w = 360;
+    struct {
+        int motion;
+        int (*dx)(int i, int j);
+        int (*dy)(int i, int j);
+    } cases[] = {
+        {0, [](int, int j) { return j - kMapW / 2; }, [](int i, int) { return i - kMapH / 2; }},
+        {1, [](int, int j) { return j - kMapW / 2; }, [](int i, int) { return 2 * i + 1 - kMapH; }},
+        {2, [](int, int j) { return 2 * j + 1 - kMapW; }, [](int i, int) { return i - kMapH / 2; }},
+        {3, [](int i, int j) { return j - std::max(kMapW - 1 - i, 0); }, [](int i, int) { return i - kMapH / 2; }},
+        {4, [](int i, int j) { return j - std::min(i + 1, kMapW); }, [](int i, int) { return i - kMapH / 2; }},
+    };
+    for (auto c : cases) {
+        ASSERT_EQ(oxDraw::MakeTunnel(w, 10, kMapW, kMapH, -1, -1, -1, c.motion, 0, 0), 1);
+        for (int i = 0; i < kMapH; ++i)
+            for (int j = 0; j < kMapW; ++j) {
+                const int u = static_cast<int>(std::atan2(c.dy(i, j), c.dx(i, j)) * (w / (2 * 3.141592653589793)));
+                ASSERT_EQ(Entry(i, j).u, (u + w) % w) << "motion " << c.motion << " at " << i << "," << j;
+            }
+    }
+}
+
+TEST_F(Tunnel, DrawingLooksTheOffsetTextureUpForEveryMapPixel) {
+    const int w = 64, h = 32;
+    // The object is larger than the texture; only its top-left w x h is used.
+    const int n = MakeObject(70, 40, [&](int x, int y) { return x < w && y < h ? Numbered(w, x, y) : 0x1234u; });
+    ASSERT_EQ(oxDraw::MakeTunnel(w, h, 50, 40, -1, -1, -1, 0, 0, 1), 1);
+    struct {
+        int uo, vo;   // offsets given
+        int du, dv;   // the shift they amount to
+    } cases[] = {{0, 0, 0, 0}, {0, h, 0, 0}, {w, 0, 0, 0}, {3, 5, 3, 5}, {5 * w + 1, 7 * h + 2, 1, 2},
+                 {-1, -h - 2, w - 1, h - 2}, {INT_MIN, INT_MAX, (INT_MIN % w + w) % w, INT_MAX % h}};
+    for (auto c : cases) {
+        Clear();
+        ASSERT_EQ(oxDraw::DrawTunnel(5, 7, c.uo, c.vo, n), 1);
+        EXPECT_EQ(Mismatches([&](int x, int y) {
+                      const int i = y - 7, j = x - 5;
+                      if (i < 0 || i >= 40 || j < 0 || j >= 50) return kBackground;
+                      const oxDraw::TunnelEntry e = Entry(i, j);
+                      return Numbered(w, (e.u + c.du) % w, (e.v + c.dv) % h);
+                  }),
+                  0)
+            << c.uo << "," << c.vo;
+    }
+}
+
+TEST_F(Tunnel, BlackTexturePixelsAreDrawnAndTheMapIsCutToTheBackBuffer) {
+    const int n = MakeObject(16, 16, [](int, int) { return 0u; });
+    ASSERT_EQ(oxDraw::MakeTunnel(16, 16, 30, 20, -1, -1, -1, 0, 0, 0), 1);
+    ASSERT_EQ(oxDraw::DrawTunnel(width - 10, height - 5, 0, 0, n), 1);
+    EXPECT_EQ(Px(width - 1, height - 1), 0u);
+    EXPECT_EQ(Px(width - 10, height - 5), 0u);
+    EXPECT_EQ(Px(width - 11, height - 1), kBackground);
+    for (auto [x, y] : {std::pair{-25, -15}, {INT_MIN, INT_MAX}, {INT_MAX, 0}, {-30, 0}})
+        EXPECT_EQ(oxDraw::DrawTunnel(x, y, 0, 0, n), 1);
+    EXPECT_EQ(Px(4, 4), 0u);   // from (-25, -15)
+    EXPECT_EQ(Px(5, 5), kBackground);
+}
+
+TEST_F(Tunnel, BadBuildsAreRefusedAndKeepThePreviousMap) {
+    const int n = Numbered(20, 20);
+    EXPECT_EQ(oxDraw::DrawTunnel(0, 0, 0, 0, n), 0);  // nothing built yet
+    ASSERT_EQ(oxDraw::MakeTunnel(20, 20, 16, 12, -1, -1, -1, 0, 0, 0), 1);
+    const auto map = Map();
+    const int refused[][10] = {
+        {20, 20, 641, 480, -1, -1, -1, 0, 0, 0},  // 307,680 entries
+        {20, 20, 307201, 1, -1, -1, -1, 0, 0, 0},
+        {20, 20, 0, 12, -1, -1, -1, 0, 0, 0},
+        {20, 20, 16, -1, -1, -1, -1, 0, 0, 0},
+        {20, 20, INT_MAX, INT_MAX, -1, -1, -1, 0, 0, 0},
+        {0, 20, 16, 12, -1, -1, -1, 0, 0, 0},
+        {20, -3, 16, 12, -1, -1, -1, 0, 0, 0},
+        {65536, 20, 16, 12, -1, -1, -1, 0, 0, 0},
+        {20, 20, 16, 12, -1, -1, -1, 0, 7, 0},
+        {20, 20, 16, 12, -1, -1, -1, 0, -1, 0},
+        {20, 20, 16, 12, -1, -1, -1, 0, 0, 6},
+    };
+    for (const auto& a : refused) {
+        EXPECT_EQ(oxDraw::MakeTunnel(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]), 0) << a[2];
+        EXPECT_EQ(TUNNEL.mapWidth, 16);
+        EXPECT_EQ(TUNNEL.textureWidth, 20);
+        EXPECT_EQ(Map(), map);
+    }
+    EXPECT_EQ(oxDraw::MakeTunnel(20, 20, 640, 480, -1, -1, -1, 0, 0, 0), 1);  // exactly the table
+    // A texture larger than the object, a bad object, a held lock: 0, nothing drawn.
+    ASSERT_EQ(oxDraw::MakeTunnel(21, 20, 16, 12, -1, -1, -1, 0, 0, 0), 1);
+    EXPECT_EQ(oxDraw::DrawTunnel(0, 0, 0, 0, n), 0);
+    ASSERT_EQ(oxDraw::MakeTunnel(20, 20, 16, 12, -1, -1, -1, 0, 0, 0), 1);
+    EXPECT_EQ(oxDraw::DrawTunnel(0, 0, 0, 0, 511), 0);
+    void* bits = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(platform::Lock(Back(), &bits, &pitch), DD_OK);
+    EXPECT_EQ(oxDraw::DrawTunnel(0, 0, 0, 0, n), 0);
+    EXPECT_FALSE(Object(n)->locked);
+    platform::Unlock(Back());
+    EXPECT_EQ(Px(0, 0), kBackground);
+}
+
+}  // namespace
+
+// ---- the vector kernels against their rule ----
+
+namespace {
+
+using oxDraw::rotate::Mapping;
+using oxDraw::rotate::RotateRow;
+
+TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    std::mt19937 rng(1234);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12};
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    int rows = 0;
+    for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
+        for (int n = 0; n <= 70; ++n)
+            for (int align = 0; align < 4; ++align) {
+                RotateRow r;
+                r.sw = pick(1, 300), r.sh = pick(1, 300);
+                r.step = r.sw + pick(0, 9);
+                r.ox = pick(-400, 400), r.oy = pick(-400, 400);
+                // Positions near 0 (truncation toward zero), ordinary ones, and near the lanes' limit.
+                const int64_t spread = (n % 3 == 0) ? 2000 : (n % 3 == 1) ? 400000 : 1070000000;
+                r.u0 = pick(-spread, spread), r.v0 = pick(-spread, spread);
+                const int angle = static_cast<int>(pick(0, 359));
+                r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
+                r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
+                r.zx = zooms[pick(0, 7)], r.zy = zooms[pick(0, 7)];
+                if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
+                std::vector<int32_t> want(n + 4, 7), sse(n + 4, 7), wide(n + 4, 7);
+                oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);
+                oxDraw::rotate::IndexRowSse2(m, r, sse.data() + align, n);
+                ASSERT_EQ(sse, want) << "SSE2, mapping " << static_cast<int>(m) << " width " << n;
+                if (avx2) {
+                    oxDraw::rotate::IndexRowAvx2(m, r, wide.data() + align, n);
+                    ASSERT_EQ(wide, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n;
+                }
+                ++rows;
+            }
+    EXPECT_GT(rows, 4 * 71 * 4 * 9 / 10);
+}
+
+TEST(RotateKernels, RowsBeyondTheLanesTakeTheRule) {
+    RotateRow r{100, 50, 40, 3, -2, INT64_C(1) << 40, -(INT64_C(1) << 41), 287, 216, 1.0, 1.0};
+    ASSERT_FALSE(oxDraw::rotate::RowFitsLanes(r, 64));
+    for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile}) {
+        std::vector<int32_t> want(64), got(64);
+        oxDraw::rotate::IndexRowScalar(m, r, want.data(), 64);
+        oxDraw::rotate::IndexRow(m, r, got.data(), 64);
+        EXPECT_EQ(got, want);
+        if (m == Mapping::Tile) {
+            for (int32_t i : got) EXPECT_TRUE(i >= 0 && i < 40 * 100 && i % 100 < 50);
+        }
+    }
+}
+
+}  // namespace
