@@ -100,11 +100,19 @@ void GameInit() {
 }
 
 void GameFrame() {
+    // KeyState's record is odd while the key is down. A key pressed again in
+    // the frame after its release reads 3 (held) rather than 1, so a press
+    // is any change from even to odd.
     const int watched[3] = {VK_LEFT, VK_RIGHT, VK_SPACE};
-    for (int k = 0; k < 3; ++k) oxInput::KeyState(watched[k], &STATE.keys[k]);
-    if (STATE.keys[0] == 1) Show(STATE.current - 1);  // 1: just pressed
-    if (STATE.keys[1] == 1) Show(STATE.current + 1);
-    if (STATE.keys[2] == 1) STATE.paused = !STATE.paused;
+    bool pressed[3];
+    for (int k = 0; k < 3; ++k) {
+        const int before = STATE.keys[k];
+        oxInput::KeyState(watched[k], &STATE.keys[k]);
+        pressed[k] = (STATE.keys[k] & 1) && !(before & 1);
+    }
+    if (pressed[0]) Show(STATE.current - 1);
+    if (pressed[1]) Show(STATE.current + 1);
+    if (pressed[2]) STATE.paused = !STATE.paused;
 
     // Whole milliseconds, so a scene's timeline does not drift with float sums.
     if (STATE.paused) SHELL.frame.delta = 0.0f;  // effects that move by the delta hold still

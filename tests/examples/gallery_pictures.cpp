@@ -2,6 +2,9 @@
 // headless backend with the clock moved 100 ms per frame, and its frames at
 // three times must equal the PNGs under tests/gallery/ pixel for pixel.
 //
+// The keys are checked too: Left and Right change the scene (wrapping
+// round), Space holds the picture still and lets it go again.
+//
 // A difference writes <scene>_<ms>.actual.png and <scene>_<ms>.diff.png (the
 // changed pixels red over a dimmed reference) into the working folder and
 // fails with the count of changed pixels. OX_WRITE_GALLERY=1 writes the
@@ -79,15 +82,23 @@ Picture Difference(const Picture& reference, const Picture& actual, int* changed
     return d;
 }
 
-// Runs the gallery from the start of scene `index` and keeps the frames
-// presented at kTimesMs.
-std::vector<Picture> RunScene(int index) {
+void NoBoxes() {
+    for (const auto& box : hl::Boxes()) ADD_FAILURE() << "box: " << box.textSjis;
+}
+
+void StartAt(int index) {
     oxtest::ResetHeadless();
     oxtest::SetProgramDir(OX_BUILD_DIR);  // the gallery's pictures are there
     oxDraw::MOTION = kMotionAtStart;
     oxDraw::WIPE = oxDraw::WipeState{};
     oxDraw::FILTERS = oxDraw::FilterState{};
     hl::SetTime(1000);
+}
+
+// Runs the gallery from the start of scene `index` and keeps the frames
+// presented at kTimesMs.
+std::vector<Picture> RunScene(int index) {
+    StartAt(index);
     std::vector<Picture> shots;
     bool shown = false;
     int frames = 0;
@@ -108,7 +119,7 @@ std::vector<Picture> RunScene(int index) {
         if (frames > 200) ox::SHELL.quitting = 1;  // never hang a test run
     });
     EXPECT_EQ(oxtest::RunWinMain(), 0);
-    for (const auto& box : hl::Boxes()) ADD_FAILURE() << "box: " << box.textSjis;
+    NoBoxes();
     EXPECT_EQ(gallery::Current(), index) << "the scene stayed put";
     return shots;
 }
@@ -156,3 +167,49 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GalleryPictures, ::testing::Range(0, gallery::S
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(gallery::SceneAt(info.param).name);
                          });
+
+TEST(GalleryKeys, LeftAndRightChangeTheSceneAndSpacePauses) {
+    StartAt(0);
+    const int last = gallery::SceneCount() - 1;
+    struct Step {
+        int frame;  // presented frames before the key goes down (and up one frame later)
+        int key;
+        int sceneAfter;
+        bool runningAfter;
+    };
+    const Step steps[] = {
+        {2, VK_RIGHT, 1, true},      {4, VK_LEFT, 0, true},       {6, VK_LEFT, last, true},
+        {8, VK_RIGHT, 0, true},      {10, VK_LEFT, last, true},   {12, VK_SPACE, last, false},
+        {20, VK_SPACE, last, true},
+    };
+    int frames = 0, step = 0;
+    uint64_t presents = platform::PresentCount();
+    std::vector<hl::Frame> pictures;
+    hl::SetPumpHook([&] {
+        if (ox::SHELL.quitting || platform::PresentCount() == presents) return;
+        presents = platform::PresentCount();
+        ++frames;
+        pictures.push_back(hl::LastFrame());
+        for (const Step& s : steps) {
+            if (frames == s.frame) hl::KeyDown(s.key);
+            if (frames == s.frame + 1) hl::KeyUp(s.key);
+            if (frames == s.frame + 2) {  // the frame with the key down has been drawn
+                EXPECT_EQ(gallery::Current(), s.sceneAfter) << "after step " << step;
+                EXPECT_EQ(gallery::Running(), s.runningAfter) << "after step " << step;
+                ++step;
+            }
+        }
+        if (frames == 26) hl::KeyDown(VK_ESCAPE);
+        hl::AdvanceTime(kStepMs);
+        if (frames > 200) ox::SHELL.quitting = 1;
+    });
+    EXPECT_EQ(oxtest::RunWinMain(), 0);
+    NoBoxes();
+    EXPECT_EQ(step, 7) << "every step was checked";
+    ASSERT_GE(pictures.size(), 26u);
+    // Paused from the frame after Space (frame 13) until the second Space.
+    // Frames are numbered from 1; pictures[k - 1] is frame k.
+    EXPECT_EQ(pictures[13].rgb, pictures[19].rgb) << "the picture holds still while paused";
+    EXPECT_NE(pictures[19].rgb, pictures[24].rgb) << "and moves again after the second Space";
+    EXPECT_NE(pictures[2].rgb, pictures[0].rgb) << "Right showed another scene";
+}
