@@ -19,5 +19,9 @@ namespace ox {
 
 // Runs one frame of the main loop (exposed for the benchmarks).
 void RunFrame();
+// Saves the current frame as a new file in the player's pictures folder
+// ($XDG_PICTURES_DIR, else ~/Pictures, in a folder named after the game) and
+// prints where; 1 when saved, 0 (with a line on stderr) when not.
+int TakeScreenshot();
 
 }  // namespace ox
