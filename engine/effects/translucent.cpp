@@ -5,6 +5,7 @@
 
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effect_frame.h"
+#include "engine/effects/effect_params.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
 
@@ -25,11 +26,6 @@ TranslucentState TRANSLUCENT;
 // pixel than tabulated (the table has up to 6144 entries).
 constexpr int64_t kAlphaTableMinPixels = 8192;
 
-// Opacities outside 0..1 (and NaN) would push a channel into its neighbour.
-float ClampOpacity(float a) { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
-// Levels outside 0..31 would read outside the cross-fade table.
-int ClampLevel(int level) { return level < 0 ? 0 : (level > 31 ? 31 : level); }
-
 bool SameMix(const AlphaMix& x, const AlphaMix& y) {
     for (int ch = 0; ch < 3; ++ch)
         if (x.a[ch] != y.a[ch] || x.w[ch] != y.w[ch] || x.shift[ch] != y.shift[ch] || x.max[ch] != y.max[ch])
@@ -40,7 +36,7 @@ bool SameMix(const AlphaMix& x, const AlphaMix& y) {
 int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int sy1, int sx2, int sy2) {
     AlphaMix mix;
     for (int ch = 0; ch < 3; ++ch) {
-        mix.a[ch] = ClampOpacity(opacity[ch]);
+        mix.a[ch] = ClampUnit(opacity[ch]);
         mix.w[ch] = 1.0f - mix.a[ch];  // rounded to single precision when stored
         mix.shift[ch] = DRAW.pf.shift[ch];
         mix.max[ch] = DRAW.pf.max[ch];
