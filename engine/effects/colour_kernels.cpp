@@ -297,46 +297,112 @@ void ColumnSumsScalar(const uint16_t* add, const uint16_t* sub, uint16_t* const 
     }
 }
 
+bool MakeBlurDivide(uint32_t area, BlurDivide* divide) {
+    if (area == 0 || area > 45 * 45) return false;
+    if (area == 1) {
+        *divide = BlurDivide{0, 0xFFFF, 0};
+        return true;
+    }
+    // The largest post-shift whose multiplier, 2^(16 + post) / area rounded
+    // up, still fits in 16 bits.
+    uint32_t post = 0;
+    while (post < 15 && ((uint64_t{1} << (17 + post)) + area - 1) / area <= 65535) ++post;
+    const uint64_t mul = ((uint64_t{1} << (16 + post)) + area - 1) / area;
+    if (mul > 65535) return false;
+    *divide = BlurDivide{static_cast<uint16_t>(mul), 0, post};
+    for (uint32_t sum = 0; sum <= 31 * area; ++sum)
+        if (((sum * mul) >> 16 >> post) != sum / area) return false;
+    return true;
+}
+
+void PrefixSumsScalar(const uint16_t* in, uint16_t* out, size_t n) {
+    uint16_t sum = 0;
+    out[0] = 0;
+    for (size_t x = 0; x < n; ++x) out[x + 1] = sum = static_cast<uint16_t>(sum + in[x]);
+}
+
+void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
+                       const BlurDivide& z, const Layout5& l) {
+    for (size_t c = 0; c < count; ++c) {
+        if (s[c] == 0) continue;
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint32_t sum = static_cast<uint16_t>(prefix[ch][c + nx] - prefix[ch][c]);
+            out |= ((((sum * z.mul) >> 16) >> z.post) + (sum & z.whole)) << l.shift5[ch];
+        }
+        d[c] = static_cast<uint16_t>(out);
+    }
+}
+
 namespace {
-// Column sums of the running blur: at most 45 rows of 31 each per column.
-uint16_t BLUR_COLUMNS[3][kBlurMaxWidth];
+
+// The running blur's column sums (at most 45 rows of 31 each per column) and
+// their prefix sums along the row. Rows of unequal lengths, so that the six
+// streams do not meet at the same offsets within a 4 KiB page (where loads
+// would wait for unrelated stores).
+uint16_t BLUR_COLUMNS[3][kBlurMaxWidth + 320];
+uint16_t BLUR_PREFIX[3][kBlurMaxWidth + 1 + 1000];
+
+// The division of the last area asked for.
+struct {
+    uint32_t area;
+    bool exact;
+    BlurDivide divide;
+} BLUR_DIVIDE{0, false, {}};
+
+// The windows of columns [from, w) of a row, the sums divided in 64 bits: a
+// multiply by 2^40 / area rounded up is exact for sums below 2^16.
+void BlurWindowsWide(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, int from, int w, int nx,
+                     uint64_t area, const Layout5& l) {
+    const uint64_t reciprocal = ((uint64_t{1} << 40) + area - 1) / area;
+    for (int c = from; c < w; ++c) {
+        if (s[c] == 0) continue;
+        const int c0 = c + nx > w ? w - nx : c;
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint64_t sum = static_cast<uint16_t>(prefix[ch][c0 + nx] - prefix[ch][c0]);
+            out |= static_cast<uint32_t>((sum * reciprocal) >> 40) << l.shift5[ch];
+        }
+        d[c] = static_cast<uint16_t>(out);
+    }
+}
+
 }  // namespace
 
 void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrdiff_t dstStep, int w, int h, int nx,
                      int ny, const Layout5& l) {
     uint16_t* const col[3] = {BLUR_COLUMNS[0], BLUR_COLUMNS[1], BLUR_COLUMNS[2]};
-    const ColumnSumsFn sums = Use().columnSums;
-    // The window's sums stay below 45 x 45 x 31 < 2^16; dividing by the area
-    // is a multiply by 2^40 / area rounded up, which is exact for them.
-    const uint64_t area = static_cast<uint64_t>(nx) * static_cast<uint64_t>(ny);
-    const uint64_t reciprocal = ((uint64_t{1} << 40) + area - 1) / area;
+    uint16_t* const prefix[3] = {BLUR_PREFIX[0], BLUR_PREFIX[1], BLUR_PREFIX[2]};
+    const Kernels& k = Use();
+    const uint32_t area = static_cast<uint32_t>(nx * ny);
+    if (BLUR_DIVIDE.area != area) {
+        BLUR_DIVIDE.exact = MakeBlurDivide(area, &BLUR_DIVIDE.divide);
+        BLUR_DIVIDE.area = area;
+    }
     for (int ch = 0; ch < 3; ++ch)
         for (int x = 0; x < w; ++x) col[ch][x] = 0;
-    for (int y = 0; y < ny; ++y) sums(src + y * srcStep, nullptr, col, static_cast<size_t>(w), l);
+    for (int y = 0; y < ny; ++y) k.columnSums(src + y * srcStep, nullptr, col, static_cast<size_t>(w), l);
     int top = 0;  // first row of the current window
     for (int r = 0; r < h; ++r) {
         const int r0 = r + ny > h ? h - ny : r;
         if (r0 != top) {  // the window moves down by one row
-            sums(src + (r0 + ny - 1) * srcStep, src + (r0 - 1) * srcStep, col, static_cast<size_t>(w), l);
+            k.columnSums(src + (r0 + ny - 1) * srcStep, src + (r0 - 1) * srcStep, col, static_cast<size_t>(w), l);
             top = r0;
         }
+        // Sums modulo 2^16: a window's sum, below 2^16, is still the
+        // difference of two of them.
+        const uint16_t* const sums[3] = {col[0], col[1], col[2]};
+        PrefixSums3Sse2(sums, prefix, static_cast<size_t>(w));
         const uint16_t* s = src + r * srcStep;
         uint16_t* d = dst + r * dstStep;
-        uint32_t sum[3] = {0, 0, 0};
-        for (int x = 0; x < nx; ++x)
-            for (int ch = 0; ch < 3; ++ch) sum[ch] += col[ch][x];
-        int left = 0;  // first column of the current window
-        for (int c = 0; c < w; ++c) {
-            const int c0 = c + nx > w ? w - nx : c;
-            if (c0 != left) {
-                for (int ch = 0; ch < 3; ++ch) sum[ch] += col[ch][c0 + nx - 1] - col[ch][c0 - 1];
-                left = c0;
-            }
-            if (s[c] == 0) continue;
-            uint32_t out = 0;
-            for (int ch = 0; ch < 3; ++ch) out |= static_cast<uint32_t>((sum[ch] * reciprocal) >> 40) << l.shift5[ch];
-            d[c] = static_cast<uint16_t>(out);
+        // Columns up to w - nx start their own window; the rest share the last.
+        const int own = w - nx + 1;
+        int from = 0;
+        if (BLUR_DIVIDE.exact) {
+            k.blurWindows(prefix, s, d, static_cast<size_t>(own), static_cast<size_t>(nx), BLUR_DIVIDE.divide, l);
+            from = own;
         }
+        BlurWindowsWide(prefix, s, d, from, w, nx, area, l);
     }
 }
 
@@ -345,10 +411,10 @@ void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrd
 const Kernels& Use() {
     static const Kernels kAvx2{avx2::AddRow,    avx2::SubtractRow, avx2::BrightRow, avx2::GreyRow,
                                avx2::ChannelsRow, avx2::ShadeRow,  avx2::MirrorRow, avx2::SmoothRow,
-                               avx2::Blur2Row,  avx2::ColumnSums};
+                               avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows};
     static const Kernels kSse2{sse2::AddRow,    sse2::SubtractRow, sse2::BrightRow, sse2::GreyRow,
                                sse2::ChannelsRow, sse2::ShadeRow,  sse2::MirrorRow, sse2::SmoothRow,
-                               sse2::Blur2Row,  sse2::ColumnSums};
+                               sse2::Blur2Row,  sse2::ColumnSums,  sse2::BlurWindows};
     return translucent::HasAvx2() ? kAvx2 : kSse2;
 }
 

@@ -116,6 +116,25 @@ void Blur2RowScalar(const uint16_t* a, const uint16_t* b, const uint16_t* s, uin
 void ColumnSumsScalar(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w, const Layout5& layout);
 using ColumnSumsFn = void (*)(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w,
                               const Layout5& layout);
+// Division of a window's sums (at most 45 x 45 x 31, below 2^16) by the
+// window's area: q = ((sum x mul) >> 16 >> post) + (sum AND whole).
+struct BlurDivide {
+    uint16_t mul;
+    uint16_t whole;  // 0xFFFF for an area of 1
+    uint32_t post;
+};
+// False when no such multiplier is exact for every sum up to 31 x area; it is
+// checked against the division for all of them.
+bool MakeBlurDivide(uint32_t area, BlurDivide* divide);
+// out[0] = 0 and out[x + 1] = out[x] + in[x], modulo 2^16.
+void PrefixSumsScalar(const uint16_t* in, uint16_t* out, size_t n);
+// The same for three rows at once.
+void PrefixSums3Sse2(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
+// The blurred pixels of columns [0, count) of a row whose windows start at
+// their own column: prefix[ch][x] is the sum of the column sums before x
+// (modulo 2^16, so that differences are exact), the window nx columns.
+void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
+                       const BlurDivide& divide, const Layout5& layout);
 
 // The vector kernels, one set per instruction set, same arguments as the
 // scalar forms.
@@ -130,7 +149,9 @@ using ColumnSumsFn = void (*)(const uint16_t* add, const uint16_t* sub, uint16_t
     void SmoothRow(const SmoothRows& rows, size_t n, const Layout5& layout);                                      \
     void Blur2Row(const uint16_t* a, const uint16_t* b, const uint16_t* s, uint16_t* d, size_t w,                 \
                   const Layout5& layout);                                                                          \
-    void ColumnSums(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w, const Layout5& layout);
+    void ColumnSums(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w, const Layout5& layout); \
+    void BlurWindows(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,      \
+                     const BlurDivide& divide, const Layout5& layout);
 namespace sse2 {
 OX_COLOUR_KERNELS
 }
@@ -152,6 +173,8 @@ struct Kernels {
     void (*smooth)(const SmoothRows&, size_t, const Layout5&);
     void (*blur2)(const uint16_t*, const uint16_t*, const uint16_t*, uint16_t*, size_t, const Layout5&);
     ColumnSumsFn columnSums;
+    void (*blurWindows)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t, const BlurDivide&,
+                        const Layout5&);
 };
 const Kernels& Use();
 

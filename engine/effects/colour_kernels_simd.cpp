@@ -35,6 +35,37 @@ inline V Reverse(V v) {
 #include "engine/effects/colour_kernels_body.inc"
 }  // namespace sse2
 
+namespace {
+// The block's own prefix in three shifted adds, plus the total carried from
+// the blocks before it; the new carry is its last lane in every lane.
+inline __m128i PrefixBlock(__m128i v, __m128i* carry) {
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    v = _mm_add_epi16(v, *carry);
+    const __m128i last = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 3, 3, 3));
+    *carry = _mm_unpackhi_epi64(last, last);
+    return v;
+}
+}  // namespace
+
+// Eight running sums of each of the three rows at a time, the three carry
+// chains side by side.
+void PrefixSums3Sse2(const uint16_t* const in[3], uint16_t* const out[3], size_t n) {
+    __m128i carry[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    size_t x = 0;
+    for (; x + 8 <= n; x += 8)
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[ch] + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[ch] + x + 1), PrefixBlock(v, &carry[ch]));
+        }
+    for (int ch = 0; ch < 3; ++ch) {
+        out[ch][0] = 0;
+        uint16_t sum = out[ch][x];
+        for (size_t i = x; i < n; ++i) out[ch][i + 1] = sum = static_cast<uint16_t>(sum + in[ch][i]);
+    }
+}
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -79,6 +110,9 @@ inline V Reverse(V v) {
 #else  // no vector kernels: both sets are the scalar forms
 
 namespace oxDraw::colour {
+void PrefixSums3Sse2(const uint16_t* const in[3], uint16_t* const out[3], size_t n) {
+    for (int ch = 0; ch < 3; ++ch) PrefixSumsScalar(in[ch], out[ch], n);
+}
 #define OX_SCALAR_KERNELS                                                                                          \
     void AddRow(const uint16_t* s, uint16_t* d, size_t n, const AddSetup& a) { AddRowScalar(s, d, n, a); }        \
     void SubtractRow(const uint16_t* s, uint16_t* d, size_t n, const Layout5& l) { SubtractRowScalar(s, d, n, l); } \
@@ -94,6 +128,10 @@ namespace oxDraw::colour {
     }                                                                                                              \
     void ColumnSums(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w, const Layout5& l) { \
         ColumnSumsScalar(add, sub, col, w, l);                                                                     \
+    }                                                                                                              \
+    void BlurWindows(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,     \
+                     const BlurDivide& z, const Layout5& l) {                                                      \
+        BlurWindowsScalar(prefix, s, d, count, nx, z, l);                                                          \
     }
 namespace sse2 {
 OX_SCALAR_KERNELS
