@@ -45,8 +45,9 @@ int DrawMirror(int x, int y, int mode, int number, int sx1, int sy1, int sx2, in
     return LockedObjectEffect(x0, y0, number, l, t, r, b, [&](const EffectView& v) {
         const EffectArea& a = v.area;
         if (a.w == 0 || a.h == 0 || (mode < 0 || mode > 3)) return;
-        // The offsets of the clipped rectangle from the unclipped one.
-        const int offsetX = a.sx - l, offsetY = a.sy - t;
+        // The offsets of the clipped rectangle from the unclipped one (on a
+        // mirrored axis the source starts at 0 or later, so they fit).
+        const int offsetX = mirrored ? a.sx - l : 0, offsetY = flipped ? a.sy - t : 0;
         // Leftmost source column of each drawn row.
         const int column = mirrored ? r - 1 - offsetX - (a.w - 1) : a.sx;
         for (int k = 0; k < a.h; ++k) {
