@@ -313,4 +313,75 @@ TEST(ColourKernels, ColumnSumsAddAndTakeAwayComponents) {
     }
 }
 
+// The opacity mix as an integer sum: wherever it is used it must give the
+// double-precision rule for every pair of channel values, over a dense sweep
+// of opacities; and the vector kernel must agree with it on random rows.
+TEST(ColourKernels, AlphaIntegerSumsGiveTheRuleOverADenseSweepOfOpacities) {
+    using namespace oxDraw::translucent;
+    auto mixOf = [](float aR, float aG, float aB) {
+        AlphaMix m;
+        const float a[3] = {aR, aG, aB};
+        for (int ch = 0; ch < 3; ++ch) {
+            m.a[ch] = a[ch];
+            m.w[ch] = 1.0f - a[ch];
+            m.shift[ch] = DRAW.pf.shift[ch];
+            m.max[ch] = DRAW.pf.max[ch];
+        }
+        return m;
+    };
+    for (const Layout* layout : kLayouts) {
+        UseLayout(*layout);
+        std::vector<float> opacities;
+        for (int k = 0; k <= 4096; ++k) opacities.push_back(static_cast<float>(k) / 4096.0f);
+        for (int k = 0; k <= 64; ++k) {
+            const float f = static_cast<float>(k) / 64.0f;
+            opacities.push_back(std::nextafter(f, 0.0f));
+            opacities.push_back(std::nextafter(f, 2.0f));
+        }
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<float> any(0.0f, 1.0f);
+        for (int i = 0; i < 300; ++i) opacities.push_back(any(rng));
+        int exact = 0, searched = 0, refused = 0;
+        for (float a : opacities) {
+            if (!(a >= 0.0f && a <= 1.0f)) continue;
+            const AlphaMix mix = mixOf(a, a, a);
+            AlphaInt rule;
+            const bool proven = MakeAlphaInt(mix, false, &rule);
+            if (!proven && !MakeAlphaInt(mix, true, &rule)) {
+                ++refused;
+                continue;
+            }
+            ++(proven ? exact : searched);
+            for (int ch = 0; ch < 3; ++ch)
+                for (uint32_t sc = 0; sc <= mix.max[ch]; ++sc)
+                    for (uint32_t dc = 0; dc <= mix.max[ch]; ++dc) {
+                        const auto want = static_cast<uint32_t>(static_cast<double>(sc) * static_cast<double>(a) +
+                                                                static_cast<double>(dc) * static_cast<double>(mix.w[ch]));
+                        ASSERT_EQ((sc * rule.A[ch] + dc * rule.B[ch]) >> 26, want)
+                            << "a " << a << " channel " << ch << " s " << sc << " d " << dc;
+                    }
+        }
+        // Every multiple of 1/4096 is proven without a search.
+        EXPECT_GE(exact, 4097);
+        EXPECT_LT(refused, 60) << "exact " << exact << " searched " << searched;
+    }
+    // The vector kernel against the double-precision rule on random rows.
+    for (const Layout* layout : kLayouts) {
+        UseLayout(*layout);
+        for (const auto& a : std::vector<std::array<float, 3>>{{0.0f, 1.0f, 0.5f}, {0.4f, 0.4f, 0.4f}, {0.2f, 0.5f, 0.8f},
+                                                              {0.125f, 0.875f, 0.3f}}) {
+            const AlphaMix mix = mixOf(a[0], a[1], a[2]);
+            AlphaInt rule;
+            ASSERT_TRUE(MakeAlphaInt(mix, true, &rule));
+            auto ref = [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowDirect(s, d, n, mix); };
+            CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowInt(s, d, n, rule); }, 1);
+            if (translucent::HasAvx2())
+                CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowIntAvx2(s, d, n, rule); }, 1);
+        }
+    }
+    // Out of range (callers clamp first): refused.
+    AlphaInt rule;
+    EXPECT_FALSE(MakeAlphaInt(mixOf(1.5f, 0.5f, 0.5f), true, &rule));
+}
+
 }  // namespace

@@ -89,9 +89,20 @@ int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, 
             if (next.w[ch] < 0.0f) next.w[ch] = 0.0f;
         }
     }
-    const auto kernel = HasAvx2() ? AlphaRowAvx2 : AlphaRowDirect;
+    // Stages whose weights are whole multiples of 2^-26 take the integer sum.
+    AlphaInt rule[kMaxStages];
+    bool whole[kMaxStages];
+    const bool avx2 = HasAvx2();
+    for (int k = 0; k < stages; ++k) whole[k] = avx2 && MakeAlphaInt(mix[k], false, &rule[k]);
     return GradientEffect(x, y, vertical, MakeSteps(start, step, stages), number, sx1, sy1, sx2, sy2,
-                          [&](const uint16_t* s, uint16_t* d, size_t n, int k) { kernel(s, d, n, mix[k]); });
+                          [&](const uint16_t* s, uint16_t* d, size_t n, int k) {
+                              if (whole[k])
+                                  AlphaRowIntAvx2(s, d, n, rule[k]);
+                              else if (avx2)
+                                  AlphaRowAvx2(s, d, n, mix[k]);
+                              else
+                                  AlphaRowDirect(s, d, n, mix[k]);
+                          });
 }
 
 int DrawBlendGradient(int x, int y, int levelR, int levelG, int levelB, int vertical, uint16_t start, int step,

@@ -4,6 +4,9 @@
 // destination's own value back wherever the source pixel is 0.
 #include "engine/effects/translucent_kernels.h"
 
+#include <cmath>
+#include <initializer_list>
+
 #include "engine/effects/effect_tables.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -256,6 +259,107 @@ __attribute__((target("avx2"))) void AlphaRowAvx2(const uint16_t* s, uint16_t* d
 }
 #else
 void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) { AlphaRowDirect(s, d, n, m); }
+#endif
+
+// ---- opacity mix as an integer sum ----
+
+namespace {
+
+constexpr double kAlphaScale = 67108864.0;  // 2^26
+
+// The rule for every pair of channel values up to max, by the given weights.
+bool IntRuleHolds(uint32_t A, uint32_t B, float a, float w, uint32_t max) {
+    for (uint32_t sc = 0; sc <= max; ++sc)
+        for (uint32_t dc = 0; dc <= max; ++dc)
+            if (((sc * A + dc * B) >> 26) != MixChannel(sc, dc, a, w)) return false;
+    return true;
+}
+
+// A_c, B_c for one channel; false when none is known to give the rule.
+bool ChannelInt(float a, float w, uint32_t max, bool search, uint32_t* A, uint32_t* B) {
+    if (!(a >= 0.0f && a <= 1.0f && w >= 0.0f && w <= 1.0f) || max > 63) return false;
+    const double sa = static_cast<double>(a) * kAlphaScale, sw = static_cast<double>(w) * kAlphaScale;
+    const double fa = std::floor(sa), fw = std::floor(sw);
+    // 63 x (A + B) must stay below 2^32.
+    auto fits = [](double x, double y) { return 63.0 * (x + y) < 4294967296.0; };
+    if (fa == sa && fw == sw) {
+        if (!fits(sa, sw)) return false;
+        *A = static_cast<uint32_t>(sa), *B = static_cast<uint32_t>(sw);
+        return true;
+    }
+    if (!search) return false;
+    for (double x : {std::ceil(sa), fa})
+        for (double y : {std::ceil(sw), fw})
+            if (fits(x, y) && IntRuleHolds(static_cast<uint32_t>(x), static_cast<uint32_t>(y), a, w, max)) {
+                *A = static_cast<uint32_t>(x), *B = static_cast<uint32_t>(y);
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+bool MakeAlphaInt(const AlphaMix& m, bool search, AlphaInt* rule) {
+    for (int ch = 0; ch < 3; ++ch) {
+        // Channels that share their weights share the answer.
+        int same = -1;
+        for (int k = 0; k < ch; ++k)
+            if (m.a[k] == m.a[ch] && m.w[k] == m.w[ch] && m.max[k] >= m.max[ch]) same = k;
+        if (same >= 0) {
+            rule->A[ch] = rule->A[same], rule->B[ch] = rule->B[same];
+        } else if (!ChannelInt(m.a[ch], m.w[ch], m.max[ch], search, &rule->A[ch], &rule->B[ch])) {
+            return false;
+        }
+        rule->shift[ch] = m.shift[ch];
+        rule->max[ch] = m.max[ch];
+    }
+    return true;
+}
+
+void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) continue;
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint32_t sc = (s[i] >> r.shift[ch]) & r.max[ch];
+            const uint32_t dc = (d[i] >> r.shift[ch]) & r.max[ch];
+            out |= ((sc * r.A[ch] + dc * r.B[ch]) >> 26) << r.shift[ch];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+#if OX_X86
+__attribute__((target("avx2"))) void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    __m128i shift[3];
+    __m256i max[3], A[3], B[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        shift[ch] = _mm_cvtsi32_si128(static_cast<int>(r.shift[ch]));
+        max[ch] = _mm256_set1_epi32(static_cast<int>(r.max[ch]));
+        A[ch] = _mm256_set1_epi32(static_cast<int>(r.A[ch]));
+        B[ch] = _mm256_set1_epi32(static_cast<int>(r.B[ch]));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m256i sv = _mm256_cvtepu16_epi32(sRaw);
+        const __m256i dv = _mm256_cvtepu16_epi32(dRaw);
+        __m256i out = _mm256_setzero_si256();
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(sv, shift[ch]), max[ch]);
+            const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dv, shift[ch]), max[ch]);
+            const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(sc, A[ch]), _mm256_mullo_epi32(dc, B[ch]));
+            out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_srli_epi32(sum, 26), shift[ch]));
+        }
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(packed, dRaw, _mm_cmpeq_epi16(sRaw, zero)));
+    }
+    AlphaRowInt(s + i, d + i, n - i, r);
+}
+#else
+void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) { AlphaRowInt(s, d, n, r); }
 #endif
 
 // ---- dispatch ----

@@ -51,6 +51,24 @@ void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix
 // The rule in double precision, four channel values per instruction.
 void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix);
 
+// The rule as an integer sum: trunc(s_c x a_c + d_c x w_c) =
+// (s_c x A_c + d_c x B_c) >> 26 in 32 bits, with A_c and B_c near a_c x 2^26
+// and w_c x 2^26.
+struct AlphaInt {
+    uint32_t A[3], B[3];
+    uint32_t shift[3];  // channel shift
+    uint32_t max[3];    // channel maximum, 31 or 63
+};
+// True when the integer sum gives the rule for every pair of channel values.
+// Where a_c x 2^26 and w_c x 2^26 are whole numbers (every opacity from 1/8
+// to 7/8, and 0 and 1) that holds by construction: both products and their
+// double sum are then exact multiples of 2^-26. Otherwise, with search set,
+// the nearest whole numbers are tried and kept only when they give the rule
+// for all pairs; without it the answer is false.
+bool MakeAlphaInt(const AlphaMix& mix, bool search, AlphaInt* rule);
+void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+
 // True when the processor runs the AVX2 kernels (checked once) and they are
 // allowed.
 bool HasAvx2();
