@@ -295,8 +295,10 @@ TEST_F(Effects, GradientsStepFromTheStartPosition) {
         {0, 100, 1, {{0, 0}, {1, 0}, {30, 0}, {50, 0}, {68, 0}, {69, 0}}},   // start beyond the last column
         {1, 2, 3, {{0, 0}, {2, 0}, {4, 0}, {5, 1}, {8, 2}, {69, 22}}},       // vertical: by rows
     };
+    for (bool avx2 : {true, false})
     for (const Case& c : cases) {
         for (int blend = 0; blend < 2; ++blend) {
+            translucent::AllowAvx2ForTest(avx2);
             Screen(16, 72, 72);
             Object(5, 70, 70, [](int, int) { return 0xF800u; });
             FillBack(0x001F);
@@ -311,7 +313,8 @@ TEST_F(Effects, GradientsStepFromTheStartPosition) {
                 for (int q : {0, 1, 37, 69}) {
                     const int x = c.vertical ? q : p, y = c.vertical ? p : q;
                     ASSERT_EQ(Back(x, y), want) << "start " << c.start << " step " << c.step << " position " << p
-                                                << " at " << x << "," << y << (blend ? " blend" : " alpha");
+                                                << " at " << x << "," << y << (blend ? " blend" : " alpha")
+                                                << " avx2 " << avx2;
                 }
             }
             TearDown();
@@ -320,7 +323,9 @@ TEST_F(Effects, GradientsStepFromTheStartPosition) {
 }
 
 TEST_F(Effects, GradientPositionsCountFromTheFirstDrawnColumn) {
+    for (bool avx2 : {true, false})
     for (int blend = 0; blend < 2; ++blend) {
+        translucent::AllowAvx2ForTest(avx2);
         Screen(16, 72, 8);
         // Column 1 of the drawn part is transparent: it still takes its step.
         Object(5, 70, 4, [](int x, int) { return x == 6 ? 0u : 0xF800u; });

@@ -3,6 +3,7 @@
 // transparent runs, unaligned starts and every kind of width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -382,6 +383,61 @@ TEST(ColourKernels, AlphaIntegerSumsGiveTheRuleOverADenseSweepOfOpacities) {
     // Out of range (callers clamp first): refused.
     AlphaInt rule;
     EXPECT_FALSE(MakeAlphaInt(mixOf(1.5f, 0.5f, 0.5f), true, &rule));
+}
+
+// Rows whose every pixel has its own weights (horizontal gradients) against
+// the one-weight rules applied pixel by pixel.
+TEST(ColourKernels, PerPixelWeightsMatchTheirOneWeightRules) {
+    using namespace oxDraw::translucent;
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> level(0, 31), stage(0, 32);
+    for (const Layout* layout : kLayouts) {
+        UseLayout(*layout);
+        const Layout5 l = Current();
+        // Cross-fade: level indices drawn at random for every lane.
+        std::vector<uint16_t> sourceLoss[3], destLoss[3];
+        std::vector<std::array<int, 3>> levels(801 + 8);
+        for (auto& v : levels) v = {level(rng), level(rng), level(rng)};
+        for (int ch = 0; ch < 3; ++ch)
+            for (const auto& v : levels) {
+                sourceLoss[ch].push_back(static_cast<uint16_t>(v[ch] << l.shift5[ch]));
+                destLoss[ch].push_back(static_cast<uint16_t>((31 - v[ch]) << l.shift5[ch]));
+            }
+        FadeLanes lanes{l, {sourceLoss[0].data(), sourceLoss[1].data(), sourceLoss[2].data()},
+                        {destLoss[0].data(), destLoss[1].data(), destLoss[2].data()}};
+        auto fadeRef = [&](const uint16_t* s, uint16_t* d, size_t n) {
+            for (size_t i = 0; i < n; ++i) FadeRowTable(s + i, d + i, 1, levels[i].data());
+        };
+        CompareAll(fadeRef, [&](const uint16_t* s, uint16_t* d, size_t n) { FadeRowLanesScalar(s, d, n, lanes); },
+                   [&](const uint16_t* s, uint16_t* d, size_t n) { sse2::FadeRowLanes(s, d, n, lanes); },
+                   [&](const uint16_t* s, uint16_t* d, size_t n) { avx2::FadeRowLanes(s, d, n, lanes); }, 1);
+
+        // Opacity: the stages of a gradient from opacities 0.25, 0.5, 0.75.
+        std::vector<AlphaMix> mixes(33);
+        std::vector<AlphaInt> rules(33);
+        for (int k = 0; k <= 32; ++k)
+            for (int ch = 0; ch < 3; ++ch) {
+                const float w = std::max(0.0f, (1.0f - 0.25f * static_cast<float>(ch + 1)) - 0.03125f * static_cast<float>(k));
+                mixes[k].w[ch] = w;
+                mixes[k].a[ch] = 1.0f - w;
+                mixes[k].shift[ch] = DRAW.pf.shift[ch];
+                mixes[k].max[ch] = DRAW.pf.max[ch];
+            }
+        for (int k = 0; k <= 32; ++k) ASSERT_TRUE(MakeAlphaInt(mixes[k], false, &rules[k])) << k;
+        std::vector<int> stages(801 + 8);
+        for (auto& k : stages) k = stage(rng);
+        std::vector<uint32_t> A[3], B[3];
+        for (int ch = 0; ch < 3; ++ch)
+            for (int k : stages) A[ch].push_back(rules[k].A[ch]), B[ch].push_back(rules[k].B[ch]);
+        AlphaLanes alpha{{A[0].data(), A[1].data(), A[2].data()}, {B[0].data(), B[1].data(), B[2].data()}, {}, {}};
+        for (int ch = 0; ch < 3; ++ch) alpha.shift[ch] = DRAW.pf.shift[ch], alpha.max[ch] = DRAW.pf.max[ch];
+        auto alphaRef = [&](const uint16_t* s, uint16_t* d, size_t n) {
+            for (size_t i = 0; i < n; ++i) AlphaRowDirect(s + i, d + i, 1, mixes[stages[i]]);
+        };
+        CompareRows(alphaRef, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowLanes(s, d, n, alpha); }, 1);
+        if (translucent::HasAvx2())
+            CompareRows(alphaRef, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowLanesAvx2(s, d, n, alpha); }, 1);
+    }
 }
 
 }  // namespace

@@ -129,6 +129,20 @@ void GreyRowScalar(const uint16_t* s, uint16_t* d, size_t n, const Layout5& l) {
     }
 }
 
+// ---- cross-fade with its own level indices for every pixel ----
+
+void FadeRowLanesScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeLanes& f) {
+    const Layout5& l = f.layout;
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) continue;
+        const uint16_t sv = Splittable(s[i], l), dv = Splittable(d[i], l);
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            out |= SubFloor(sv & l.field[ch], f.sourceLoss[ch][i]) + SubFloor(dv & l.field[ch], f.destLoss[ch][i]);
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
 // ---- kept channels ----
 
 void ChannelsRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t mask) {
@@ -410,10 +424,10 @@ void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrd
 
 const Kernels& Use() {
     static const Kernels kAvx2{avx2::AddRow,    avx2::SubtractRow, avx2::BrightRow, avx2::GreyRow,
-                               avx2::ChannelsRow, avx2::ShadeRow,  avx2::MirrorRow, avx2::SmoothRow,
+                               avx2::ChannelsRow, avx2::FadeRowLanes, avx2::ShadeRow,  avx2::MirrorRow, avx2::SmoothRow,
                                avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows};
     static const Kernels kSse2{sse2::AddRow,    sse2::SubtractRow, sse2::BrightRow, sse2::GreyRow,
-                               sse2::ChannelsRow, sse2::ShadeRow,  sse2::MirrorRow, sse2::SmoothRow,
+                               sse2::ChannelsRow, sse2::FadeRowLanes, sse2::ShadeRow,  sse2::MirrorRow, sse2::SmoothRow,
                                sse2::Blur2Row,  sse2::ColumnSums,  sse2::BlurWindows};
     return translucent::HasAvx2() ? kAvx2 : kSse2;
 }

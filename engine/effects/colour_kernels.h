@@ -49,6 +49,16 @@ void BrightRowScalar(const uint16_t* s, uint16_t* d, size_t n, const BrightSetup
 void GreyRowTable(const uint16_t* s, uint16_t* d, size_t n, const uint32_t shift5[3]);
 void GreyRowScalar(const uint16_t* s, uint16_t* d, size_t n, const Layout5& layout);
 
+// ---- cross-fade with its own level indices for every pixel ----
+// Lane i: per 5-bit channel max(s - L, 0) + max(d - (31 - L), 0) with
+// sourceLoss[ch][i] = L placed and destLoss[ch][i] = 31 - L placed.
+struct FadeLanes {
+    Layout5 layout;
+    const uint16_t* sourceLoss[3];
+    const uint16_t* destLoss[3];
+};
+void FadeRowLanesScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeLanes& lanes);
+
 // ---- kept channels: s AND mask ----
 void ChannelsRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t mask);
 
@@ -144,6 +154,7 @@ void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint1
     void BrightRow(const uint16_t* s, uint16_t* d, size_t n, const BrightSetup& setup);                           \
     void GreyRow(const uint16_t* s, uint16_t* d, size_t n, const Layout5& layout);                                \
     void ChannelsRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t mask);                                    \
+    void FadeRowLanes(const uint16_t* s, uint16_t* d, size_t n, const FadeLanes& lanes);                          \
     void ShadeRow(const uint16_t* s, uint16_t* d, size_t n, const ShadeSetup& setup);                             \
     void MirrorRow(const uint16_t* s, uint16_t* d, size_t n, bool reversed);                                      \
     void SmoothRow(const SmoothRows& rows, size_t n, const Layout5& layout);                                      \
@@ -168,6 +179,7 @@ struct Kernels {
     void (*bright)(const uint16_t*, uint16_t*, size_t, const BrightSetup&);
     void (*grey)(const uint16_t*, uint16_t*, size_t, const Layout5&);
     void (*channels)(const uint16_t*, uint16_t*, size_t, uint16_t);
+    void (*fadeLanes)(const uint16_t*, uint16_t*, size_t, const FadeLanes&);
     void (*shade)(const uint16_t*, uint16_t*, size_t, const ShadeSetup&);
     void (*mirror)(const uint16_t*, uint16_t*, size_t, bool);
     void (*smooth)(const SmoothRows&, size_t, const Layout5&);

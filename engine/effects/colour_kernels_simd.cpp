@@ -119,6 +119,7 @@ void PrefixSums3Sse2(const uint16_t* const in[3], uint16_t* const out[3], size_t
     void BrightRow(const uint16_t* s, uint16_t* d, size_t n, const BrightSetup& b) { BrightRowScalar(s, d, n, b); } \
     void GreyRow(const uint16_t* s, uint16_t* d, size_t n, const Layout5& l) { GreyRowScalar(s, d, n, l); }       \
     void ChannelsRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t m) { ChannelsRowScalar(s, d, n, m); }     \
+    void FadeRowLanes(const uint16_t* s, uint16_t* d, size_t n, const FadeLanes& f) { FadeRowLanesScalar(s, d, n, f); } \
     void ShadeRow(const uint16_t* s, uint16_t* d, size_t n, const ShadeSetup& z) { ShadeRowScalar(s, d, n, z); }  \
     void MirrorRow(const uint16_t* s, uint16_t* d, size_t n, bool r) { MirrorRowScalar(s, d, n, r); }             \
     void SmoothRow(const SmoothRows& rows, size_t n, const Layout5& l) { SmoothRowScalar(rows, n, l); }           \

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/draw/draw_state.h"
+#include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_frame.h"
 #include "engine/effects/effect_params.h"
 #include "engine/effects/effects.h"
@@ -40,6 +41,15 @@ struct Steps {
 };
 
 Steps MakeSteps(uint16_t start, int step, int stages) { return Steps{start, std::max(step, 1), stages - 1}; }
+
+// Per-column weights of a horizontal gradient, the same on every row.
+constexpr int kMaxColumns = 16384;  // no surface is wider
+struct GradientColumns {
+    uint32_t A[3][kMaxColumns], B[3][kMaxColumns];  // integer opacity sums (AlphaInt)
+    uint16_t sourceLoss[3][kMaxColumns];            // level index L placed
+    uint16_t destLoss[3][kMaxColumns];              // 31 - L placed
+};
+GradientColumns COLUMNS;
 
 // Draws a row of w pixels as runs of one stage each; run(s, d, n, stage).
 template <class Run>
@@ -93,8 +103,27 @@ int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, 
     AlphaInt rule[kMaxStages];
     bool whole[kMaxStages];
     const bool avx2 = HasAvx2();
-    for (int k = 0; k < stages; ++k) whole[k] = avx2 && MakeAlphaInt(mix[k], false, &rule[k]);
-    return GradientEffect(x, y, vertical, MakeSteps(start, step, stages), number, sx1, sy1, sx2, sy2,
+    bool allWhole = avx2;
+    for (int k = 0; k < stages; ++k) allWhole = (whole[k] = avx2 && MakeAlphaInt(mix[k], false, &rule[k])) && allWhole;
+    const Steps steps = MakeSteps(start, step, stages);
+    if (!vertical && allWhole) {
+        // Every column its own weights, so that short runs stay in vectors.
+        AlphaLanes lanes;
+        for (int ch = 0; ch < 3; ++ch) {
+            lanes.A[ch] = COLUMNS.A[ch], lanes.B[ch] = COLUMNS.B[ch];
+            lanes.shift[ch] = rule[0].shift[ch], lanes.max[ch] = rule[0].max[ch];
+        }
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2, [&](const uint16_t* s, uint16_t* d, int w, int r) {
+            if (r == 0)
+                for (int p = 0; p < w; ++p)
+                    for (int ch = 0; ch < 3; ++ch) {
+                        COLUMNS.A[ch][p] = rule[steps.At(p)].A[ch];
+                        COLUMNS.B[ch][p] = rule[steps.At(p)].B[ch];
+                    }
+            AlphaRowLanesAvx2(s, d, static_cast<size_t>(w), lanes);
+        });
+    }
+    return GradientEffect(x, y, vertical, steps, number, sx1, sy1, sx2, sy2,
                           [&](const uint16_t* s, uint16_t* d, size_t n, int k) {
                               if (whole[k])
                                   AlphaRowIntAvx2(s, d, n, rule[k]);
@@ -122,6 +151,23 @@ int DrawBlendGradient(int x, int y, int levelR, int levelG, int levelB, int vert
                               [&](const uint16_t* s, uint16_t* d, size_t n, int k) {
                                   FadeRowTable(s, d, n, levelIndex[k]);
                               });
+    colour::Layout5 layout;
+    if (!vertical && colour::MakeLayout5(DRAW.pf.mask, &layout)) {
+        // Every column its own level indices, so that short runs stay in vectors.
+        colour::FadeLanes lanes{layout, {}, {}};
+        for (int ch = 0; ch < 3; ++ch) lanes.sourceLoss[ch] = COLUMNS.sourceLoss[ch], lanes.destLoss[ch] = COLUMNS.destLoss[ch];
+        const auto kernel = colour::Use().fadeLanes;
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2, [&](const uint16_t* s, uint16_t* d, int w, int r) {
+            if (r == 0)
+                for (int p = 0; p < w; ++p)
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const uint32_t level = static_cast<uint32_t>(levelIndex[steps.At(p)][ch]);
+                        COLUMNS.sourceLoss[ch][p] = static_cast<uint16_t>(level << layout.shift5[ch]);
+                        COLUMNS.destLoss[ch][p] = static_cast<uint16_t>((31 - level) << layout.shift5[ch]);
+                    }
+            kernel(s, d, static_cast<size_t>(w), lanes);
+        });
+    }
     const FadeRowFn kernel = FadeRow();
     return GradientEffect(x, y, vertical, steps, number, sx1, sy1, sx2, sy2,
                           [&](const uint16_t* s, uint16_t* d, size_t n, int k) { kernel(s, d, n, setup[k]); });

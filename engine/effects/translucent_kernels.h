@@ -68,6 +68,16 @@ struct AlphaInt {
 bool MakeAlphaInt(const AlphaMix& mix, bool search, AlphaInt* rule);
 void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
 void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+// The integer sum with its own weights for every pixel of the row: lane i
+// takes A[ch][i] and B[ch][i] (each pair one that AlphaRowInt holds for);
+// shift and max as in AlphaInt.
+struct AlphaLanes {
+    const uint32_t* A[3];
+    const uint32_t* B[3];
+    uint32_t shift[3], max[3];
+};
+void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
+void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
 
 // True when the processor runs the AVX2 kernels (checked once) and they are
 // allowed.
