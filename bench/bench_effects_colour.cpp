@@ -72,26 +72,11 @@ EFFECT_BENCH_SSE2(DrawBlur9, DrawBlur(0, 0, 9, n, 0, 0, W, H));
 void BM_Memcpy(benchmark::State& state) { RunMemcpy(state); }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
-// SDL's software additive blend of the sprite with colour key 0.
-void BM_SdlAdd(benchmark::State& state) {
-    const Data& data = Pixels();
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
-    if (!src || !dst) {
-        state.SkipWithError("SDL surfaces");
-        return;
-    }
-    for (int y = 0; y < H; ++y) {
-        std::memcpy(static_cast<uint8_t*>(src->pixels) + y * src->pitch, data.sprite.data() + y * W, W * 2);
-        std::memcpy(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch, data.back.data() + y * W, W * 2);
-    }
-    SDL_SetColorKey(src, SDL_TRUE, 0);
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_ADD);
-    for (auto _ : state) benchmark::DoNotOptimize(SDL_BlitSurface(src, nullptr, dst, nullptr));
-    state.SetItemsProcessed(state.iterations() * W * H);
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
-}
+// SDL's software additive blend of the sprite with colour key 0, with and
+// without its run-length coding.
+void BM_SdlAdd(benchmark::State& state) { RunSdlBlit(state, SDL_BLENDMODE_ADD, 255, true, false); }
+void BM_SdlAddRle(benchmark::State& state) { RunSdlBlit(state, SDL_BLENDMODE_ADD, 255, true, true); }
+BENCHMARK(BM_SdlAddRle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlAdd)->Unit(benchmark::kMicrosecond);
 
 #if OX_HAVE_PIXMAN

@@ -3,6 +3,7 @@
 // back buffer of random pixels, on the headless backend; and memcpy of the
 // same bytes, the yardstick every effect is measured against in its run.
 #pragma once
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -78,6 +79,32 @@ inline void RunMemcpy(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * W * H);
+}
+
+// SDL's software blit of the sprite over the back buffer in the given blend
+// mode: alpha is the surface alpha modulation, key the colour key 0, rle its
+// run-length coding.
+inline void RunSdlBlit(benchmark::State& state, SDL_BlendMode mode, int alpha, bool key, bool rle) {
+    const Data& data = Pixels();
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
+    if (!src || !dst) {
+        state.SkipWithError("SDL surfaces");
+        return;
+    }
+    for (int y = 0; y < H; ++y) {
+        std::memcpy(static_cast<uint8_t*>(src->pixels) + y * src->pitch, data.sprite.data() + y * W, W * 2);
+        std::memcpy(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch, data.back.data() + y * W, W * 2);
+    }
+    if (key) SDL_SetColorKey(src, SDL_TRUE, 0);
+    SDL_SetSurfaceRLE(src, rle ? 1 : 0);
+    SDL_SetSurfaceBlendMode(src, mode);
+    SDL_SetSurfaceAlphaMod(src, static_cast<Uint8>(alpha));
+    SDL_BlitSurface(src, nullptr, dst, nullptr);  // RLE coding happens on the first blit
+    for (auto _ : state) benchmark::DoNotOptimize(SDL_BlitSurface(src, nullptr, dst, nullptr));
+    state.SetItemsProcessed(state.iterations() * W * H);
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
 }
 
 }  // namespace effectbench

@@ -429,7 +429,7 @@ TEST(ColourKernels, PerPixelWeightsMatchTheirOneWeightRules) {
         std::vector<uint32_t> A[3], B[3];
         for (int ch = 0; ch < 3; ++ch)
             for (int k : stages) A[ch].push_back(rules[k].A[ch]), B[ch].push_back(rules[k].B[ch]);
-        AlphaLanes alpha{{A[0].data(), A[1].data(), A[2].data()}, {B[0].data(), B[1].data(), B[2].data()}, {}, {}};
+        AlphaLanes alpha{{A[0].data(), A[1].data(), A[2].data()}, {B[0].data(), B[1].data(), B[2].data()}, {}, {}, 1};
         for (int ch = 0; ch < 3; ++ch) alpha.shift[ch] = DRAW.pf.shift[ch], alpha.max[ch] = DRAW.pf.max[ch];
         auto alphaRef = [&](const uint16_t* s, uint16_t* d, size_t n) {
             for (size_t i = 0; i < n; ++i) AlphaRowDirect(s + i, d + i, 1, mixes[stages[i]]);

@@ -109,6 +109,7 @@ int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, 
     if (!vertical && allWhole) {
         // Every column its own weights, so that short runs stay in vectors.
         AlphaLanes lanes;
+        lanes.step = 1;
         for (int ch = 0; ch < 3; ++ch) {
             lanes.A[ch] = COLUMNS.A[ch], lanes.B[ch] = COLUMNS.B[ch];
             lanes.shift[ch] = rule[0].shift[ch], lanes.max[ch] = rule[0].max[ch];

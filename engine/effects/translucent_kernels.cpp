@@ -316,17 +316,30 @@ bool MakeAlphaInt(const AlphaMix& m, bool search, AlphaInt* rule) {
     return true;
 }
 
-void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
-    for (size_t i = 0; i < n; ++i) {
-        if (s[i] == 0) continue;
-        uint32_t out = 0;
+namespace {
+// The lanes of one rule: every pixel takes the same pair.
+struct UniformLanes {
+    uint32_t A[3][8], B[3][8];  // eight copies, so that a vector load reads them
+    AlphaLanes lanes;
+    explicit UniformLanes(const AlphaInt& r) {
         for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t sc = (s[i] >> r.shift[ch]) & r.max[ch];
-            const uint32_t dc = (d[i] >> r.shift[ch]) & r.max[ch];
-            out |= ((sc * r.A[ch] + dc * r.B[ch]) >> 26) << r.shift[ch];
+            for (int i = 0; i < 8; ++i) A[ch][i] = r.A[ch], B[ch][i] = r.B[ch];
+            lanes.A[ch] = A[ch], lanes.B[ch] = B[ch];
+            lanes.shift[ch] = r.shift[ch], lanes.max[ch] = r.max[ch];
         }
-        d[i] = static_cast<uint16_t>(out);
+        lanes.step = 0;
     }
+};
+}  // namespace
+
+void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    const UniformLanes u(r);
+    AlphaRowLanes(s, d, n, u.lanes);
+}
+
+void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    const UniformLanes u(r);
+    AlphaRowLanesAvx2(s, d, n, u.lanes);
 }
 
 void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r) {
@@ -336,7 +349,7 @@ void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r
         for (int ch = 0; ch < 3; ++ch) {
             const uint32_t sc = (s[i] >> r.shift[ch]) & r.max[ch];
             const uint32_t dc = (d[i] >> r.shift[ch]) & r.max[ch];
-            out |= ((sc * r.A[ch][i] + dc * r.B[ch][i]) >> 26) << r.shift[ch];
+            out |= ((sc * r.A[ch][i * r.step] + dc * r.B[ch][i * r.step]) >> 26) << r.shift[ch];
         }
         d[i] = static_cast<uint16_t>(out);
     }
@@ -360,8 +373,8 @@ __attribute__((target("avx2"))) void AlphaRowLanesAvx2(const uint16_t* s, uint16
         const __m256i dv = _mm256_cvtepu16_epi32(dRaw);
         __m256i out = _mm256_setzero_si256();
         for (int ch = 0; ch < 3; ++ch) {
-            const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.A[ch] + i));
-            const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.B[ch] + i));
+            const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.A[ch] + i * r.step));
+            const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.B[ch] + i * r.step));
             const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(sv, shift[ch]), max[ch]);
             const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dv, shift[ch]), max[ch]);
             const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(sc, A), _mm256_mullo_epi32(dc, B));
@@ -371,40 +384,11 @@ __attribute__((target("avx2"))) void AlphaRowLanesAvx2(const uint16_t* s, uint16
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(packed, dRaw, _mm_cmpeq_epi16(sRaw, zero)));
     }
     AlphaLanes rest = r;
-    for (int ch = 0; ch < 3; ++ch) rest.A[ch] += i, rest.B[ch] += i;
+    for (int ch = 0; ch < 3; ++ch) rest.A[ch] += i * r.step, rest.B[ch] += i * r.step;
     AlphaRowLanes(s + i, d + i, n - i, rest);
 }
 
-__attribute__((target("avx2"))) void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
-    __m128i shift[3];
-    __m256i max[3], A[3], B[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        shift[ch] = _mm_cvtsi32_si128(static_cast<int>(r.shift[ch]));
-        max[ch] = _mm256_set1_epi32(static_cast<int>(r.max[ch]));
-        A[ch] = _mm256_set1_epi32(static_cast<int>(r.A[ch]));
-        B[ch] = _mm256_set1_epi32(static_cast<int>(r.B[ch]));
-    }
-    const __m128i zero = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m256i sv = _mm256_cvtepu16_epi32(sRaw);
-        const __m256i dv = _mm256_cvtepu16_epi32(dRaw);
-        __m256i out = _mm256_setzero_si256();
-        for (int ch = 0; ch < 3; ++ch) {
-            const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(sv, shift[ch]), max[ch]);
-            const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dv, shift[ch]), max[ch]);
-            const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(sc, A[ch]), _mm256_mullo_epi32(dc, B[ch]));
-            out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_srli_epi32(sum, 26), shift[ch]));
-        }
-        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(packed, dRaw, _mm_cmpeq_epi16(sRaw, zero)));
-    }
-    AlphaRowInt(s + i, d + i, n - i, r);
-}
 #else
-void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) { AlphaRowInt(s, d, n, r); }
 void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r) { AlphaRowLanes(s, d, n, r); }
 #endif
 

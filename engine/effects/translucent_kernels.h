@@ -68,13 +68,15 @@ struct AlphaInt {
 bool MakeAlphaInt(const AlphaMix& mix, bool search, AlphaInt* rule);
 void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
 void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
-// The integer sum with its own weights for every pixel of the row: lane i
-// takes A[ch][i] and B[ch][i] (each pair one that AlphaRowInt holds for);
-// shift and max as in AlphaInt.
+// The integer sum with its own weights for every pixel of the row: pixel i
+// takes A[ch][i x step] and B[ch][i x step] (each pair one that AlphaRowInt
+// holds for; step 0 gives every pixel the first pair); shift and max as in
+// AlphaInt.
 struct AlphaLanes {
     const uint32_t* A[3];
     const uint32_t* B[3];
     uint32_t shift[3], max[3];
+    size_t step;  // 1, or 0 for one pair for the whole row
 };
 void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
 void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
