@@ -440,4 +440,71 @@ TEST(ColourKernels, PerPixelWeightsMatchTheirOneWeightRules) {
     }
 }
 
+// The prefix sums and the window division of the running blur on rows of
+// every width, against the scalar forms and the plain division.
+TEST(ColourKernels, BlurPrefixSumsAndWindowsMatchTheirScalarForms) {
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> column(0, 45 * 31);
+    for (const Layout* layout : kLayouts) {
+        UseLayout(*layout);
+        const Layout5 l = Current();
+        for (size_t width : kWidths) {
+            std::vector<uint16_t> col[3], want[3], got[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                for (size_t x = 0; x < width + 3; ++x) col[ch].push_back(static_cast<uint16_t>(column(rng)));
+                want[ch].assign(width + 2, 0xAAAA);
+                got[ch].assign(width + 2, 0xAAAA);
+                PrefixSumsScalar(col[ch].data() + 3, want[ch].data(), width);
+            }
+            const uint16_t* const in[3] = {col[0].data() + 3, col[1].data() + 3, col[2].data() + 3};
+            uint16_t* const out[3] = {got[0].data(), got[1].data(), got[2].data()};
+            PrefixSums3Sse2(in, out, width);
+            for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(got[ch], want[ch]) << "width " << width;
+
+            for (int nx : {1, 2, 3, 9, 45}) {
+                if (static_cast<size_t>(nx) > width) continue;
+                for (int ny : {1, 4, 45}) {
+                    BlurDivide divide;
+                    const uint32_t area = static_cast<uint32_t>(nx * ny);
+                    if (!MakeBlurDivide(area, &divide)) continue;
+                    const size_t count = width - nx + 1;
+                    Rows rows(rng, width + 8);
+                    // Window sums no larger than the area allows.
+                    std::vector<uint16_t> sums[3];
+                    for (int ch = 0; ch < 3; ++ch) {
+                        std::uniform_int_distribution<int> part(0, static_cast<int>(31 * ny));
+                        std::vector<uint16_t> c(width);
+                        for (auto& v : c) v = static_cast<uint16_t>(part(rng));
+                        sums[ch].assign(width + 1, 0);
+                        PrefixSumsScalar(c.data(), sums[ch].data(), width);
+                    }
+                    const uint16_t* const prefix[3] = {sums[0].data(), sums[1].data(), sums[2].data()};
+                    std::vector<uint16_t> ref = rows.d;
+                    for (size_t c = 0; c < count; ++c) {
+                        if (rows.s[c] == 0) continue;
+                        uint32_t v = 0;
+                        for (int ch = 0; ch < 3; ++ch)
+                            v |= (static_cast<uint16_t>(prefix[ch][c + nx] - prefix[ch][c]) / area) << l.shift5[ch];
+                        ref[c] = static_cast<uint16_t>(v);
+                    }
+                    using Kernel = void (*)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t,
+                                            const BlurDivide&, const Layout5&);
+                    std::vector<Kernel> kernels = {BlurWindowsScalar, sse2::BlurWindows};
+                    if (translucent::HasAvx2()) kernels.push_back(avx2::BlurWindows);
+                    for (Kernel kernel : kernels) {
+                        std::vector<uint16_t> d = rows.d;
+                        kernel(prefix, rows.s.data(), d.data(), count, static_cast<size_t>(nx), divide, l);
+                        ASSERT_EQ(d, ref) << "width " << width << " window " << nx << "x" << ny;
+                    }
+                }
+            }
+        }
+    }
+    // Areas whose 16-bit division is not exact are refused (the wide one serves).
+    BlurDivide divide;
+    EXPECT_FALSE(MakeBlurDivide(0, &divide));
+    EXPECT_FALSE(MakeBlurDivide(46 * 46, &divide));
+    EXPECT_TRUE(MakeBlurDivide(81, &divide));
+}
+
 }  // namespace
