@@ -370,12 +370,14 @@ TEST(ColourKernels, AlphaIntegerSumsGiveTheRuleOverADenseSweepOfOpacities) {
     for (const Layout* layout : kLayouts) {
         UseLayout(*layout);
         for (const auto& a : std::vector<std::array<float, 3>>{{0.0f, 1.0f, 0.5f}, {0.4f, 0.4f, 0.4f}, {0.2f, 0.5f, 0.8f},
-                                                              {0.125f, 0.875f, 0.3f}}) {
+                                                              {0.125f, 0.875f, 0.3f}, {1.0f, 1.0f, 1.0f},
+                                                              {0.01f, 0.99f, 1e-6f}}) {
             const AlphaMix mix = mixOf(a[0], a[1], a[2]);
             AlphaInt rule;
             ASSERT_TRUE(MakeAlphaInt(mix, true, &rule));
             auto ref = [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowDirect(s, d, n, mix); };
             CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowInt(s, d, n, rule); }, 1);
+            CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowIntSse2(s, d, n, rule); }, 1);
             if (translucent::HasAvx2())
                 CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowIntAvx2(s, d, n, rule); }, 1);
         }

@@ -103,10 +103,10 @@ int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, 
     AlphaInt rule[kMaxStages];
     bool whole[kMaxStages];
     const bool avx2 = HasAvx2();
-    bool allWhole = avx2;
-    for (int k = 0; k < stages; ++k) allWhole = (whole[k] = avx2 && MakeAlphaInt(mix[k], false, &rule[k])) && allWhole;
+    bool allWhole = true;
+    for (int k = 0; k < stages; ++k) allWhole = (whole[k] = MakeAlphaInt(mix[k], false, &rule[k])) && allWhole;
     const Steps steps = MakeSteps(start, step, stages);
-    if (!vertical && allWhole) {
+    if (!vertical && allWhole && avx2) {
         // Every column its own weights, so that short runs stay in vectors.
         AlphaLanes lanes;
         lanes.step = 1;
@@ -127,7 +127,7 @@ int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, 
     return GradientEffect(x, y, vertical, steps, number, sx1, sy1, sx2, sy2,
                           [&](const uint16_t* s, uint16_t* d, size_t n, int k) {
                               if (whole[k])
-                                  AlphaRowIntAvx2(s, d, n, rule[k]);
+                                  (avx2 ? AlphaRowIntAvx2 : AlphaRowIntSse2)(s, d, n, rule[k]);
                               else if (avx2)
                                   AlphaRowAvx2(s, d, n, mix[k]);
                               else

@@ -45,23 +45,22 @@ int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int s
         mix.shift[ch] = DRAW.pf.shift[ch];
         mix.max[ch] = DRAW.pf.max[ch];
     }
-    if (HasAvx2()) {
-        // The integer sum where it is known to give the rule (the search over
-        // all channel pairs is kept for repeated opacities), else the rule in
-        // double precision.
-        if (!TRANSLUCENT.intSought || !SameMix(TRANSLUCENT.intMix, mix)) {
-            TRANSLUCENT.intFound = MakeAlphaInt(mix, true, &TRANSLUCENT.intRule) ? 1 : 0;
-            TRANSLUCENT.intMix = mix;
-            TRANSLUCENT.intSought = 1;
-        }
-        if (TRANSLUCENT.intFound) {
-            const AlphaInt rule = TRANSLUCENT.intRule;
-            return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
-                                [&](const uint16_t* s, uint16_t* d, int w, int) { AlphaRowIntAvx2(s, d, w, rule); });
-        }
+    // The integer sum where it is known to give the rule (the search over all
+    // channel pairs is kept for repeated opacities).
+    if (!TRANSLUCENT.intSought || !SameMix(TRANSLUCENT.intMix, mix)) {
+        TRANSLUCENT.intFound = MakeAlphaInt(mix, true, &TRANSLUCENT.intRule) ? 1 : 0;
+        TRANSLUCENT.intMix = mix;
+        TRANSLUCENT.intSought = 1;
+    }
+    if (TRANSLUCENT.intFound) {
+        const AlphaInt rule = TRANSLUCENT.intRule;
+        const auto kernel = HasAvx2() ? AlphaRowIntAvx2 : AlphaRowIntSse2;
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                            [&](const uint16_t* s, uint16_t* d, int w, int) { kernel(s, d, w, rule); });
+    }
+    if (HasAvx2())
         return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
                             [&](const uint16_t* s, uint16_t* d, int w, int) { AlphaRowAvx2(s, d, w, mix); });
-    }
 
     // Without AVX2 the rule is cheaper looked up than computed, once its
     // table is built: large drawings and repeated opacities use the table.

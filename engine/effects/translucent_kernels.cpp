@@ -356,6 +356,41 @@ void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r
 }
 
 #if OX_X86
+// s x A + d x B with A = Ah x 2^13 + Al (and B likewise; all halves below
+// 2^13 + 1, so that they are signed 16-bit factors): (s x Ah + d x Bh) << 13
+// plus s x Al + d x Bl, each a multiply-add of interleaved (s, d) pairs.
+void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    __m128i shift[3], max[3], high[3], low[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        shift[ch] = _mm_cvtsi32_si128(static_cast<int>(r.shift[ch]));
+        max[ch] = _mm_set1_epi16(static_cast<short>(r.max[ch]));
+        high[ch] = _mm_set1_epi32(static_cast<int>((r.B[ch] >> 13) << 16 | (r.A[ch] >> 13)));
+        low[ch] = _mm_set1_epi32(static_cast<int>((r.B[ch] & 0x1FFF) << 16 | (r.A[ch] & 0x1FFF)));
+    }
+    auto half = [](__m128i pairs, __m128i hi, __m128i lo) {
+        const __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(pairs, hi), 13), _mm_madd_epi16(pairs, lo));
+        return _mm_srli_epi32(sum, 26);
+    };
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i out = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128i sc = _mm_and_si128(_mm_srl_epi16(sRaw, shift[ch]), max[ch]);
+            const __m128i dc = _mm_and_si128(_mm_srl_epi16(dRaw, shift[ch]), max[ch]);
+            const __m128i c = _mm_packs_epi32(half(_mm_unpacklo_epi16(sc, dc), high[ch], low[ch]),
+                                              half(_mm_unpackhi_epi16(sc, dc), high[ch], low[ch]));
+            out = _mm_or_si128(out, _mm_sll_epi16(c, shift[ch]));
+        }
+        const __m128i clear = _mm_cmpeq_epi16(sRaw, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(clear, dRaw), _mm_andnot_si128(clear, out)));
+    }
+    AlphaRowInt(s + i, d + i, n - i, r);
+}
+
 __attribute__((target("avx2"))) void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n,
                                                        const AlphaLanes& r) {
     __m128i shift[3];
@@ -389,6 +424,7 @@ __attribute__((target("avx2"))) void AlphaRowLanesAvx2(const uint16_t* s, uint16
 }
 
 #else
+void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) { AlphaRowInt(s, d, n, r); }
 void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r) { AlphaRowLanes(s, d, n, r); }
 #endif
 

@@ -68,6 +68,8 @@ struct AlphaInt {
 bool MakeAlphaInt(const AlphaMix& mix, bool search, AlphaInt* rule);
 void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
 void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+// The same sum from two 16-bit multiply-adds per half of each weight.
+void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
 // The integer sum with its own weights for every pixel of the row: pixel i
 // takes A[ch][i x step] and B[ch][i x step] (each pair one that AlphaRowInt
 // holds for; step 0 gives every pixel the first pair); shift and max as in
