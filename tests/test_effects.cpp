@@ -165,8 +165,8 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
         {10, 10, 0, 0, OW, OH, {15, 15, 15, 15}},     // empty clip
         {10, 10, 0, 0, OW, OH, {20, 20, 5, 5}},       // inverted clip
     };
-    // Both paths of the opacity mix: the vector kernel and the tabulated rule
-    // of a processor without AVX2, which sizes its table from the arguments.
+    // The opacity mix on a processor with AVX2 and on one without (full
+    // opacity takes the integer sum on both).
     for (bool avx2 : {true, false})
     for (const Case& c : cases) {
         translucent::AllowAvx2ForTest(avx2);
