@@ -11,7 +11,11 @@ void GameInit();
 void GameFrame();
 void AppActivate(int state);
 
+// The program: start-up, the main loop until the quit message, 0 at the end
+// (also after a refused second copy or a failed window).
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+// The main window's procedure: messages become the input state; the rest
+// goes to the default handling.
 platform::LResult WndProc(platform::WindowHandle window, uint32_t message, platform::WParam wParam,
                           platform::LParam lParam);
 
