@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick sox python3
   alsa-utils abcmidi
+  libpixman-1-dev
 )
 
 missing=()

@@ -122,6 +122,9 @@ LResult WndProc(platform::WindowHandle, uint32_t message, WParam wParam, LParam 
                 return 1;
             }
             break;
+        case WM_OX_SCREENSHOT:
+            ox::TakeScreenshot();
+            return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
             break;

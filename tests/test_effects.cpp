@@ -13,76 +13,14 @@
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
 #include "platform/surface.h"
+#include "tests/support/effect_fixture.h"
 #include "tests/support/harness.h"
 
 using namespace oxDraw;
 
 namespace {
 
-PixelInfo InfoOf(const platform::PixelFormat& f) {
-    PixelInfo pf{};
-    pf.bitsPerPixel = f.bitsPerPixel;
-    const uint32_t masks[3] = {f.rMask, f.gMask, f.bMask};
-    for (int ch = 0; ch < 3; ++ch) {
-        uint32_t shift = 0;
-        while (!((masks[ch] >> shift) & 1)) ++shift;
-        pf.shift[ch] = shift;
-        pf.max[ch] = masks[ch] >> shift;
-        pf.shift5[ch] = pf.max[ch] == 63 ? shift + 1 : shift;
-        pf.mask[ch] = masks[ch];
-        pf.halfMask |= (pf.max[ch] >> 1) << shift;
-        pf.colorMask |= pf.max[ch] << shift;
-    }
-    return pf;
-}
-
-// A back buffer and objects made by hand, as screen set-up would leave them.
-class Effects : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (int n = 0; n < kObjectCount; ++n)
-            if (DRAW.objects[n].surface) {
-                platform::ReleaseSurface(DRAW.objects[n].surface);
-                DRAW.objects[n] = DrawObject{};
-            }
-        if (DRAW.back) platform::ReleaseSurface(DRAW.back);
-        DRAW.back = nullptr;
-        unsetenv("OX_DEPTH");
-        translucent::AllowAvx2ForTest(true);  // also after a failed assertion
-    }
-
-    // A back buffer of the desktop layout (15 = 5-5-5) with the tables built.
-    void Screen(int depth = 16, int width = 40, int height = 30) {
-        setenv("OX_DEPTH", depth == 15 ? "15" : depth == 16 ? "16" : "32", 1);
-        format = depth == 15 ? platform::Format555() : depth == 16 ? platform::Format565() : platform::Format32();
-        DRAW.back = platform::CreateSurface(width, height, format, platform::MemoryKind::System);
-        DRAW.pf = InfoOf(format);
-        DRAW.clip = ClipRect{0, 0, width, height};
-        BuildEffectTables();
-    }
-
-    // Object n of w x h filled by pixel(x, y).
-    template <class Fn>
-    void Object(int n, int w, int h, Fn pixel) {
-        platform::Surface* s = platform::CreateSurface(w, h, format, platform::MemoryKind::System);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) platform::WriteRaw(s, x, y, pixel(x, y));
-        DRAW.objects[n].surface = s;
-        DRAW.objects[n].width = static_cast<uint16_t>(w);
-        DRAW.objects[n].height = static_cast<uint16_t>(h);
-    }
-
-    void FillBack(uint32_t raw) { platform::BltFill(DRAW.back, nullptr, raw); }
-    uint32_t Back(int x, int y) { return platform::ReadRaw(DRAW.back, x, y); }
-    std::vector<uint32_t> BackPixels() {
-        std::vector<uint32_t> v;
-        for (int y = 0; y < DRAW.back->height; ++y)
-            for (int x = 0; x < DRAW.back->width; ++x) v.push_back(Back(x, y));
-        return v;
-    }
-
-    platform::PixelFormat format{};
-};
+using effecttest::Effects;
 
 // The five operations behind one signature, for tables of cases.
 using Op = int (*)(int x, int y, int number, int sx1, int sy1, int sx2, int sy2);
@@ -227,8 +165,8 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
         {10, 10, 0, 0, OW, OH, {15, 15, 15, 15}},     // empty clip
         {10, 10, 0, 0, OW, OH, {20, 20, 5, 5}},       // inverted clip
     };
-    // Both paths of the opacity mix: the vector kernel and the tabulated rule
-    // of a processor without AVX2, which sizes its table from the arguments.
+    // The opacity mix on a processor with AVX2 and on one without (full
+    // opacity takes the integer sum on both).
     for (bool avx2 : {true, false})
     for (const Case& c : cases) {
         translucent::AllowAvx2ForTest(avx2);

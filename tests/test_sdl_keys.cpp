@@ -84,7 +84,9 @@ TEST_F(SdlKeys, EveryKeyOfAFullKeyboardHasItsCode) {
         SDL_Keycode sym = SDL_GetKeyFromScancode(k.place);
         bool followed = false;
         EXPECT_EQ(Press(sym, k.place, &followed), k.vk) << SDL_GetScancodeName(k.place);
-        if (k.vk) EXPECT_TRUE(followed) << SDL_GetScancodeName(k.place);
+        if (k.vk) {
+            EXPECT_TRUE(followed) << SDL_GetScancodeName(k.place);
+        }
     }
 }
 

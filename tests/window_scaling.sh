@@ -1,12 +1,15 @@
 # The game shown larger: OX_SCALE=2 opens a 1600 x 1200 window showing the
 # picture in 2 x 2 blocks, and the mouse marker follows the pointer in
 # picture pixels; Alt+Enter goes full screen on a 1920 x 1440 display (still
-# x2, centred with bars) and back, F11 likewise, with the game running on.
+# x2, centred with bars) and back, F11 likewise, with the game running on;
+# F12 saves a screenshot ImageMagick reads, and a second press another.
 export OX_XVFB_SCREEN=1920x1440x24
 . "$(dirname "$0")/window_common.inc"
 cd "$BUILD"
 
-OX_SCALE=2 ./blocks & game=$!; PIDS+=($game)
+shots="$BUILD/shots_$$"
+rm -rf "$shots"
+OX_SCALE=2 XDG_PICTURES_DIR="$shots" ./blocks > "$BUILD/blocks_out_$$.txt" & game=$!; PIDS+=($game)
 win=$(wait_window $game)
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win"
 sleep 0.5
@@ -56,6 +59,17 @@ check_full
 press F11
 sleep 0.5
 kill -0 $game 2>/dev/null || fail "the game ended"
+press F12
+press F12
+sleep 0.3
+n=0
+for f in "$shots"/blocks/*.bmp; do
+  [ "$(identify -format %wx%h "$f" 2>/dev/null)" = 800x600 ] || fail "screenshot $f is not an 800x600 picture"
+  n=$((n + 1))
+done
+[ "$n" = 2 ] || fail "two F12 presses made $n screenshots"
+grep -q "screenshot saved to $shots/blocks/" "$BUILD/blocks_out_$$.txt" || fail "the game did not say where the screenshot went"
+rm -rf "$shots" "$BUILD/blocks_out_$$.txt"
 press Escape
 wait_exit $game 10
 [ "$rc" = 0 ] || fail "Esc: exit status $rc"

@@ -5,6 +5,7 @@
 
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effect_frame.h"
+#include "engine/effects/effect_params.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
 
@@ -18,17 +19,16 @@ struct TranslucentState {
     AlphaMix tableMix;  // the opacities and layout the table below was built for
     int tableBuilt;     // 1 once the table holds tableMix
     AlphaTable table;   // the opacity rule tabulated per channel
+    AlphaMix intMix;    // the opacities and layout intRule was sought for
+    int intSought;      // 1 once intMix has been looked at
+    int intFound;       // 1 when intRule gives the rule for intMix
+    AlphaInt intRule;   // the opacity rule as an integer sum
 };
 TranslucentState TRANSLUCENT;
 
 // Below this many requested pixels the opacity rule is cheaper computed per
 // pixel than tabulated (the table has up to 6144 entries).
 constexpr int64_t kAlphaTableMinPixels = 8192;
-
-// Opacities outside 0..1 (and NaN) would push a channel into its neighbour.
-float ClampOpacity(float a) { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
-// Levels outside 0..31 would read outside the cross-fade table.
-int ClampLevel(int level) { return level < 0 ? 0 : (level > 31 ? 31 : level); }
 
 bool SameMix(const AlphaMix& x, const AlphaMix& y) {
     for (int ch = 0; ch < 3; ++ch)
@@ -40,10 +40,23 @@ bool SameMix(const AlphaMix& x, const AlphaMix& y) {
 int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int sy1, int sx2, int sy2) {
     AlphaMix mix;
     for (int ch = 0; ch < 3; ++ch) {
-        mix.a[ch] = ClampOpacity(opacity[ch]);
+        mix.a[ch] = ClampUnit(opacity[ch]);
         mix.w[ch] = 1.0f - mix.a[ch];  // rounded to single precision when stored
         mix.shift[ch] = DRAW.pf.shift[ch];
         mix.max[ch] = DRAW.pf.max[ch];
+    }
+    // The integer sum where it is known to give the rule (the search over all
+    // channel pairs is kept for repeated opacities).
+    if (!TRANSLUCENT.intSought || !SameMix(TRANSLUCENT.intMix, mix)) {
+        TRANSLUCENT.intFound = MakeAlphaInt(mix, true, &TRANSLUCENT.intRule) ? 1 : 0;
+        TRANSLUCENT.intMix = mix;
+        TRANSLUCENT.intSought = 1;
+    }
+    if (TRANSLUCENT.intFound) {
+        const AlphaInt rule = TRANSLUCENT.intRule;
+        const auto kernel = HasAvx2() ? AlphaRowIntAvx2 : AlphaRowIntSse2;
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                            [&](const uint16_t* s, uint16_t* d, int w, int) { kernel(s, d, w, rule); });
     }
     if (HasAvx2())
         return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,

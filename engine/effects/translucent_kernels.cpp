@@ -4,6 +4,9 @@
 // destination's own value back wherever the source pixel is 0.
 #include "engine/effects/translucent_kernels.h"
 
+#include <cmath>
+#include <initializer_list>
+
 #include "engine/effects/effect_tables.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -256,6 +259,173 @@ __attribute__((target("avx2"))) void AlphaRowAvx2(const uint16_t* s, uint16_t* d
 }
 #else
 void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) { AlphaRowDirect(s, d, n, m); }
+#endif
+
+// ---- opacity mix as an integer sum ----
+
+namespace {
+
+constexpr double kAlphaScale = 67108864.0;  // 2^26
+
+// The rule for every pair of channel values up to max, by the given weights.
+bool IntRuleHolds(uint32_t A, uint32_t B, float a, float w, uint32_t max) {
+    for (uint32_t sc = 0; sc <= max; ++sc)
+        for (uint32_t dc = 0; dc <= max; ++dc)
+            if (((sc * A + dc * B) >> 26) != MixChannel(sc, dc, a, w)) return false;
+    return true;
+}
+
+// A_c, B_c for one channel; false when none is known to give the rule.
+bool ChannelInt(float a, float w, uint32_t max, bool search, uint32_t* A, uint32_t* B) {
+    if (!(a >= 0.0f && a <= 1.0f && w >= 0.0f && w <= 1.0f) || max > 63) return false;
+    const double sa = static_cast<double>(a) * kAlphaScale, sw = static_cast<double>(w) * kAlphaScale;
+    const double fa = std::floor(sa), fw = std::floor(sw);
+    // 63 x (A + B) must stay below 2^32.
+    auto fits = [](double x, double y) { return 63.0 * (x + y) < 4294967296.0; };
+    if (fa == sa && fw == sw) {
+        if (!fits(sa, sw)) return false;
+        *A = static_cast<uint32_t>(sa), *B = static_cast<uint32_t>(sw);
+        return true;
+    }
+    if (!search) return false;
+    for (double x : {std::ceil(sa), fa})
+        for (double y : {std::ceil(sw), fw})
+            if (fits(x, y) && IntRuleHolds(static_cast<uint32_t>(x), static_cast<uint32_t>(y), a, w, max)) {
+                *A = static_cast<uint32_t>(x), *B = static_cast<uint32_t>(y);
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+bool MakeAlphaInt(const AlphaMix& m, bool search, AlphaInt* rule) {
+    for (int ch = 0; ch < 3; ++ch) {
+        // Channels that share their weights share the answer.
+        int same = -1;
+        for (int k = 0; k < ch; ++k)
+            if (m.a[k] == m.a[ch] && m.w[k] == m.w[ch] && m.max[k] >= m.max[ch]) same = k;
+        if (same >= 0) {
+            rule->A[ch] = rule->A[same], rule->B[ch] = rule->B[same];
+        } else if (!ChannelInt(m.a[ch], m.w[ch], m.max[ch], search, &rule->A[ch], &rule->B[ch])) {
+            return false;
+        }
+        rule->shift[ch] = m.shift[ch];
+        rule->max[ch] = m.max[ch];
+    }
+    return true;
+}
+
+namespace {
+// The lanes of one rule: every pixel takes the same pair.
+struct UniformLanes {
+    uint32_t A[3][8], B[3][8];  // eight copies, so that a vector load reads them
+    AlphaLanes lanes;
+    explicit UniformLanes(const AlphaInt& r) {
+        for (int ch = 0; ch < 3; ++ch) {
+            for (int i = 0; i < 8; ++i) A[ch][i] = r.A[ch], B[ch][i] = r.B[ch];
+            lanes.A[ch] = A[ch], lanes.B[ch] = B[ch];
+            lanes.shift[ch] = r.shift[ch], lanes.max[ch] = r.max[ch];
+        }
+        lanes.step = 0;
+    }
+};
+}  // namespace
+
+void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    const UniformLanes u(r);
+    AlphaRowLanes(s, d, n, u.lanes);
+}
+
+void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    const UniformLanes u(r);
+    AlphaRowLanesAvx2(s, d, n, u.lanes);
+}
+
+void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r) {
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) continue;
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint32_t sc = (s[i] >> r.shift[ch]) & r.max[ch];
+            const uint32_t dc = (d[i] >> r.shift[ch]) & r.max[ch];
+            out |= ((sc * r.A[ch][i * r.step] + dc * r.B[ch][i * r.step]) >> 26) << r.shift[ch];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+#if OX_X86
+// s x A + d x B with A = Ah x 2^13 + Al (and B likewise; all halves below
+// 2^13 + 1, so that they are signed 16-bit factors): (s x Ah + d x Bh) << 13
+// plus s x Al + d x Bl, each a multiply-add of interleaved (s, d) pairs.
+void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) {
+    __m128i shift[3], max[3], high[3], low[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        shift[ch] = _mm_cvtsi32_si128(static_cast<int>(r.shift[ch]));
+        max[ch] = _mm_set1_epi16(static_cast<short>(r.max[ch]));
+        high[ch] = _mm_set1_epi32(static_cast<int>((r.B[ch] >> 13) << 16 | (r.A[ch] >> 13)));
+        low[ch] = _mm_set1_epi32(static_cast<int>((r.B[ch] & 0x1FFF) << 16 | (r.A[ch] & 0x1FFF)));
+    }
+    auto half = [](__m128i pairs, __m128i hi, __m128i lo) {
+        const __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(pairs, hi), 13), _mm_madd_epi16(pairs, lo));
+        return _mm_srli_epi32(sum, 26);
+    };
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i out = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128i sc = _mm_and_si128(_mm_srl_epi16(sRaw, shift[ch]), max[ch]);
+            const __m128i dc = _mm_and_si128(_mm_srl_epi16(dRaw, shift[ch]), max[ch]);
+            const __m128i c = _mm_packs_epi32(half(_mm_unpacklo_epi16(sc, dc), high[ch], low[ch]),
+                                              half(_mm_unpackhi_epi16(sc, dc), high[ch], low[ch]));
+            out = _mm_or_si128(out, _mm_sll_epi16(c, shift[ch]));
+        }
+        const __m128i clear = _mm_cmpeq_epi16(sRaw, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(clear, dRaw), _mm_andnot_si128(clear, out)));
+    }
+    AlphaRowInt(s + i, d + i, n - i, r);
+}
+
+__attribute__((target("avx2"))) void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n,
+                                                       const AlphaLanes& r) {
+    __m128i shift[3];
+    __m256i max[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        shift[ch] = _mm_cvtsi32_si128(static_cast<int>(r.shift[ch]));
+        max[ch] = _mm256_set1_epi32(static_cast<int>(r.max[ch]));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m256i sv = _mm256_cvtepu16_epi32(sRaw);
+        const __m256i dv = _mm256_cvtepu16_epi32(dRaw);
+        __m256i out = _mm256_setzero_si256();
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.A[ch] + i * r.step));
+            const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.B[ch] + i * r.step));
+            const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(sv, shift[ch]), max[ch]);
+            const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dv, shift[ch]), max[ch]);
+            const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(sc, A), _mm256_mullo_epi32(dc, B));
+            out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_srli_epi32(sum, 26), shift[ch]));
+        }
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(packed, dRaw, _mm_cmpeq_epi16(sRaw, zero)));
+    }
+    AlphaLanes rest = r;
+    for (int ch = 0; ch < 3; ++ch) rest.A[ch] += i * r.step, rest.B[ch] += i * r.step;
+    AlphaRowLanes(s + i, d + i, n - i, rest);
+}
+
+#else
+void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) { AlphaRowInt(s, d, n, r); }
+void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r) { AlphaRowLanes(s, d, n, r); }
 #endif
 
 // ---- dispatch ----

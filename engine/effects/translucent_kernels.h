@@ -51,6 +51,38 @@ void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix
 // The rule in double precision, four channel values per instruction.
 void AlphaRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& mix);
 
+// The rule as an integer sum: trunc(s_c x a_c + d_c x w_c) =
+// (s_c x A_c + d_c x B_c) >> 26 in 32 bits, with A_c and B_c near a_c x 2^26
+// and w_c x 2^26.
+struct AlphaInt {
+    uint32_t A[3], B[3];
+    uint32_t shift[3];  // channel shift
+    uint32_t max[3];    // channel maximum, 31 or 63
+};
+// True when the integer sum gives the rule for every pair of channel values.
+// Where a_c x 2^26 and w_c x 2^26 are whole numbers (every opacity from 1/8
+// to 7/8, and 0 and 1) that holds by construction: both products and their
+// double sum are then exact multiples of 2^-26. Otherwise, with search set,
+// the nearest whole numbers are tried and kept only when they give the rule
+// for all pairs; without it the answer is false.
+bool MakeAlphaInt(const AlphaMix& mix, bool search, AlphaInt* rule);
+void AlphaRowInt(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+// The same sum from two 16-bit multiply-adds per half of each weight.
+void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+// The integer sum with its own weights for every pixel of the row: pixel i
+// takes A[ch][i x step] and B[ch][i x step] (each pair one that AlphaRowInt
+// holds for; step 0 gives every pixel the first pair); shift and max as in
+// AlphaInt.
+struct AlphaLanes {
+    const uint32_t* A[3];
+    const uint32_t* B[3];
+    uint32_t shift[3], max[3];
+    size_t step;  // 1, or 0 for one pair for the whole row
+};
+void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
+void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
+
 // True when the processor runs the AVX2 kernels (checked once) and they are
 // allowed.
 bool HasAvx2();

@@ -79,13 +79,14 @@ RowWriter WriterFor(int depth, const platform::Surface& back) {
     return nullptr;
 }
 
-void WriteFile(const std::string& path, const uint8_t* bits, int pitch, int width, int height, RowWriter rows) {
+// 1 when the file was opened and written.
+int WriteFile(const std::string& path, const uint8_t* bits, int pitch, int width, int height, RowWriter rows) {
     // An existing file is overwritten in place and then cut to the new size:
     // the same bytes as truncating first, without the file system flushing
     // the old contents when a truncated file is closed.
     FILE* f = platform::OpenFile(path, "r+b");
     if (!f) f = platform::OpenFile(path, "wb");
-    if (!f) return;
+    if (!f) return 0;
     std::setvbuf(f, nullptr, _IONBF, 0);  // the rows go out in whole blocks already
     uint8_t headers[bmp::kHeaderBytes];
     bmp::Headers(headers, width, height);
@@ -103,28 +104,50 @@ void WriteFile(const std::string& path, const uint8_t* bits, int pitch, int widt
     // sizes in the headers.
     int cut = ftruncate(fileno(f), static_cast<off_t>(bmp::kHeaderBytes + rowSize * height));
     (void)cut;
-    std::fclose(f);
+    return std::fclose(f) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Locks the back buffer and writes width x height of it to the engine path
+// given by pathOf() (asked only on a depth that can be written; "" writes
+// nothing). -1 when the back buffer cannot be locked or the size is not
+// within it, 0 when no file was written, 1 when it was.
+template <class PathOf>
+int WriteScreen(int width, int height, PathOf&& pathOf) {
+    platform::Surface* back = DRAW.back;
+    // Pixels outside the back buffer are never read.
+    if (!back || width <= 0 || height <= 0 || width > back->width || height > back->height) return -1;
+    void* bits = nullptr;
+    int pitch = 0;
+    if (platform::Lock(back, &bits, &pitch) != DD_OK) return -1;
+    int written = 0;
+    if (RowWriter rows = WriterFor(oxSystem::GetDepth(), *back)) {
+        const std::string path = pathOf();
+        if (!path.empty()) written = WriteFile(path, static_cast<const uint8_t*>(bits), pitch, width, height, rows);
+    }
+    platform::Unlock(back);
+    return written;
 }
 
 }  // namespace
 
 int SaveScreen(const char* fileName, int width, int height) {
-    platform::Surface* back = DRAW.back;
-    // Pixels outside the back buffer are never read.
-    if (!back || width <= 0 || height <= 0 || width > back->width || height > back->height) return 0;
-    void* bits = nullptr;
-    int pitch = 0;
-    if (platform::Lock(back, &bits, &pitch) != DD_OK) return 0;
-    RowWriter rows = WriterFor(oxSystem::GetDepth(), *back);
-    if (rows) {
+    const int written = WriteScreen(width, height, [&] {
         std::string folder = oxSystem::GetPath(0);
         std::string path = folder.empty() ? std::string() : folder + (fileName ? fileName : "");
         // A path too long for the buffer is a file that cannot be created.
-        if (!folder.empty() && path.size() < kPathSize)
-            WriteFile(path, static_cast<const uint8_t*>(bits), pitch, width, height, rows);
-    }
-    platform::Unlock(back);
-    return 1;
+        return path.size() < kPathSize ? path : std::string();
+    });
+    return written < 0 ? 0 : 1;
+}
+
+int SaveScreenTo(const std::string& enginePath) {
+    const platform::Surface* back = DRAW.back;
+    if (!back) return 0;
+    return WriteScreen(back->width, back->height, [&] { return enginePath; }) == 1 ? 1 : 0;
 }
 
 void GrabScreen(int number, int left, int top, int right, int bottom) {

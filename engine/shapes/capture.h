@@ -2,6 +2,7 @@
 // of it into an object.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace oxDraw {
 
@@ -11,6 +12,11 @@ namespace oxDraw {
 // (nothing written); otherwise 1, also when the file cannot be created or
 // the display depth is another (no file).
 int SaveScreen(const char* fileName, int width, int height);
+// The whole back buffer, as SaveScreen writes it, to an engine path of any
+// folder (the player's screenshots); 1 when the file was written, 0 when not
+// (no back buffer, a failed lock, a depth other than 16 or 32, a file that
+// cannot be written).
+int SaveScreenTo(const std::string& enginePath);
 // Copies (left, top)-(right, bottom) of the back buffer to (0, 0) of the
 // object, unkeyed; a rectangle outside the back buffer or larger than the
 // object copies nothing. A lost surface restores all.

@@ -40,17 +40,17 @@ void Pause(int obj, int index);     // toggles: paused buffers resume where they
 uint32_t GetPosition(int obj);      // play cursor of mix 0 in bytes; 0 when none
 
 // ---- setters ----
-void SetVolume(int obj, int dB, int index);
-void AddVolume(int obj, int dB, int index);
-void ResetVolume(int obj, int index);
-void SetPan(int obj, int dB, int index);
-void AddPan(int obj, int dB, int index);
-void CenterPan(int obj, int index);
-void PanLeft(int obj, int index);
-void PanRight(int obj, int index);
+void SetVolume(int obj, int dB, int index);   // dB 0 full .. -100, clamped
+void AddVolume(int obj, int dB, int index);   // the volume moved by dB, clamped
+void ResetVolume(int obj, int index);         // 0 dB
+void SetPan(int obj, int dB, int index);      // dB -100 left .. 100 right, clamped
+void AddPan(int obj, int dB, int index);      // the pan moved by dB, clamped
+void CenterPan(int obj, int index);           // pan 0
+void PanLeft(int obj, int index);             // only the left channel sounds
+void PanRight(int obj, int index);            // only the right channel sounds
 void SetFrequency(int obj, int steps, int index);  // data rate + steps × 100 Hz
-void AddFrequency(int obj, int steps, int index);
-void ResetFrequency(int obj, int index);
+void AddFrequency(int obj, int steps, int index);  // the frequency moved by steps x 100 Hz
+void ResetFrequency(int obj, int index);           // the data's own rate
 
 // ---- echo (an in-turn play with index -2 starts it) ----
 // Once per frame with the same arguments: every `interval` ms the next mix

@@ -47,7 +47,7 @@ struct FontEntry {
     char name[32];     // Shift-JIS, NUL-terminated
     uint8_t charSet;   // 128 Japanese, 0 other
 };
-int FontCount();
+int FontCount();  // entries filled
 // Entry i (0 <= i < 200); entries past FontCount are empty.
 const FontEntry& FontAt(int i);
 
