@@ -23,6 +23,10 @@ namespace {
 
 const Scene kScenes[] = {
     {"translucency", nullptr, Translucency},
+    {"gradients", nullptr, Gradients},
+    {"additive", nullptr, Additive},
+    {"colourfilters", nullptr, ColourFilters},
+    {"mirror", nullptr, Mirror},
     {"stretch", nullptr, Stretch},
     {"waves", nullptr, Waves},
     {"rows", nullptr, RowEffects},
@@ -30,6 +34,7 @@ const Scene kScenes[] = {
     {"tunnel", EnterTunnel, Tunnel},
     {"glow", nullptr, Glow},
     {"wipes", EnterWipes, Wipes},
+    {"colourtransforms", nullptr, ColourTransforms},
     {"distortions", nullptr, Distortions},
     {"filters", nullptr, BackFilters},
     {"text", EnterText, Text},

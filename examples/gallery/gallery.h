@@ -46,6 +46,10 @@ inline float Swing(float t, float period) { return 0.5f - 0.5f * std::cos(t * 6.
 
 // ---- the scenes ----
 void Translucency(float t);
+void Gradients(float t);
+void Additive(float t);
+void ColourFilters(float t);
+void Mirror(float t);
 void Stretch(float t);
 void Waves(float t);
 void RowEffects(float t);
@@ -55,6 +59,7 @@ void Tunnel(float t);
 void Glow(float t);
 void EnterWipes();
 void Wipes(float t);
+void ColourTransforms(float t);
 void Distortions(float t);
 void BackFilters(float t);
 void EnterText();

@@ -86,7 +86,7 @@ void NoBoxes() {
     for (const auto& box : hl::Boxes()) ADD_FAILURE() << "box: " << box.textSjis;
 }
 
-void StartAt(int index) {
+void StartAt() {
     oxtest::ResetHeadless();
     oxtest::SetProgramDir(OX_BUILD_DIR);  // the gallery's pictures are there
     oxDraw::MOTION = kMotionAtStart;
@@ -98,7 +98,7 @@ void StartAt(int index) {
 // Runs the gallery from the start of scene `index` and keeps the frames
 // presented at kTimesMs.
 std::vector<Picture> RunScene(int index) {
-    StartAt(index);
+    StartAt();
     std::vector<Picture> shots;
     bool shown = false;
     int frames = 0;
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GalleryPictures, ::testing::Range(0, gallery::S
                          });
 
 TEST(GalleryKeys, LeftAndRightChangeTheSceneAndSpacePauses) {
-    StartAt(0);
+    StartAt();
     const int last = gallery::SceneCount() - 1;
     struct Step {
         int frame;  // presented frames before the key goes down (and up one frame later)
