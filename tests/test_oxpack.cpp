@@ -3,34 +3,16 @@
 // ImageMagick reads, and what it says about damaged packs and hostile names.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/draw/pack_format.h"
-#include "tests/support/harness.h"
+#include "tests/oxpack_test_support.h"
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using namespace oxpacktest;
 
 namespace {
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Text(const std::string& path) {
-    Bytes b = ReadAll(path);
-    return std::string(b.begin(), b.end());
-}
-
-void WriteAll(const std::string& path, const Bytes& b) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 Bytes Entry(int w, int h, const std::string& name, const std::vector<uint16_t>& pixels) {
     Bytes b;
@@ -46,31 +28,8 @@ Bytes Entry(int w, int h, const std::string& name, const std::vector<uint16_t>& 
     return b;
 }
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-// The tool run in folder dir with the given arguments (already quoted).
-class OxpackTest : public ::testing::Test {
+class OxpackTest : public oxpacktest::OxpackRun {
 protected:
-    std::string dir = oxtest::TempDir();
-
-    Result Oxpack(const std::string& args) {
-        const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-        const std::string command = "cd '" + dir + "' && '" OX_BUILD_DIR "/tools/oxpack' " + args + " >'" + out +
-                                    "' 2>'" + err + "'";
-        int rc = std::system(command.c_str());
-        Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Text(out), Text(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
     void Magick(const std::string& args) {
         ASSERT_EQ(std::system(("cd '" + dir + "' && convert " + args).c_str()), 0) << args;
     }
@@ -82,7 +41,6 @@ protected:
         fs::remove(raw);
         return b;
     }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
 };
 
 // What a channel of 8 bits comes back as after the pack's 5 bits.
@@ -111,12 +69,8 @@ TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
                     {"grad.bmp", "GRAD.BMP", "17 x 9"},
                     {"pal.bmp", "PAL.BMP", "5 x 5"}};
 
-    Result build = Oxpack("images game.pak pics");
-    ASSERT_EQ(build.status, 0) << build.err;
-    EXPECT_NE(build.out.find("4 images added"), std::string::npos) << build.out;
-    const Bytes pack = ReadAll(Path("game.pak"));
-    ASSERT_EQ(Oxpack("images game.pak pics").status, 0);
-    EXPECT_EQ(ReadAll(Path("game.pak")), pack);  // built again: the same bytes
+    const Bytes pack = BuildTwice("images game.pak pics", "game.pak", "4 images added");
+    ASSERT_FALSE(pack.empty());
 
     Result list = Oxpack("list game.pak");
     ASSERT_EQ(list.status, 0) << list.err;
@@ -210,16 +164,7 @@ TEST_F(OxpackTest, DamagedPacksAreReportedWithTheEntryAndOffset) {
         {good + Entry(65535, 65535, "HUGE.BMP", {1}),
          "entry 1 at byte offset 15: 65535 x 65535 pixels need 8589672450 bytes, the file holds 2 after the name"},
     };
-    for (const auto& c : cases) {
-        WriteAll(Path("bad.pak"), c.pack);
-        Result list = Oxpack("list bad.pak");
-        EXPECT_EQ(list.status, 1) << c.report;
-        EXPECT_EQ(list.err, "oxpack: bad.pak: damaged image pack: " + c.report + "\n");
-        Result x = Oxpack("extract bad.pak later.bmp out.bmp");
-        EXPECT_EQ(x.status, 1);
-        EXPECT_EQ(x.err, list.err);
-        EXPECT_FALSE(fs::exists(Path("out.bmp")));
-    }
+    for (const auto& c : cases) ExpectDamage("", "image", c.pack, c.report, "later.bmp", "out.bmp");
     // What lies before the damage is listed and can be extracted.
     Result list = Oxpack("list bad.pak");
     EXPECT_NE(list.out.find("GOOD.BMP"), std::string::npos) << list.out;
@@ -241,11 +186,7 @@ TEST_F(OxpackTest, EntryNamesNeverBecomePaths) {
     ASSERT_EQ(x.status, 0) << x.err;
     EXPECT_EQ(Oxpack("extract " + deep + "p.pak /tmp/abs.bmp " + deep + "abs.bmp").status, 0);
     // Only the files asked for were written.
-    std::vector<std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"work/deep/abs.bmp", "work/deep/out.bmp", "work/deep/p.pak"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"work/deep/abs.bmp", "work/deep/out.bmp", "work/deep/p.pak"}));
     EXPECT_FALSE(fs::exists("/tmp/ABS.BMP"));
     EXPECT_EQ(Rgb(deep + "out.bmp"), (Bytes{255, 0, 0}));
 }
@@ -268,8 +209,10 @@ TEST_F(OxpackTest, CommandLines) {
         {"list", 2, "usage: oxpack list"},
         {"extract a.pak b", 2, "usage: oxpack extract"},
         {"list missing.pak", 1, "missing.pak: cannot be opened"},
-        {"sounds s.pak folder", 2, "oxpack: sounds: packs of WAVE files are not supported by this build of oxpack yet\n"},
-        {"list --sounds s.pak", 2, "not supported by this build"},
+        {"sounds only.pak", 2, "usage: oxpack sounds PACK FOLDER [--append]"},
+        {"sounds s.pak folder", 1, "folder: not a folder"},
+        {"list --sounds missing.pak", 1, "missing.pak: cannot be opened"},
+        {"list --pictures a.pak", 2, "unknown option --pictures"},
     };
     for (const auto& c : cases) {
         Result r = Oxpack(c.args);
@@ -277,9 +220,6 @@ TEST_F(OxpackTest, CommandLines) {
         const std::string& text = c.status == 0 ? r.out : r.err;
         EXPECT_NE(text.find(c.says), std::string::npos) << c.args << "\n" << text;
     }
-    // The sound half's refusal is one line.
-    EXPECT_EQ(Oxpack("sounds s.pak folder").err,
-              "oxpack: sounds: packs of WAVE files are not supported by this build of oxpack yet\n");
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 //   oxpack extract [--images|--sounds] PACK NAME OUT
 #include "tools/oxpack.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
+#include "platform/files.h"
 #include "platform/sjis.h"
+#include "platform/system.h"
 
 namespace oxpack {
 
@@ -49,6 +53,84 @@ int Report(int status, const std::string& text) {
     return status;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kEnginePathLimit = 255;  // bytes of an engine path, its NUL not counted
+
+// A host path in the engine's Shift-JIS '\' form; false when the engine's
+// file names cannot carry it (characters outside code page 932, too long).
+bool EngineForm(const fs::path& host, std::string* engine, std::string* why) {
+    std::string utf8 = host.string();
+    std::string sjis = platform::sjis::FromUtf8(utf8);
+    if (platform::sjis::ToUtf8(sjis) != utf8) {
+        *why = "has characters the engine's file names cannot carry";
+        return false;
+    }
+    for (char& c : sjis)
+        if (c == '/') c = '\\';
+    if (sjis.size() > kEnginePathLimit) {
+        *why = "is longer than the engine's " + std::to_string(kEnginePathLimit) + "-byte paths";
+        return false;
+    }
+    *engine = sjis;
+    return true;
+}
+
+}  // namespace
+
+uint64_t FileSize(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::string& extension,
+                 const std::string& files, const std::string& pattern, BuildSite* site) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
+    if (ec || !fs::is_directory(folder, ec)) return Report(kFailed, folderArg + ": not a folder");
+    site->pack = fs::absolute(packArg, ec).lexically_normal();
+    if (ec || site->pack.filename().empty()) return Report(kFailed, packArg + ": not a file name");
+    if (fs::is_directory(site->pack, ec)) return Report(kFailed, packArg + ": is a folder");
+    site->work = site->pack.string() + ".oxpack-part";
+    std::string why;
+    if (!EngineForm(folder / "", &site->engineFolder, &why)) return Report(kFailed, folderArg + ": " + why);
+    if (!EngineForm(site->work.lexically_relative(folder), &site->engineWork, &why))
+        return Report(kFailed, packArg + ": " + why);
+    if (site->engineFolder.size() + site->engineWork.size() > kEnginePathLimit)
+        return Report(kFailed, packArg + ": is too far from " + folderArg + " for the engine's 255-byte paths");
+    site->files = platform::FindFiles(site->engineFolder, extension);
+    if (site->files.empty())
+        return Report(kFailed, folderArg + ": no " + files + " (" + pattern + "); " + packArg + " not written");
+    return kOk;
+}
+
+int StartWork(const std::string& packArg, bool append, BuildSite* site) {
+    platform::SetProgramPathForTest(site->engineFolder + "oxpack");
+    std::error_code ec;
+    fs::remove(site->work, ec);
+    site->before = 0;
+    if (append && fs::exists(site->pack, ec)) {
+        if (!fs::copy_file(site->pack, site->work, ec))
+            return Report(kFailed, packArg + ": cannot be copied: " + ec.message());
+        site->before = FileSize(site->work.string());
+    }
+    return kOk;
+}
+
+int FinishWork(const std::string& packArg, const BuildSite& site) {
+    std::error_code ec;
+    fs::rename(site.work, site.pack, ec);
+    return ec ? DropWork(Report(kFailed, packArg + ": cannot be written"), site) : kOk;
+}
+
+int DropWork(int status, const BuildSite& site) {
+    std::error_code ec;
+    fs::remove(site.work, ec);
+    return status;
+}
+
 }  // namespace oxpack
 
 namespace {
@@ -66,7 +148,7 @@ const char kUsageText[] =
     "                                         write entry NAME to the file OUT\n"
     "  oxpack COMMAND --help                  help on one command\n"
     "Exit status: 0 done, 1 failed (damaged pack, missing entry, unreadable file),\n"
-    "2 bad command line or a pack kind this build cannot handle.\n";
+    "2 bad command line.\n";
 
 const char kBuildHelp[] =
     "usage: oxpack %s PACK FOLDER [--append]\n"
@@ -98,26 +180,27 @@ const Kind* KindNamed(const std::string& option) {
     return nullptr;
 }
 
-int NotHere(const Kind& k) {
-    return oxpack::Report(oxpack::kUsage, std::string(k.name) + ": packs of " + k.files +
-                                              " are not supported by this build of oxpack yet");
-}
-
 // The kind whose entries cover the whole pack; else the one that covers most
-// of it (its reader then names the damage). nullptr when the pack cannot be
-// opened.
+// of it (its reader then names the damage). When both cover it, the one that
+// needs fewer entries: read as images, a sound pack whose samples are mostly
+// silence can fall apart into thousands of empty pictures that happen to end
+// with the file. nullptr when the pack cannot be opened.
 const Kind* Detect(const std::string& pack) {
     const Kind* best = nullptr;
-    uint64_t bestCovered = 0;
-    bool opened = false;
+    uint64_t bestCovered = 0, bestEntries = 0;
+    bool bestWhole = false, opened = false;
     for (const Kind* k : kKinds) {
-        uint64_t covered = 0, size = 0;
-        if (!k->cover || !k->cover(pack, &covered, &size)) continue;
+        uint64_t covered = 0, entries = 0, size = 0;
+        if (!k->cover(pack, &covered, &entries, &size)) continue;
         opened = true;
-        if (covered == size) return k;
-        if (!best || covered > bestCovered) {
+        const bool whole = covered == size;
+        const bool better = !best || (whole && !bestWhole) ||
+                            (whole == bestWhole && (whole ? entries < bestEntries : covered > bestCovered));
+        if (better) {
             best = k;
             bestCovered = covered;
+            bestEntries = entries;
+            bestWhole = whole;
         }
     }
     return opened ? best : nullptr;
@@ -136,7 +219,6 @@ int Build(const Kind& k, const std::vector<std::string>& args) {
         else plain.push_back(a);
     }
     if (plain.size() != 2) return oxpack::Report(oxpack::kUsage, std::string("usage: oxpack ") + k.name + " PACK FOLDER [--append]");
-    if (!k.build) return NotHere(k);
     return k.build(plain[0], plain[1], append);
 }
 
@@ -159,10 +241,7 @@ bool ReadOnlyArgs(const std::vector<std::string>& args, const Kind** forced, std
 }
 
 const Kind* KindOf(const Kind* forced, const std::string& pack, int* status) {
-    if (forced) {
-        if (!forced->cover) *status = NotHere(*forced);
-        return forced->cover ? forced : nullptr;
-    }
+    if (forced) return forced;
     const Kind* k = Detect(pack);
     if (!k) *status = oxpack::Report(oxpack::kFailed, pack + ": cannot be opened");
     return k;
@@ -189,6 +268,10 @@ int Extract(const std::vector<std::string>& args) {
     if (!ReadOnlyArgs(args, &forced, &plain, &status)) return status;
     if (plain.size() != 3)
         return oxpack::Report(oxpack::kUsage, "usage: oxpack extract [--images|--sounds] PACK NAME OUT");
+    // Opening OUT for writing would empty the pack before its entry is read.
+    std::error_code ec;
+    if (std::filesystem::equivalent(plain[0], plain[2], ec))
+        return oxpack::Report(oxpack::kFailed, plain[2] + ": is the pack itself; not written");
     const Kind* k = KindOf(forced, plain[0], &status);
     return k ? k->extract(plain[0], plain[1], plain[2]) : status;
 }

@@ -3,14 +3,16 @@
 // another by how far its entries cover the file.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace oxpack {
 
 // Exit statuses.
 constexpr int kOk = 0;
 constexpr int kFailed = 1;  // a damaged pack, an entry not found, a build that failed
-constexpr int kUsage = 2;   // a bad command line, or a kind this build cannot handle
+constexpr int kUsage = 2;   // a bad command line
 
 struct Kind {
     const char* name;     // the build command and the list/extract option: "images", "sounds"
@@ -18,9 +20,9 @@ struct Kind {
     // Builds pack from the folder's files (appending when asked); an exit status.
     int (*build)(const std::string& pack, const std::string& folder, bool append);
     // Bytes from the start of the pack covered by whole entries of this kind,
-    // and the file's size; false when the pack cannot be opened. nullptr: the
-    // kind cannot read packs in this build.
-    bool (*cover)(const std::string& pack, uint64_t* covered, uint64_t* size);
+    // how many entries those are, and the file's size; false when the pack
+    // cannot be opened.
+    bool (*cover)(const std::string& pack, uint64_t* covered, uint64_t* entries, uint64_t* size);
     // One line per entry and the totals, or the damage; an exit status.
     int (*list)(const std::string& pack);
     // Writes the first entry named name (any case) to the file out; an exit status.
@@ -36,5 +38,32 @@ extern const Kind kSounds;
 std::string Printable(const std::string& sjisName);
 // "oxpack: " + the text on standard error; returns status.
 int Report(int status, const std::string& text);
+
+// Where a build works. The converters work beside "the program": the folder
+// is made the program's, so entry names are the bare file names, and the pack
+// is built beside itself under a temporary name that takes the pack's place
+// only when every file went in, so that a failed build leaves it as it was.
+struct BuildSite {
+    std::filesystem::path pack;       // absolute
+    std::filesystem::path work;       // the temporary pack beside it
+    std::string engineFolder;         // the folder in engine form, with its '\\'
+    std::string engineWork;           // work relative to the folder, in engine form
+    std::vector<std::string> files;   // the folder's files of the kind (FindFiles)
+    uint64_t before = 0;              // bytes of the pack copied for --append
+};
+// Checks the command line's folder and pack and finds the folder's files that
+// end in extension (".BMP"; `files` and `pattern` name them in messages);
+// kOk, or the status after reporting what is wrong.
+int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::string& extension,
+                 const std::string& files, const std::string& pattern, BuildSite* site);
+// Makes the folder the program's and starts the temporary pack: empty, or a
+// copy of the pack for --append. An exit status.
+int StartWork(const std::string& packArg, bool append, BuildSite* site);
+// Puts the temporary pack in the pack's place; an exit status.
+int FinishWork(const std::string& packArg, const BuildSite& site);
+// Drops the temporary pack after a failed build; returns status.
+int DropWork(int status, const BuildSite& site);
+// The size of a file, 0 when it has none.
+uint64_t FileSize(const std::string& path);
 
 }  // namespace oxpack

@@ -1,10 +1,8 @@
 // oxpack's image packs: building with the engine's converter on a headless
 // full-colour screen, listing and extracting with the engine's pack reader.
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,20 +11,16 @@
 #include "engine/draw/pack_format.h"
 #include "engine/shapes/capture.h"
 #include "engine/system/system.h"
-#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 #include "tools/oxpack.h"
 
-namespace fs = std::filesystem;
 namespace pack = oxDraw::pack;
 
 namespace oxpack {
 
 namespace {
-
-constexpr size_t kEnginePathLimit = 255;  // bytes of an engine path, its NUL not counted
 
 // The whole entries from the start of the pack, and what stops the walk.
 struct Walk {
@@ -78,10 +72,11 @@ int ReportDamage(const std::string& packPath, const Walk& w) {
                                " at byte offset " + std::to_string(w.damageOffset) + ": " + w.why);
 }
 
-bool Cover(const std::string& packPath, uint64_t* covered, uint64_t* size) {
+bool Cover(const std::string& packPath, uint64_t* covered, uint64_t* entries, uint64_t* size) {
     Walk w;
     if (!WalkPack(packPath, &w)) return false;
     *size = w.size;
+    *entries = w.entries.size();
     *covered = w.entries.empty() ? 0 : w.entries.back().End();
     return true;
 }
@@ -154,25 +149,6 @@ int Extract(const std::string& packPath, const std::string& name, const std::str
     return kOk;
 }
 
-// A host path in the engine's Shift-JIS '\' form; false when the engine's
-// file names cannot carry it (characters outside code page 932, too long).
-bool EngineForm(const fs::path& host, std::string* engine, std::string* why) {
-    std::string utf8 = host.string();
-    std::string sjis = platform::sjis::FromUtf8(utf8);
-    if (platform::sjis::ToUtf8(sjis) != utf8) {
-        *why = "has characters the engine's file names cannot carry";
-        return false;
-    }
-    for (char& c : sjis)
-        if (c == '/') c = '\\';
-    if (sjis.size() > kEnginePathLimit) {
-        *why = "is longer than the engine's " + std::to_string(kEnginePathLimit) + "-byte paths";
-        return false;
-    }
-    *engine = sjis;
-    return true;
-}
-
 // The engine on the headless backend with a 32-bit desktop: the converter
 // reads pictures through a full-colour screen whatever this machine's is.
 bool StartEngine() {
@@ -190,59 +166,26 @@ bool StartEngine() {
     return oxDraw::Screen(16, 16, 0) == 1;
 }
 
-uint64_t FileSize(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
 int Build(const std::string& packArg, const std::string& folderArg, bool append) {
-    std::error_code ec;
-    const fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
-    if (ec || !fs::is_directory(folder, ec)) return Report(kFailed, folderArg + ": not a folder");
-    const fs::path packPath = fs::absolute(packArg, ec).lexically_normal();
-    if (ec || packPath.filename().empty()) return Report(kFailed, packArg + ": not a file name");
-    if (fs::is_directory(packPath, ec)) return Report(kFailed, packArg + ": is a folder");
-    // The converter works beside "the program": the folder is made the
-    // program's, so image names are the bare file names and the pack is
-    // named relative to it.
-    std::string engineFolder, engineWork, why;
-    // The pack is built beside itself under a temporary name and takes the
-    // pack's place only when every picture went in: a failed build leaves
-    // the pack as it was.
-    const fs::path work = packPath.string() + ".oxpack-part";
-    if (!EngineForm(folder / "", &engineFolder, &why)) return Report(kFailed, folderArg + ": " + why);
-    if (!EngineForm(work.lexically_relative(folder), &engineWork, &why)) return Report(kFailed, packArg + ": " + why);
-    if (engineFolder.size() + engineWork.size() > kEnginePathLimit)
-        return Report(kFailed, packArg + ": is too far from " + folderArg + " for the engine's 255-byte paths");
-    const std::vector<std::string> files = platform::FindFiles(engineFolder, ".BMP");
-    if (files.empty()) return Report(kFailed, folderArg + ": no BMP pictures (*.bmp); " + packArg + " not written");
+    BuildSite site;
+    int status = PrepareBuild(packArg, folderArg, ".BMP", "BMP pictures", "*.bmp", &site);
+    if (status != kOk) return status;
     if (!StartEngine()) return Report(kFailed, "the engine cannot start on the headless backend");
-    platform::SetProgramPathForTest(engineFolder + "oxpack");
-
-    fs::remove(work, ec);
-    uint64_t before = 0;
-    if (append && fs::exists(packPath, ec)) {
-        if (!fs::copy_file(packPath, work, ec)) return Report(kFailed, packArg + ": cannot be copied: " + ec.message());
-        before = FileSize(work.string());
-    }
-    const int ok = oxDraw::Convert(engineWork.c_str(), "", 0);
+    if ((status = StartWork(packArg, append, &site)) != kOk) return status;
+    const int ok = oxDraw::Convert(site.engineWork.c_str(), "", 0);
     Walk w;
-    const bool walked = WalkPack(work.string(), &w, before);
+    const bool walked = WalkPack(site.work.string(), &w, site.before);
+    const std::vector<std::string>& files = site.files;
     if (!ok) {
-        fs::remove(work, ec);
         const size_t failed = walked ? std::min(w.entries.size(), files.size() - 1) : 0;
-        return Report(kFailed, platform::sjis::ToUtf8(files[failed]) + ": cannot be loaded (see the message above); " +
-                                   packArg + " left as it was");
+        return DropWork(Report(kFailed, platform::sjis::ToUtf8(files[failed]) +
+                                            ": cannot be loaded (see the message above); " + packArg +
+                                            " left as it was"),
+                        site);
     }
-    if (!walked || w.damaged || w.entries.size() != files.size()) {
-        fs::remove(work, ec);
-        return Report(kFailed, packArg + ": cannot be written");
-    }
-    fs::rename(work, packPath, ec);
-    if (ec) {
-        fs::remove(work, ec);
-        return Report(kFailed, packArg + ": cannot be written");
-    }
+    if (!walked || w.damaged || w.entries.size() != files.size())
+        return DropWork(Report(kFailed, packArg + ": cannot be written"), site);
+    if ((status = FinishWork(packArg, site)) != kOk) return status;
     std::printf("%s: %zu image%s added, %llu bytes\n", packArg.c_str(), files.size(), files.size() == 1 ? "" : "s",
                 static_cast<unsigned long long>(w.size));
     return kOk;

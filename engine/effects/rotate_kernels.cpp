@@ -57,6 +57,7 @@ bool RowFitsLanes(const RotateRow& r, int n) {
 // instantiated, at the end of the file) does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 namespace {
+namespace sse2lanes {
 
 // The kernel once, over a lane type: SSE2 two doubles, AVX2 four.
 struct Sse2 {
@@ -80,111 +81,66 @@ struct Sse2 {
     static void Store(int32_t* out, D a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(a)); }
 };
 
-struct Avx2 {
-    using D = __m256d;
-    static constexpr int kLanes = 4;
-    __attribute__((target("avx2"))) static D Set1(double v) { return _mm256_set1_pd(v); }
-    __attribute__((target("avx2"))) static D Ramp(double first, double step) {
-        return _mm256_set_pd(first + 3 * step, first + 2 * step, first + step, first);
-    }
-    __attribute__((target("avx2"))) static D Add(D a, D b) { return _mm256_add_pd(a, b); }
-    __attribute__((target("avx2"))) static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
-    __attribute__((target("avx2"))) static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
-    __attribute__((target("avx2"))) static D Div(D a, D b) { return _mm256_div_pd(a, b); }
-    __attribute__((target("avx2"))) static D And(D a, D b) { return _mm256_and_pd(a, b); }
-    __attribute__((target("avx2"))) static D AndNot(D a, D b) { return _mm256_andnot_pd(a, b); }
-    __attribute__((target("avx2"))) static D Or(D a, D b) { return _mm256_or_pd(a, b); }
-    __attribute__((target("avx2"))) static D Less(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-    __attribute__((target("avx2"))) static D LessEqual(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-    __attribute__((target("avx2"))) static int Mask(D a) { return _mm256_movemask_pd(a); }
-    static constexpr int kAll = 15;
-    __attribute__((target("avx2"))) static D Trunc(D a) {
-        return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    }
-    __attribute__((target("avx2"))) static void Store(int32_t* out, D a) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(a));
-    }
-};
-
-// Per-axis constants of a row.
-template <class V>
-struct AxisLanes {
-    typename V::D offset, size, inverse, zoom;
-};
-
-// Source column (or row) of the fixed-point positions p, as exact integer
-// doubles; `ok` collects lanes that stayed in range (a zoomed position
-// beyond 2^31 is left to the scalar rule), `inside` those inside a
-// non-repeating source.
-template <class V, Mapping M>
-__attribute__((always_inline)) inline typename V::D AxisOf(typename V::D p, const AxisLanes<V>& a,
-                                                           typename V::D& ok, typename V::D& inside) {
-    using D = typename V::D;
-    const D sign = V::Set1(-0.0), half = V::Set1(0.5), zero = V::Set1(0.0);
-    // p div 360, truncating: p +- 1/2 is never within 1/720 of a multiple of
-    // 360, far more than the product's rounding.
-    const D biased = V::Add(p, V::Or(V::And(p, sign), half));
-    D t = V::Sub(V::Trunc(V::Mul(biased, V::Set1(1.0 / 360.0))), a.offset);
-    if constexpr (M == Mapping::Zoom || M == Mapping::ZoomTile) {
-        t = V::Div(t, a.zoom);
-        ok = V::And(ok, V::Less(V::AndNot(sign, t), V::Set1(2147483647.0)));
-        t = V::Trunc(V::And(t, ok));  // lanes out of range become 0 here and are redone
-    }
-    if constexpr (M == Mapping::Tile || M == Mapping::ZoomTile) {
-        const D m = V::AndNot(sign, t);
-        // m mod size: the quotient from the reciprocal is exact or one short.
-        D r = V::Sub(m, V::Mul(V::Trunc(V::Mul(m, a.inverse)), a.size));
-        r = V::Sub(r, V::And(V::LessEqual(a.size, r), a.size));
-        r = V::Add(r, V::And(V::Less(r, zero), a.size));
-        return r;
-    } else {
-        inside = V::And(inside, V::And(V::LessEqual(zero, t), V::Less(t, a.size)));
-        return t;
-    }
-}
-
-// The row from its pixel i on.
-RotateRow From(const RotateRow& r, int i) {
-    RotateRow rest = r;
-    rest.u0 += static_cast<int64_t>(i) * r.c;
-    rest.v0 += static_cast<int64_t>(i) * r.s;
-    return rest;
-}
-
-template <class V, Mapping M>
-__attribute__((always_inline)) inline void IndexRowLanes(const RotateRow& r, int32_t* index, int n) {
-    using D = typename V::D;
-    const AxisLanes<V> au{V::Set1(static_cast<double>(r.ox)), V::Set1(static_cast<double>(r.sw)),
-                          V::Set1(1.0 / static_cast<double>(r.sw)), V::Set1(r.zx)};
-    const AxisLanes<V> av{V::Set1(static_cast<double>(r.oy)), V::Set1(static_cast<double>(r.sh)),
-                          V::Set1(1.0 / static_cast<double>(r.sh)), V::Set1(r.zy)};
-    const D step = V::Set1(static_cast<double>(r.step)), none = V::Set1(-1.0);
-    const D du = V::Set1(static_cast<double>(r.c) * V::kLanes), dv = V::Set1(static_cast<double>(r.s) * V::kLanes);
-    D U = V::Ramp(static_cast<double>(r.u0), r.c), Vp = V::Ramp(static_cast<double>(r.v0), r.s);
-    int i = 0;
-    for (; i + V::kLanes <= n; i += V::kLanes, U = V::Add(U, du), Vp = V::Add(Vp, dv)) {
-        D ok = V::LessEqual(none, none), inside = ok;  // every lane set
-        const D u = AxisOf<V, M>(U, au, ok, inside);
-        const D v = AxisOf<V, M>(Vp, av, ok, inside);
-        D idx = V::Add(V::Mul(v, step), u);
-        if constexpr (M == Mapping::Plain || M == Mapping::Zoom)
-            idx = V::Or(V::And(inside, idx), V::AndNot(inside, none));
-        V::Store(index + i, idx);
-        if (const int okLanes = V::Mask(ok); okLanes != V::kAll)
-            for (int k = 0; k < V::kLanes; ++k)
-                if (!((okLanes >> k) & 1)) IndexRowScalar(M, From(r, i + k), index + i + k, 1);
-    }
-    if (i < n) IndexRowScalar(M, From(r, i), index + i, n - i);
-}
+#include "engine/effects/rotate_lanes.inc"
 
 template <Mapping M>
 void IndexSse2(const RotateRow& r, int32_t* index, int n) {
     IndexRowLanes<Sse2, M>(r, index, n);
 }
+}  // namespace sse2lanes
+
+// Everything of the AVX2 copy is compiled for AVX2; it runs only where the
+// processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2lanes {
+
+struct Avx2 {
+    using D = __m256d;
+    static constexpr int kLanes = 4;
+    static D Set1(double v) { return _mm256_set1_pd(v); }
+    static D Ramp(double first, double step) {
+        return _mm256_set_pd(first + 3 * step, first + 2 * step, first + step, first);
+    }
+    static D Add(D a, D b) { return _mm256_add_pd(a, b); }
+    static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
+    static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
+    static D Div(D a, D b) { return _mm256_div_pd(a, b); }
+    static D And(D a, D b) { return _mm256_and_pd(a, b); }
+    static D AndNot(D a, D b) { return _mm256_andnot_pd(a, b); }
+    static D Or(D a, D b) { return _mm256_or_pd(a, b); }
+    static D Less(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static D LessEqual(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static int Mask(D a) { return _mm256_movemask_pd(a); }
+    static constexpr int kAll = 15;
+    static D Trunc(D a) {
+        return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
+    static void Store(int32_t* out, D a) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(a));
+    }
+};
+
+#include "engine/effects/rotate_lanes.inc"
+
 template <Mapping M>
-__attribute__((target("avx2"))) void IndexAvx2(const RotateRow& r, int32_t* index, int n) {
+void IndexAvx2(const RotateRow& r, int32_t* index, int n) {
     IndexRowLanes<Avx2, M>(r, index, n);
 }
+
+}  // namespace avx2lanes
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+using sse2lanes::IndexSse2;
+using avx2lanes::IndexAvx2;
 
 }  // namespace
 

@@ -121,7 +121,8 @@ void Printf(int x, int y, const char* format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(text, sizeof text, format ? format : "", args);
+    text[0] = '\0';
+    int n = format ? std::vsnprintf(text, sizeof text, format, args) : 0;  // null: an empty line
     va_end(args);
     if (n < 0) return;
     if (n >= static_cast<int>(sizeof text)) {

@@ -1,0 +1,102 @@
+// What the pack tool's suites share: files read and written whole, and a
+// fixture that runs the built tool in a folder of the test's own.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace oxpacktest {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string Text(const std::string& path) {
+    Bytes b = ReadAll(path);
+    return std::string(b.begin(), b.end());
+}
+
+inline void WriteAll(const std::string& path, const Bytes& b) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+// The tool run in folder dir with the given arguments (already quoted).
+class OxpackRun : public ::testing::Test {
+protected:
+    std::string dir = oxtest::TempDir();
+
+    Result Oxpack(const std::string& args) {
+        const std::string out = dir + "/.stdout", err = dir + "/.stderr";
+        const std::string command = "cd '" + dir + "' && '" OX_BUILD_DIR "/tools/oxpack' " + args + " >'" + out +
+                                    "' 2>'" + err + "'";
+        int rc = std::system(command.c_str());
+        Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Text(out), Text(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    // Runs a build command (such as "images game.pak pics") twice, checking
+    // that it says `added` and gives the same pack bytes both times; returns
+    // those bytes.
+    Bytes BuildTwice(const std::string& command, const std::string& pack, const std::string& added) {
+        Result build = Oxpack(command);
+        EXPECT_EQ(build.status, 0) << build.err;
+        EXPECT_NE(build.out.find(added), std::string::npos) << build.out;
+        const Bytes first = ReadAll(Path(pack));
+        EXPECT_EQ(Oxpack(command).status, 0);
+        EXPECT_EQ(ReadAll(Path(pack)), first);
+        return first;
+    }
+    // Writes pack as bad.pak and checks that listing it (options such as
+    // "--sounds ", or "" to find the kind) and extracting entry `later` from
+    // it both fail with the one line report of damage of the pack `kind`, and
+    // that extracting writes no out file. Returns what the listing said.
+    Result ExpectDamage(const std::string& options, const std::string& kind, const Bytes& pack,
+                        const std::string& report, const std::string& later, const std::string& out) {
+        WriteAll(Path("bad.pak"), pack);
+        Result list = Oxpack("list " + options + "bad.pak");
+        EXPECT_EQ(list.status, 1) << report;
+        EXPECT_EQ(list.err, "oxpack: bad.pak: damaged " + kind + " pack: " + report + "\n");
+        Result x = Oxpack("extract " + options + "bad.pak " + later + " " + out);
+        EXPECT_EQ(x.status, 1);
+        EXPECT_EQ(x.err, list.err);
+        EXPECT_FALSE(fs::exists(Path(out)));
+        return list;
+    }
+    // Every regular file under dir, relative to it, sorted.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+}  // namespace oxpacktest
