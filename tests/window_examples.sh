@@ -3,7 +3,7 @@
 . "$(dirname "$0")/window_common.inc"
 cd "$BUILD"
 
-for name in hello sprites sound pad; do
+for name in hello sprites sound pad gallery; do
   "./$name" & ex=$!; PIDS+=($ex)
   win=$(wait_window $ex)
   xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win"
