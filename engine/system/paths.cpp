@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/system/system.h"
+#include "platform/replacing_file.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 
@@ -111,10 +112,12 @@ void SetDataFolder(const char* fileName) {
 void SaveValue(const char* fileName, int value) {
     std::string p = ValuePath(fileName);
     if (p.empty()) return;
-    FILE* f = platform::OpenFile(p, "wt");
-    if (!f) return;
-    std::fprintf(f, "%d", value);
-    std::fclose(f);
+    // Replaced whole or not at all: a full disk or a crash mid-save leaves
+    // the value saved before.
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%d", value);
+    platform::ReplacingFile f(p);
+    if (f.Write(text, static_cast<size_t>(n))) f.Commit();
 }
 
 int LoadValue(const char* fileName) {
