@@ -198,12 +198,18 @@ void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) {
 }
 
 void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
+#if defined(__clang__)
+    // clang refuses the 32-byte vectors the lane helpers pass outside AVX2
+    // functions; its builds (the fuzzers) take the SSE2 lanes, the same rule.
+    IndexRowSse2(m, r, index, n);
+#else
     switch (m) {
         case Mapping::Plain: IndexAvx2<Mapping::Plain>(r, index, n); break;
         case Mapping::Tile: IndexAvx2<Mapping::Tile>(r, index, n); break;
         case Mapping::Zoom: IndexAvx2<Mapping::Zoom>(r, index, n); break;
         case Mapping::ZoomTile: IndexAvx2<Mapping::ZoomTile>(r, index, n); break;
     }
+#endif
 }
 #else
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
