@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/draw/draw.h"
+#include "engine/draw/draw_messages.h"
 #include "engine/input/joystick.h"
 #include "engine/shapes/capture.h"
 #include "engine/sound/sound.h"
@@ -72,6 +73,7 @@ struct Row;
 struct Game {
     std::string dir;
     int picture = 0, loop = -1, stream = -1;
+    int reloaded = -1;  // a second load of the picture while the fault lasts
     std::vector<Seen> seen;
     const Row* row = nullptr;
 
@@ -120,7 +122,8 @@ void Game::Frame() {
     const int button = oxJoystick::ButtonState(0, 1);
     int x = 0, y = 0;
     oxJoystick::GetPos(0, &x, &y);
-    if (n == kFaultFrame + 1) {  // a save while the fault lasts
+    if (n == kFaultFrame + 1) {  // a load and saves while the fault lasts
+        reloaded = oxDraw::LoadObject("pic.bmp", 1);
         oxSystem::SaveValue("score.dat", 200);
         oxDraw::SaveScreen("shot.bmp", 32, 16);
     }
@@ -172,9 +175,12 @@ TEST_P(Faults, TheGameRunsOnThroughTheFault) {
         EXPECT_EQ(game.seen[i].boxes, 0u) << row.fault << " frame " << i + 1;
     }
     row.check(game.seen, game.dir);
+    const bool unreadable = std::string(row.fault) == "files unreadable";
+    if (unreadable) EXPECT_EQ(game.reloaded, 0);
+    else EXPECT_GT(game.reloaded, 0) << row.fault;
     // The save made during the fault: lost only when the disk was full, and
     // an unreadable file loads as 0.
-    const int during = std::string(row.fault) == "disk full" ? 100 : std::string(row.fault) == "files unreadable" ? 0 : 200;
+    const int during = std::string(row.fault) == "disk full" ? 100 : unreadable ? 0 : 200;
     for (int i = kFaultFrame; i < kRecoverFrame - 1; ++i) EXPECT_EQ(game.seen[i].value, during) << row.fault << " frame " << i + 1;
     EXPECT_EQ(game.seen.back().value, 300) << row.fault;
     // The saves outside the fault go through whatever else happened.
@@ -194,6 +200,7 @@ void EachFrom(const std::vector<Seen>& seen, int from, const char* what, F f) {
 }
 
 const std::string kBmpFileHeader = "BM";
+const std::string kCannotReadBmp = oxDraw::text::kCannotReadBmp;
 
 INSTANTIATE_TEST_SUITE_P(
     MidRun, Faults,
@@ -253,10 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
             [](Game&) { faults::Clear("file.read"); },
             [](const std::vector<Seen>& seen, const std::string&) {
                 // The refill that cannot open the pack shows the error box
-                // "Streaming : no pack file"; the game and its other sound go on.
-                const auto& boxes = hl::Boxes();
-                ASSERT_FALSE(boxes.empty());
-                EXPECT_EQ(boxes.front().textSjis, "oxSound::Streaming : " + soundtest::kNoPack);
+                // "Streaming : no pack file", the load of a picture "cannot
+                // read the BMP file"; the game and its other sound go on.
+                std::vector<std::string> texts;
+                for (const hl::BoxRecord& b : hl::Boxes()) texts.push_back(b.textSjis);
+                EXPECT_NE(std::find(texts.begin(), texts.end(), "oxSound::Streaming : " + soundtest::kNoPack), texts.end());
+                EXPECT_NE(std::find(texts.begin(), texts.end(), "oxDraw::LoadObject : " + kCannotReadBmp), texts.end());
                 EXPECT_GT(seen[kRecoverFrame - 2].boxes, 0u);
                 EXPECT_EQ(seen.back().boxes, seen[kRecoverFrame - 2].boxes);  // none once readable again
                 EachFrom(seen, 1, "", [&](const Seen& s) {
