@@ -52,10 +52,12 @@ case "$what" in
       # The same suite under address and undefined-behaviour sanitizers.
       build build/asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_BENCH=OFF
       (cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")
-      # Fuzz the file readers for a bounded time.
+      # Fuzz the file readers for a bounded time: the targets run side by
+      # side, one per core; 45 s each keeps the whole step (build included)
+      # within 6 minutes on 2 cores.
       if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
         CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_FUZZ=ON
-        bash fuzz/run.sh build/fuzz "${OX_FUZZ_SECONDS:-60}"
+        bash fuzz/run.sh build/fuzz "${OX_FUZZ_SECONDS:-45}" "$JOBS"
       fi
     fi
     ;;

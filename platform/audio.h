@@ -25,6 +25,10 @@ void UnlockDevice();
 // Headless: mixes `frames` frames and returns them (interleaved stereo);
 // silence, without calling the extra source, when no device is open.
 std::vector<int16_t> HeadlessMix(int frames);
+// Headless: the output goes away as an unplugged sound card does: nothing is
+// mixed any more (HeadlessMix gives silence and moves no play cursor) while
+// the device and its buffers stay, until the device is closed and opened again.
+void HeadlessLoseDevice();
 
 // ---- result codes (0 is success) ----------------------------------------------
 constexpr int32_t kOk = 0;

@@ -1,6 +1,9 @@
 // Fault injection for tests: a named step of the platform layer can be told to
 // fail, so that every failure path of the engine is reachable headless.
 // Names are "<area>.<step>", e.g. "draw.device", "draw.primary", "sound.device".
+// Files: "file.read" refuses opening a file for reading (EACCES, as an
+// unreadable file), "file.full" fails the write of a replaced file (ENOSPC,
+// as a full disk; platform/replacing_file.h).
 #pragma once
 #include <string>
 

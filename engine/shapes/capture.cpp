@@ -2,8 +2,6 @@
 // file, and the blitter's copy of a back-buffer rectangle into an object.
 #include "engine/shapes/capture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,6 +11,7 @@
 #include "engine/draw/draw_internal.h"
 #include "engine/effects/effect_tables.h"
 #include "engine/system/system.h"
+#include "platform/replacing_file.h"
 #include "platform/system.h"
 
 namespace oxDraw {
@@ -79,18 +78,15 @@ RowWriter WriterFor(int depth, const platform::Surface& back) {
     return nullptr;
 }
 
-// 1 when the file was opened and written.
+// 1 when the file was written and put in place.
 int WriteFile(const std::string& path, const uint8_t* bits, int pitch, int width, int height, RowWriter rows) {
-    // An existing file is overwritten in place and then cut to the new size:
-    // the same bytes as truncating first, without the file system flushing
-    // the old contents when a truncated file is closed.
-    FILE* f = platform::OpenFile(path, "r+b");
-    if (!f) f = platform::OpenFile(path, "wb");
-    if (!f) return 0;
-    std::setvbuf(f, nullptr, _IONBF, 0);  // the rows go out in whole blocks already
+    // The picture goes to a temporary file that replaces the old one only
+    // once whole: a full disk or a crash mid-save leaves the old screenshot.
+    platform::ReplacingFile f(path);
+    if (!f.ok()) return 0;
     uint8_t headers[bmp::kHeaderBytes];
     bmp::Headers(headers, width, height);
-    std::fwrite(headers, 1, sizeof headers, f);
+    if (!f.Write(headers, sizeof headers)) return 0;
     // Rows go out in blocks, bottom row first; padding bytes stay 0.
     const size_t rowSize = bmp::RowSize(width);
     const int perBlock = static_cast<int>(std::max<size_t>(1, (256u << 10) / rowSize));
@@ -98,18 +94,10 @@ int WriteFile(const std::string& path, const uint8_t* bits, int pitch, int width
     for (int y = height - 1; y >= 0;) {
         int n = 0;
         for (; n < perBlock && y >= 0; ++n, --y) rows(bits + static_cast<size_t>(y) * pitch, width, &block[n * rowSize]);
-        std::fwrite(block.data(), 1, rowSize * n, f);
+        if (!f.Write(block.data(), rowSize * n)) return 0;
     }
-    // A cut that fails leaves old bytes after the picture; readers go by the
-    // sizes in the headers.
-    int cut = ftruncate(fileno(f), static_cast<off_t>(bmp::kHeaderBytes + rowSize * height));
-    (void)cut;
-    return std::fclose(f) == 0 ? 1 : 0;
+    return f.Commit() ? 1 : 0;
 }
-
-}  // namespace
-
-namespace {
 
 // Locks the back buffer and writes width x height of it to the engine path
 // given by pathOf() (asked only on a depth that can be written; "" writes

@@ -1,10 +1,14 @@
 // The program folder, the data path and small value files.
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/system/system.h"
+#include "platform/replacing_file.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 
@@ -41,6 +45,26 @@ std::string ValuePath(const char* name) {
     if (base.empty()) return std::string();
     std::string p = base + (name ? name : "");
     return p.size() < kPathSize ? p : std::string();
+}
+
+// The "%d" number at the start of the file (blanks skipped, a sign), 0 when
+// there is none. A number beyond the int range gives the nearest end of it,
+// where "%d" would leave the result undefined (a score file edited to
+// 99999999999 must not load as some other number).
+int ReadDecimal(FILE* f) {
+    int c;
+    do c = std::fgetc(f);
+    while (c != EOF && std::isspace(c));
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = std::fgetc(f);
+    }
+    long long v = 0;
+    for (; c != EOF && std::isdigit(c); c = std::fgetc(f))
+        if (v <= 1LL << 31) v = v * 10 + (c - '0');  // past the range: stays past it
+    if (negative) v = -v;
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -111,10 +135,12 @@ void SetDataFolder(const char* fileName) {
 void SaveValue(const char* fileName, int value) {
     std::string p = ValuePath(fileName);
     if (p.empty()) return;
-    FILE* f = platform::OpenFile(p, "wt");
-    if (!f) return;
-    std::fprintf(f, "%d", value);
-    std::fclose(f);
+    // Replaced whole or not at all: a full disk or a crash mid-save leaves
+    // the value saved before.
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%d", value);
+    platform::ReplacingFile f(p);
+    if (f.Write(text, static_cast<size_t>(n))) f.Commit();
 }
 
 int LoadValue(const char* fileName) {
@@ -123,8 +149,7 @@ int LoadValue(const char* fileName) {
     if (p.empty()) return 0;
     FILE* f = platform::OpenFile(p, "rt");
     if (!f) return 0;
-    int value = 0;
-    if (std::fscanf(f, "%d", &value) != 1) value = 0;
+    const int value = ReadDecimal(f);
     std::fclose(f);
     return value;
 }

@@ -10,11 +10,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "platform/faults.h"
 #include "platform/sjis.h"
 
 namespace platform {
@@ -105,6 +107,11 @@ FILE* OpenFile(const std::string& enginePath, const char* mode) {
     std::string m;
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m += *c;
+    // A file that became unreadable (its permission taken away, its medium gone).
+    if (m.find('r') != std::string::npos && m.find('+') == std::string::npos && faults::Hit("file.read")) {
+        errno = EACCES;
+        return nullptr;
+    }
     return std::fopen(HostPath(enginePath).c_str(), m.c_str());
 }
 

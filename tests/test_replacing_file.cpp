@@ -1,0 +1,159 @@
+// Saves that replace a file whole or not at all: value files and screenshots
+// on a small file system that fills up, a save abandoned half-way, and what a
+// replaced file keeps of the old one (its mode, the link that leads to it).
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/draw/draw.h"
+#include "engine/shapes/capture.h"
+#include "engine/system/system.h"
+#include "platform/faults.h"
+#include "platform/replacing_file.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Names in dir other than the ones listed: temporary files left behind.
+std::vector<std::string> Others(const std::string& dir, const std::vector<std::string>& known) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end()) out.push_back(name);
+    }
+    return out;
+}
+
+// Writes 4 KiB pieces into path until the file system refuses one.
+void FillUp(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const std::vector<char> piece(4096, 'x');
+    int pieces = 0;
+    while (std::fwrite(piece.data(), 1, piece.size(), f) == piece.size()) ASSERT_LT(++pieces, 1000);
+    EXPECT_EQ(errno, ENOSPC);
+    std::fclose(f);
+}
+
+class FullDisk : public ::testing::Test {
+protected:
+    std::string dir;
+    bool mounted = false;
+
+    void SetUp() override {
+        ASSERT_EQ(oxtest::StartEngine(64, 48, 1), 1);
+        dir = oxtest::TempDir();
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            const std::string why = std::strerror(errno);
+            GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (" << why
+                         << "); the full disk is shown by the injected fault only (Faults.*diskfull)";
+        }
+        mounted = true;
+        oxtest::SetProgramDir(dir);
+    }
+    void TearDown() override {
+        if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
+        oxtest::StopEngine();
+    }
+};
+
+TEST_F(FullDisk, TheOldValueAndScreenshotStayWhole) {
+    oxSystem::SaveValue("score.dat", 123456);
+    oxDraw::FillRect(0, 0, 64, 48, 0xFFFF);
+    ASSERT_EQ(oxDraw::SaveScreen("shot.bmp", 64, 48), 1);
+    const std::string shot = ReadAll(dir + "/shot.bmp");
+    ASSERT_EQ(shot.size(), size_t(oxDraw::bmp::kHeaderBytes + 64 * 3 * 48));
+
+    FillUp(dir + "/filler");
+    // Saves on the full disk: each fails as a whole.
+    oxSystem::SaveValue("score.dat", -7);
+    EXPECT_EQ(oxSystem::LoadValue("score.dat"), 123456);
+    EXPECT_EQ(ReadAll(dir + "/score.dat"), "123456");
+    oxDraw::FillRect(0, 0, 64, 48, 0);
+    oxDraw::SaveScreen("shot.bmp", 64, 48);
+    EXPECT_EQ(ReadAll(dir + "/shot.bmp"), shot);
+    EXPECT_EQ(Others(dir, {"score.dat", "shot.bmp", "filler"}), std::vector<std::string>{});
+
+    // Room again: the next saves go through.
+    fs::remove(dir + "/filler");
+    oxSystem::SaveValue("score.dat", -7);
+    EXPECT_EQ(oxSystem::LoadValue("score.dat"), -7);
+    oxDraw::SaveScreen("shot.bmp", 64, 48);
+    EXPECT_NE(ReadAll(dir + "/shot.bmp"), shot);
+    EXPECT_EQ(ReadAll(dir + "/shot.bmp").size(), shot.size());
+}
+
+TEST(ReplacingFile, AnAbandonedOrFailedReplacementLeavesTheOldFile) {
+    const std::string dir = oxtest::TempDir();
+    const std::string path = dir + "/v.dat";
+    std::ofstream(path) << "old";
+    {
+        platform::ReplacingFile f(oxtest::EnginePath(path));
+        ASSERT_TRUE(f.ok());
+        EXPECT_TRUE(f.Write("new contents", 12));
+        // Gone without Commit, as a save cut short.
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    {
+        platform::faults::Set("file.full", 1);
+        platform::ReplacingFile f(oxtest::EnginePath(path));
+        EXPECT_FALSE(f.Write("new", 3));
+        EXPECT_FALSE(f.ok());
+        EXPECT_FALSE(f.Commit());
+        platform::faults::ClearAll();
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(Others(dir, {"v.dat"}), std::vector<std::string>{});
+    // A folder is not replaced by a file.
+    fs::create_directory(dir + "/sub");
+    platform::ReplacingFile folder(oxtest::EnginePath(dir + "/sub"));
+    EXPECT_FALSE(folder.ok());
+    EXPECT_TRUE(fs::is_directory(dir + "/sub"));
+}
+
+TEST(ReplacingFile, TheReplacedFileKeepsItsModeAndItsLink) {
+    const std::string dir = oxtest::TempDir();
+    const std::string real = dir + "/real.dat", link = dir + "/link.dat";
+    std::ofstream(real) << "1";
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::create_symlink(real, link);
+    {
+        platform::ReplacingFile f(oxtest::EnginePath(link));
+        ASSERT_TRUE(f.Write("22", 2));
+        ASSERT_TRUE(f.Commit());
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(real), "22");
+    struct stat st;
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A new file gets the mode any new file gets.
+    const mode_t mask = ::umask(022);
+    {
+        platform::ReplacingFile f(oxtest::EnginePath(dir + "/fresh.dat"));
+        ASSERT_TRUE(f.Write("3", 1));
+        ASSERT_TRUE(f.Commit());
+    }
+    ::umask(mask);
+    ASSERT_EQ(::stat((dir + "/fresh.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+}  // namespace
