@@ -51,6 +51,8 @@ case "$what" in
       # The same suite under address and undefined-behaviour sanitizers.
       build build/asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_BENCH=OFF
       (cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")
+      # The audio thread's suites under the thread sanitizer, with the real mixer thread.
+      bash tests/tsan_suites.sh build/tsan
       # Fuzz the file readers for a bounded time.
       if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
         CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_FUZZ=ON
