@@ -53,6 +53,8 @@ case "$what" in
       (cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")
       # The audio thread's suites under the thread sanitizer, with the real mixer thread.
       bash tests/tsan_suites.sh build/tsan
+      # A minute of the soak scene under the leak checker: no leak, memory flat.
+      bash tests/soak.sh build/asan "${OX_SOAK_SECONDS:-60}"
       # Fuzz the file readers for a bounded time.
       if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
         CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_FUZZ=ON
