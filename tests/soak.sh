@@ -9,10 +9,9 @@ cd "$(dirname "$0")/.."
 dir=${1:-build/asan}
 seconds=${2:-60}
 [ -x "$dir/tests/test_soak" ] || { echo "soak: no $dir/tests/test_soak" >&2; exit 1; }
-# Without the quarantine, freed blocks go back to the allocator at once as
-# they would without the sanitizer; with it, up to 256 MiB of freed memory
-# is held back by design and would read as growth.
-export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+# (The suite turns the sanitizer's quarantine off itself, so that freed
+# memory is not read as growth.)
+export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=1"
 export OX_PLATFORM=headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy OX_SOAK_SECONDS=$seconds
 start=$(date +%s)

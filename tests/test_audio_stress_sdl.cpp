@@ -1,7 +1,8 @@
 // The game thread against the real mixer thread (SDL's dummy audio driver,
 // which keeps real time): sounds and songs are loaded, played, paused,
 // streamed, echoed, stopped and released at random as fast as a busy game
-// would, while the callback mixes them and renders the synthesizer. Every
+// would, while the callback mixes them and renders the synthesizer; now and
+// then the device is made anew or given up to the system sound player. Every
 // cursor must stay inside its buffer, every call must succeed, songs must go
 // on ending and restarting, and at the end nothing may be left over. Built
 // with the thread sanitizer it shows any state the two threads share outside
@@ -107,7 +108,7 @@ TEST(AudioStressSdl, GameThreadChurnsSoundsAndSongsWhileTheMixerRuns) {
     std::map<int, uint32_t> lastPosition;  // looping objects' cursors
     const uint32_t seconds = StressSeconds();
     const uint32_t start = platform::TimeMs();
-    uint32_t nextRestore = start + 1500;
+    uint32_t nextRestore = start + 700;
     uint32_t nextSong = start;
 
     auto load = [&]() {
@@ -203,13 +204,19 @@ TEST(AudioStressSdl, GameThreadChurnsSoundsAndSongsWhileTheMixerRuns) {
             }
             nextSong = platform::TimeMs() + 300 + rnd(600);
         }
-        // Now and then the device is made anew under everything playing.
+        // Now and then the device is made anew under everything playing, or
+        // given up for the system sound player's own output and then restored.
         if (platform::TimeMs() >= nextRestore) {
-            oxSound::Restore();
+            if (ops["restore device"] > ops["system sound"]) {
+                oxSound::PlaySystemSound("stress\\m8.wav");
+                ++ops["system sound"];
+            } else {
+                oxSound::Restore();
+                ++ops["restore device"];
+            }
             ASSERT_EQ(oxSound::SOUND.on, 1);
             lastPosition.clear();
-            nextRestore = platform::TimeMs() + 1500;
-            ++ops["restore device"];
+            nextRestore = platform::TimeMs() + 1000;
         }
         platform::SleepMs(2);
     }

@@ -40,6 +40,20 @@
 #include "tests/test_draw_support.h"
 #include "tests/test_midi_file.h"
 
+// Under the address sanitizer freed blocks wait in a quarantine of up to
+// 256 MiB before they are reused, which would read as growth of the resident
+// size: this suite frees them at once, as the plain allocator does.
+#if defined(__SANITIZE_ADDRESS__)
+#define OX_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OX_SOAK_ASAN 1
+#endif
+#endif
+#ifdef OX_SOAK_ASAN
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"; }
+#endif
+
 namespace {
 
 using ox::SHELL;
