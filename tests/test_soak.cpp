@@ -4,8 +4,8 @@
 // plain, boxed, laid-out, revealed and smoothed text; shapes; sounds played,
 // looped, echoed and reloaded; a stream; a repeating song; a joystick moved,
 // plugged and unplugged; opening and closing fades; wipes. The resident size
-// is sampled every 10 s of game time; after the warm-up it must stay within
-// 1 MiB. Run under the leak checker (tests/soak.sh) it also shows that
+// is sampled every 10 s of game time; after the warm-up it must not grow by
+// more than 1 MiB. Run under the leak checker (tests/soak.sh) it also shows that
 // nothing is lost.
 //
 // OX_SOAK_SECONDS sets the game time (10 s by default); the warm-up is the
@@ -94,6 +94,7 @@ struct Soak {
     int frame = 0;
     int wipeDirection = 0;
     uint32_t joyButtons = 0;
+    int refused = 0;  // effect calls that said they could not run
 };
 Soak SOAK;
 
@@ -131,16 +132,19 @@ void Init() {
     oxJoystick::Init();
 }
 
+// An effect's result: 1 when it ran (or had nothing left to draw).
+void Done(int result) { SOAK.refused += result != 1; }
+
 void Effects(int n) {
     const int s = SOAK.sprite, t = SOAK.texture;
     const int x = 20 + n % 300, y = 40 + (n * 3) % 200;
     // Translucency.
-    oxDraw::DrawHalf(x, y, s, 0, 0, 64, 64);
-    oxDraw::DrawAlpha(x + 70, y, float(n % 100) / 100.0f, s, 0, 0, 64, 64);
-    oxDraw::DrawAlphaRGB(x + 140, y, 0.2f, 0.5f, 0.8f, s, 0, 0, 64, 64);
-    oxDraw::DrawBlend(x, y + 70, n % 32, s, 0, 0, 64, 64);
-    oxDraw::DrawBlendRGB(x + 70, y + 70, 3, 17, 30, s, 0, 0, 64, 64);
-    oxDraw::BlendRect(400, 10, 460, 60, 0x3300FF);
+    Done(oxDraw::DrawHalf(x, y, s, 0, 0, 64, 64));
+    Done(oxDraw::DrawAlpha(x + 70, y, float(n % 100) / 100.0f, s, 0, 0, 64, 64));
+    Done(oxDraw::DrawAlphaRGB(x + 140, y, 0.2f, 0.5f, 0.8f, s, 0, 0, 64, 64));
+    Done(oxDraw::DrawBlend(x, y + 70, n % 32, s, 0, 0, 64, 64));
+    Done(oxDraw::DrawBlendRGB(x + 70, y + 70, 3, 17, 30, s, 0, 0, 64, 64));
+    Done(oxDraw::BlendRect(400, 10, 460, 60, 0x3300FF));
     // Stretching, waves and rows.
     oxDraw::PutStretch(300, 300, s, 0, 0, 64, 64, 40 + n % 80, 30 + n % 50);
     oxDraw::CopyStretch(500, 300, t, 0, 0, 64, 64, 100, 60);
@@ -153,25 +157,25 @@ void Effects(int n) {
     oxDraw::PutJitter(420, 80, 1 + n % 5, s, 0, 0, 64, 64);
     if (n % 20 == 0) oxDraw::PutTiles(1.0f, 0.5f, t, 0, 0, 64, 64);
     // Rotation, zoom, floor and tunnel.
-    oxDraw::DrawRotate(500, 100, 560, 160, n % 360, s, 0, 0, 64, 64);
-    oxDraw::DrawRotateTile(560, 100, 620, 160, (n * 7) % 360, t, 0, 0, 64, 64);
-    oxDraw::DrawRotateZoom(500, 170, 560, 230, n % 360, 0.5f + float(n % 30) / 20.0f, s, 0, 0, 64, 64);
-    oxDraw::DrawRotateZoomTile(560, 170, 620, 230, (n * 3) % 360, 1.5f, t, 0, 0, 64, 64);
-    oxDraw::DrawRotateFloor(0, 360, 160, 420, n % 360, 0.2f, 0.02f, 0.2f, 0.02f, 1.0f, 0.8f, 0.6f, t, 0, 0, 64, 64);
-    oxDraw::DrawTunnel(160, 360, n, n * 2, t);
+    Done(oxDraw::DrawRotate(500, 100, 560, 160, n % 360, s, 0, 0, 64, 64));
+    Done(oxDraw::DrawRotateTile(560, 100, 620, 160, (n * 7) % 360, t, 0, 0, 64, 64));
+    Done(oxDraw::DrawRotateZoom(500, 170, 560, 230, n % 360, 0.5f + float(n % 30) / 20.0f, s, 0, 0, 64, 64));
+    Done(oxDraw::DrawRotateZoomTile(560, 170, 620, 230, (n * 3) % 360, 1.5f, t, 0, 0, 64, 64));
+    Done(oxDraw::DrawRotateFloor(0, 360, 160, 420, n % 360, 0.2f, 0.02f, 0.2f, 0.02f, 1.0f, 0.8f, 0.6f, t, 0, 0, 64, 64));
+    Done(oxDraw::DrawTunnel(160, 360, n, n * 2, t));
     // Glow, ripple, edges, displacement.
-    oxDraw::DrawGlow(330, 200, 1, 2, 3, 255, n & 1, s, 0, 0, 32, 32);
-    oxDraw::DrawRipple(380, 200, 4, 7, n, 1.0f, 0.1f, s, 0, 0, 48, 48);
-    oxDraw::DrawStretchEdge(440, 240, n % 4, 10, s, 0, 0, 48, 40);
-    oxDraw::DrawDisplace(250, 250, 3.0f, s, 0, 0, 48, 48);
+    Done(oxDraw::DrawGlow(330, 200, 1, 2, 3, 255, n & 1, s, 0, 0, 32, 32));
+    Done(oxDraw::DrawRipple(380, 200, 4, 7, n, 1.0f, 0.1f, s, 0, 0, 48, 48));
+    Done(oxDraw::DrawStretchEdge(440, 240, n % 4, 10, s, 0, 0, 48, 40));
+    Done(oxDraw::DrawDisplace(250, 250, 3.0f, s, 0, 0, 48, 48));
     // Filters on the back buffer.
-    oxDraw::BlurFilter(10, 10, 60, 40);
-    oxDraw::BlurFilterRGB(1, 2, 3, 80, 10, 60, 40);
-    oxDraw::FireFilter(150, 10, 60, 40);
-    oxDraw::FireFilterRGB(2, 1, 0, 220, 10, 60, 40);
-    oxDraw::Noise(3, 10, 60, 60, 30);
-    oxDraw::NoiseRGB(1, 2, 3, 2, 80, 60, 60, 30);
-    oxDraw::CircleMosaic(200, 100, 30, 2 + n % 6);
+    Done(oxDraw::BlurFilter(10, 10, 60, 40));
+    Done(oxDraw::BlurFilterRGB(1, 2, 3, 80, 10, 60, 40));
+    Done(oxDraw::FireFilter(150, 10, 60, 40));
+    Done(oxDraw::FireFilterRGB(2, 1, 0, 220, 10, 60, 40));
+    Done(oxDraw::Noise(3, 10, 60, 60, 30));
+    Done(oxDraw::NoiseRGB(1, 2, 3, 2, 80, 60, 60, 30));
+    Done(oxDraw::CircleMosaic(200, 100, 30, 2 + n % 6));
     oxDraw::Magnify2(300, 120, 40, 30, n & 1);
     oxDraw::Magnify4(360, 120, 20, 15, 0);
     oxDraw::Invert(10, 440, 90, 470);
@@ -366,6 +370,7 @@ TEST(Soak, EveryModuleRunsLongWithFlatMemory) {
     for (const Sample& s : samples) std::printf("  %6.0f %8.1f %14ld\n", s.gameMs / 1000.0, s.wallSeconds, s.resident / 1024);
     ASSERT_GE(played, gameMs) << "the run ended early";
     EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(SOAK.refused, 0) << "effects refused to run";
     // Everything the scene made was there to the end.
     EXPECT_GT(SOAK.sprite, 0);
     EXPECT_GT(SOAK.grabbed, 0);
@@ -375,18 +380,22 @@ TEST(Soak, EveryModuleRunsLongWithFlatMemory) {
     EXPECT_GT(oxDraw::DRAW.fadeObject, 0);
     EXPECT_EQ(oxMidi::IsOpen(), 1);
     EXPECT_GT(SOAK.frame, int(gameMs / kStepMs) * 9 / 10) << "frames were not run";
-    long low = 0, high = 0;
+    // Growth is measured from the size at the end of the warm-up: the
+    // allocator giving pages back to the system later is no fault.
+    long base = 0, low = 0, high = 0;
     int after = 0;
     for (const Sample& s : samples) {
         if (s.gameMs < warmUpMs) continue;
         ASSERT_GT(s.resident, 0);
-        low = after ? std::min(low, s.resident) : s.resident;
-        high = after ? std::max(high, s.resident) : s.resident;
+        if (!after) base = low = high = s.resident;
+        low = std::min(low, s.resident);
+        high = std::max(high, s.resident);
         ++after;
     }
     ASSERT_GE(after, 2) << "too few samples after the warm-up";
-    std::printf("  after %u s: %d samples, spread %ld KiB\n", warmUpMs / 1000, after, (high - low) / 1024);
-    EXPECT_LE(high - low, kFlatBytes) << "the resident size grew after the warm-up";
+    std::printf("  after %u s: %d samples, growth %ld KiB, lowest %ld KiB below the start\n", warmUpMs / 1000, after,
+                (high - base) / 1024, (base - low) / 1024);
+    EXPECT_LE(high - base, kFlatBytes) << "the resident size grew after the warm-up";
 }
 
 }  // namespace
