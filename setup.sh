@@ -52,6 +52,10 @@ case "$what" in
       # The same suite under address and undefined-behaviour sanitizers.
       build build/asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_BENCH=OFF
       (cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")
+      # The audio thread's suites under the thread sanitizer, with the real mixer thread.
+      bash tests/tsan_suites.sh build/tsan
+      # A minute of the soak scene under the leak checker: no leak, memory flat.
+      bash tests/soak.sh build/asan "${OX_SOAK_SECONDS:-60}"
       # Fuzz the file readers for a bounded time: the targets run side by
       # side, one per core; 45 s each keeps the whole step (build included)
       # within 6 minutes on 2 cores.
