@@ -23,33 +23,6 @@ bool Truncated(double v, int64_t* out) {
 
 bool Inside(const ClipRect& b, int64_t x, int64_t y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
 
-// The object-effect frame for the edge stretch, whose drawing may run past
-// the object's right or bottom edge (the repeated line): the source
-// rectangle is kept inside sourceW x sourceH, which may exceed the object.
-template <class Body>
-int StretchFrame(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, int sourceW, int sourceH, Body&& body) {
-    platform::Surface* source = EffectSource(number);
-    if (!source) return 0;
-    platform::Surface* back = DRAW.back;
-    const EffectArea a = ClipEffect(x, y, sx1, sy1, sx2, sy2, sourceW, sourceH, back->width, back->height, DRAW.clip);
-    if (a.w < 0 || a.h < 0) return 1;
-    void *sourceBits = nullptr, *backBits = nullptr;
-    int sourcePitch = 0, backPitch = 0;
-    if (platform::Lock(source, &sourceBits, &sourcePitch) != DD_OK) return 0;
-    if (platform::Lock(back, &backBits, &backPitch) != DD_OK) {
-        platform::Unlock(source);
-        return 0;
-    }
-    const EffectView view{a,
-                          {static_cast<uint16_t*>(sourceBits), sourcePitch / 2, source->width, source->height},
-                          {static_cast<uint16_t*>(backBits), backPitch / 2, back->width, back->height},
-                          EffectBounds(DRAW.clip, back->width, back->height)};
-    body(view);
-    platform::Unlock(source);
-    platform::Unlock(back);
-    return 1;
-}
-
 // Far wider than any surface: the clip rectangle alone ends the stretch.
 constexpr int kUnbounded = 1 << 30;
 
@@ -93,7 +66,7 @@ int DrawStretchEdge(int x, int y, int kind, int b, int number, int sx1, int sy1,
     if (kind == 0) sx2 = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(DRAW.screenWidth) - sx1, INT_MIN, INT_MAX));
     if (kind == 2) sy2 = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(DRAW.screenHeight) - sy1, INT_MIN, INT_MAX));
     const int sourceW = kind == 0 ? kUnbounded : objectW, sourceH = kind == 2 ? kUnbounded : objectH;
-    return StretchFrame(x, y, number, sx1, sy1, sx2, sy2, sourceW, sourceH, [&](const EffectView& v) {
+    return LockedObjectEffectWithin(x, y, number, sx1, sy1, sx2, sy2, sourceW, sourceH, [&](const EffectView& v) {
         const EffectArea& a = v.area;
         if (a.w == 0 || a.h == 0) return;
         // The repeated column or row lies inside the object: an offset past

@@ -60,18 +60,20 @@ struct EffectView {
 // The clip rectangle cut to a w x h back buffer (may be empty or inverted).
 ClipRect EffectBounds(const ClipRect& clip, int backW, int backH);
 
-// Clips, locks the object and then the back buffer, runs body(view) once and
-// unlocks the object and then the back buffer. 1 when done (also when nothing
-// was left after clipping: then nothing is locked and body is not run), 0
-// when the effect cannot run or a lock failed (body not run, nothing left
-// locked).
+// As LockedObjectEffect, with the source rectangle kept inside sourceW x
+// sourceH instead of the object's own size: for the effects whose drawing
+// may run past the object's edge by design (they keep their reads inside
+// the locked surface themselves). sourceW/sourceH < 0: the object's size.
 template <class Body>
-int LockedObjectEffect(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, Body&& body) {
+int LockedObjectEffectWithin(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, int sourceW, int sourceH,
+                             Body&& body) {
     platform::Surface* source = EffectSource(number);
     if (!source) return 0;
     platform::Surface* back = DRAW.back;
+    if (sourceW < 0) sourceW = source->width;
+    if (sourceH < 0) sourceH = source->height;
     const EffectArea a =
-        ClipEffect(x, y, sx1, sy1, sx2, sy2, source->width, source->height, back->width, back->height, DRAW.clip);
+        ClipEffect(x, y, sx1, sy1, sx2, sy2, sourceW, sourceH, back->width, back->height, DRAW.clip);
     if (a.w < 0 || a.h < 0) return 1;
 
     void* sourceBits = nullptr;
@@ -90,6 +92,16 @@ int LockedObjectEffect(int x, int y, int number, int sx1, int sy1, int sx2, int 
     platform::Unlock(source);
     platform::Unlock(back);
     return 1;
+}
+
+// Clips, locks the object and then the back buffer, runs body(view) once and
+// unlocks the object and then the back buffer. 1 when done (also when nothing
+// was left after clipping: then nothing is locked and body is not run), 0
+// when the effect cannot run or a lock failed (body not run, nothing left
+// locked).
+template <class Body>
+int LockedObjectEffect(int x, int y, int number, int sx1, int sy1, int sx2, int sy2, Body&& body) {
+    return LockedObjectEffectWithin(x, y, number, sx1, sy1, sx2, sy2, -1, -1, static_cast<Body&&>(body));
 }
 
 // Runs row(src, dst, width, row) for each clipped row, top to bottom, with
