@@ -77,6 +77,29 @@ TEST_F(Layout, LineFeedStartsALineWithoutARectangleAndThePassStaysOpen) {
     EXPECT_GT(InkIn(TEXT.chars[3]), 0) << "shown at once";
 }
 
+TEST_F(Layout, ALeadingLineFeedOnALineOfNoHeightKeepsTheText) {
+    // A font height of 0 (the default cell) or below (a character height)
+    // gives a line height of no more than 0 until a character is measured;
+    // the line feed's own height of 0 lifts it to 0. A leading line feed then
+    // leaves the pen on its line and the text follows there.
+    struct Case {
+        int height, style, top;
+    };
+    const Case cases[] = {{0, 0, 20}, {-16, 0, 20}, {-16, 6, 20}, {0, 6, 26}, {16, 0, 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << " style " << c.style);
+        oxText::ReleaseFont();
+        oxtest::Clear();
+        oxText::SetFont(1, c.height, 0, 0, 0, 0);
+        oxText::SetColor(0xFFFFFF, 0x000080, 1);
+        oxText::DrawLayout(10, 20, 400, 300, "\nA", c.style);
+        ASSERT_EQ(TEXT.charCount, 2);
+        EXPECT_EQ(TEXT.chars[1].left, 10);
+        EXPECT_EQ(TEXT.chars[1].top, c.top);
+        EXPECT_GT(InkIn(TEXT.chars[1]), 0);
+    }
+}
+
 TEST_F(Layout, LineEndPunctuationHangsAndAnythingElseWraps) {
     struct Case {
         const char* ch;
