@@ -378,6 +378,30 @@ TEST_P(SmoothDepth, AnEdgePixelTakesTheBackgroundToMakeUpEight) {
     EXPECT_EQ(ObjectRaw(2, 2, 2), Make(want));
 }
 
+TEST_P(SmoothDepth, OnlyTheSourceRectangleFeedsTheFilter) {
+    // The source starts at (2, 2): destination (0, 0) has its centre there,
+    // and its left and upper neighbours lie outside the rectangle.
+    const int max = GetParam().maxComp;
+    const uint32_t c[3] = {static_cast<uint32_t>(max), static_cast<uint32_t>(max), static_cast<uint32_t>(max)};
+    struct Case {
+        int x, y;
+        bool counted;
+    };
+    const Case cases[] = {{1, 2, false}, {2, 1, false}, {1, 1, false}, {1, 3, false},
+                          {2, 2, true},  {2, 3, true},  {3, 2, true}};
+    uint32_t one[3], two[3];  // glyph samples on black
+    for (int k = 0; k < 3; ++k) one[k] = (c[k] + max) / 8, two[k] = (2 * c[k] + max) / 8;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "glyph pixel at " << k.x << ", " << k.y);
+        oxDraw::ClearObject(2);
+        oxDraw::ClearObject(3);
+        Set(oxDraw::DRAW.objects[3].surface, 3, 3, c);  // always a neighbour
+        Set(oxDraw::DRAW.objects[3].surface, k.x, k.y, c);
+        ASSERT_EQ(oxText::SmoothLine(0, 0, 2, 2, 22, 22), 1);
+        EXPECT_EQ(ObjectRaw(2, 0, 0), Make(k.counted ? two : one));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, SmoothDepth,
                          ::testing::Values(Depth{"16", 31}, Depth{"15", 31}, Depth{"32", 255}, Depth{"24", 255}),
                          [](const auto& info) { return std::string("bits") + info.param.env; });
