@@ -43,6 +43,13 @@ bool BackIsBlack() { return InkIn(platform::Rect{0, 0, 800, 600}) == 0; }
 
 uint32_t ObjectRaw(int number, int x, int y) { return platform::ReadRaw(oxDraw::DRAW.objects[number].surface, x, y); }
 
+// Size of a character in the open pass (px).
+platform::Size Extent(const char* ch) {
+    platform::Size s{0, 0};
+    platform::GetTextExtentPoint32(TEXT.dc, ch, static_cast<int>(std::strlen(ch)), &s);
+    return s;
+}
+
 class Layout : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,11 +63,7 @@ protected:
         oxtest::StopEngine();
     }
     // Width of a character in the open pass (px).
-    static int Width(const char* ch) {
-        platform::Size s{0, 0};
-        platform::GetTextExtentPoint32(TEXT.dc, ch, static_cast<int>(std::strlen(ch)), &s);
-        return s.cx;
-    }
+    static int Width(const char* ch) { return Extent(ch).cx; }
 };
 
 }  // namespace
@@ -72,9 +75,39 @@ TEST_F(Layout, LineFeedStartsALineWithoutARectangleAndThePassStaysOpen) {
     EXPECT_EQ(TEXT.chars[2].left, 10 + Width("A"));
     EXPECT_EQ(TEXT.chars[3].left, 10);
     EXPECT_EQ(TEXT.chars[3].top, 20 + 16) << "one line of the font's cell height lower";
+    // The box reaches one character width past the last character's right
+    // edge (the pen is already past it), and down to the last line's cells.
+    const platform::Rect box = TEXT.chars[0];
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.right, TEXT.chars[2].right + Width("B"));
+    EXPECT_EQ(box.bottom, TEXT.chars[3].bottom);
     EXPECT_TRUE(TEXT.passOpen);
     EXPECT_EQ(TEXT.surface, oxDraw::DRAW.back) << "the caller's pass is open again on the back buffer";
     EXPECT_GT(InkIn(TEXT.chars[3]), 0) << "shown at once";
+}
+
+TEST_F(Layout, ALeadingLineFeedOnALineOfNoHeightKeepsTheText) {
+    // A font height of 0 (the default cell) or below (a character height)
+    // gives a line height of no more than 0 until a character is measured;
+    // the line feed's own height of 0 lifts it to 0. A leading line feed then
+    // leaves the pen on its line and the text follows there.
+    struct Case {
+        int height, style, top;
+    };
+    const Case cases[] = {{0, 0, 20}, {-16, 0, 20}, {-16, 6, 20}, {0, 6, 26}, {16, 0, 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << " style " << c.style);
+        oxText::ReleaseFont();
+        oxtest::Clear();
+        oxText::SetFont(1, c.height, 0, 0, 0, 0);
+        oxText::SetColor(0xFFFFFF, 0x000080, 1);
+        oxText::DrawLayout(10, 20, 400, 300, "\nA", c.style);
+        ASSERT_EQ(TEXT.charCount, 2);
+        EXPECT_EQ(TEXT.chars[1].left, 10);
+        EXPECT_EQ(TEXT.chars[1].top, c.top);
+        EXPECT_GT(InkIn(TEXT.chars[1]), 0);
+    }
 }
 
 TEST_F(Layout, LineEndPunctuationHangsAndAnythingElseWraps) {
@@ -112,6 +145,80 @@ TEST_F(Layout, LineEndPunctuationHangsAndAnythingElseWraps) {
     oxText::DrawLayout(10, 20, 10 + 3 * w, 300, text.c_str(), 0);
     oxDraw::Put(0, 0, 2, 0, 0, 800, 600);
     EXPECT_GT(InkIn(platform::Rect{10 + 3 * w, 20, 10 + 4 * w, 36}), 0);
+}
+
+namespace {
+
+// What a character's cell holds on a work surface: 0 nothing, 1 the text
+// colour, 2 the shadow colour, 3 anything else.
+using Cells = std::vector<int>;
+constexpr int kCellW = 40, kCellH = 40;
+Cells CellsOf(int object, int x0, int y0, uint32_t textColour, uint32_t shadowColour) {
+    const platform::Surface* s = oxDraw::DRAW.objects[object].surface;
+    Cells out;
+    for (int y = y0; y < y0 + kCellH; ++y)
+        for (int x = x0; x < x0 + kCellW; ++x) {
+            const uint32_t raw = platform::ReadRaw(s, x, y);
+            const uint32_t c = platform::ColorRefFromRaw(s->format, raw);
+            out.push_back(raw == 0 ? 0 : c == Stored(textColour) ? 1 : c == Stored(shadowColour) ? 2 : 3);
+        }
+    return out;
+}
+// The cells of the plain glyph drawn at each text offset, then under them
+// the shadow's (one offset).
+Cells Decorated(const Cells& plain, const std::vector<std::array<int, 2>>& text, std::array<int, 2> shadow) {
+    Cells out(plain.size(), 0);
+    auto stamp = [&](std::array<int, 2> d, int value, bool under) {
+        for (int y = 0; y < kCellH; ++y)
+            for (int x = 0; x < kCellW; ++x) {
+                const int sx = x - d[0], sy = y - d[1];
+                if (sx < 0 || sy < 0 || plain[sy * kCellW + sx] != 1) continue;
+                int& cell = out[y * kCellW + x];
+                if (!under || cell == 0) cell = value;
+            }
+    };
+    for (const auto& d : text) stamp(d, 1, false);
+    if (shadow[0] >= 0) stamp(shadow, 2, true);
+    return out;
+}
+
+struct DecorationCase {
+    int style;
+    std::vector<std::array<int, 2>> text;  // offsets of the text-colour draws
+    std::array<int, 2> shadow;             // offset of the shadow for a one-pixel shadow (-1: none)
+};
+const DecorationCase kDecorations[] = {
+    {0, {{0, 0}}, {-1, -1}},
+    {oxText::kThickenRight, {{0, 0}, {1, 0}}, {-1, -1}},
+    {oxText::kThickenDown, {{0, 0}, {0, 1}}, {-1, -1}},
+    {oxText::kThickenRight | oxText::kThickenDown, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {-1, -1}},
+    {oxText::kShadow, {{0, 0}}, {1, 1}},
+    {oxText::kShadow | oxText::kThickenRight, {{0, 0}, {1, 0}}, {2, 1}},
+    {oxText::kShadow | oxText::kThickenDown, {{0, 0}, {0, 1}}, {1, 2}},
+    {oxText::kShadow | oxText::kThickenRight | oxText::kThickenDown, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {2, 2}},
+};
+
+}  // namespace
+
+TEST_F(Layout, DecorationsLieAtTheirOffsetsInTheirColours) {
+    const uint32_t text = 0xFFFFFF, shadow = 0x0000FF;
+    oxText::SetColor(text, shadow, 1);
+    oxText::PrepareLayout(10, 10, 400, 300, kKa, 0);
+    const Cells plain = CellsOf(2, 10, 10, text, shadow);
+    ASSERT_GT(std::count(plain.begin(), plain.end(), 1), 10);
+    ASSERT_EQ(std::count(plain.begin(), plain.end(), 3), 0) << "glyphs are drawn in the text colour only";
+    for (const DecorationCase& c : kDecorations) {
+        SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style);
+        oxText::PrepareLayout(10, 10, 400, 300, kKa, c.style);
+        EXPECT_EQ(CellsOf(2, 10, 10, text, shadow), Decorated(plain, c.text, c.shadow));
+        // The cell grows by a pixel for the shadow and for each thickening.
+        const platform::Size size = Extent(kKa);
+        const int shadowed = (c.style & oxText::kShadow) ? 1 : 0;
+        EXPECT_EQ(TEXT.chars[1].right - TEXT.chars[1].left,
+                  size.cx + shadowed + ((c.style & oxText::kThickenRight) ? 1 : 0));
+        EXPECT_EQ(TEXT.chars[1].bottom - TEXT.chars[1].top,
+                  size.cy + shadowed + ((c.style & oxText::kThickenDown) ? 1 : 0));
+    }
 }
 
 TEST_F(Layout, ACharacterWiderThanTheBoxEndsAtTheBottom) {
@@ -271,6 +378,30 @@ TEST_P(SmoothDepth, AnEdgePixelTakesTheBackgroundToMakeUpEight) {
     EXPECT_EQ(ObjectRaw(2, 2, 2), Make(want));
 }
 
+TEST_P(SmoothDepth, OnlyTheSourceRectangleFeedsTheFilter) {
+    // The source starts at (2, 2): destination (0, 0) has its centre there,
+    // and its left and upper neighbours lie outside the rectangle.
+    const int max = GetParam().maxComp;
+    const uint32_t c[3] = {static_cast<uint32_t>(max), static_cast<uint32_t>(max), static_cast<uint32_t>(max)};
+    struct Case {
+        int x, y;
+        bool counted;
+    };
+    const Case cases[] = {{1, 2, false}, {2, 1, false}, {1, 1, false}, {1, 3, false},
+                          {2, 2, true},  {2, 3, true},  {3, 2, true}};
+    uint32_t one[3], two[3];  // glyph samples on black
+    for (int k = 0; k < 3; ++k) one[k] = (c[k] + max) / 8, two[k] = (2 * c[k] + max) / 8;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "glyph pixel at " << k.x << ", " << k.y);
+        oxDraw::ClearObject(2);
+        oxDraw::ClearObject(3);
+        Set(oxDraw::DRAW.objects[3].surface, 3, 3, c);  // always a neighbour
+        Set(oxDraw::DRAW.objects[3].surface, k.x, k.y, c);
+        ASSERT_EQ(oxText::SmoothLine(0, 0, 2, 2, 22, 22), 1);
+        EXPECT_EQ(ObjectRaw(2, 0, 0), Make(k.counted ? two : one));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, SmoothDepth,
                          ::testing::Values(Depth{"16", 31}, Depth{"15", 31}, Depth{"32", 255}, Depth{"24", 255}),
                          [](const auto& info) { return std::string("bits") + info.param.env; });
@@ -302,12 +433,43 @@ protected:
 
 }  // namespace
 
+TEST_F(Smooth, DecorationsInTheLineBufferAndTheHalvedCells) {
+    // One character that fits is never flushed inside the loop, so the line
+    // buffer still holds it as drawn at twice the size. This font's "A" is
+    // odd in both directions.
+    oxText::ReleaseSmoothFont();
+    oxText::SetSmoothFont(1, -11);
+    const uint32_t text = 0xFFFFFF, shadow = 0x0000FF;
+    oxText::SetColor(text, shadow, 1);
+    const platform::Size size = Extent("A");
+    ASSERT_EQ(size.cx % 2, 1);
+    ASSERT_EQ(size.cy % 2, 1);
+    oxText::PrepareSmooth(10, 10, 400, 300, "A", 0);
+    const Cells plain = CellsOf(3, 0, 0, text, shadow);
+    ASSERT_GT(std::count(plain.begin(), plain.end(), 1), 10);
+    for (const DecorationCase& c : kDecorations) {
+        SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style);
+        oxText::PrepareSmooth(10, 10, 400, 300, "A", c.style);
+        // The shadow lies a double-size pixel further out.
+        const std::array<int, 2> away = c.shadow[0] < 0 ? c.shadow : std::array<int, 2>{c.shadow[0] + 1, c.shadow[1] + 1};
+        EXPECT_EQ(CellsOf(3, 0, 0, text, shadow), Decorated(plain, c.text, away));
+        // Odd sizes are made even before the decorations are added; the
+        // rectangle is half of it, rounded down.
+        const int shadowed = (c.style & oxText::kShadow) ? 2 : 0;
+        const int w = size.cx + (size.cx & 1) + shadowed + ((c.style & oxText::kThickenRight) ? 1 : 0);
+        const int h = size.cy + (size.cy & 1) + shadowed + ((c.style & oxText::kThickenDown) ? 1 : 0);
+        EXPECT_EQ(TEXT.chars[1].right - TEXT.chars[1].left, w / 2);
+        EXPECT_EQ(TEXT.chars[1].bottom - TEXT.chars[1].top, h / 2);
+    }
+}
+
 TEST_F(Smooth, ALineIsReducedOnlyDownToBottom) {
     const std::string text = std::string(kA) + kI + kU;
     oxText::DrawSmooth(20, 100, 700, 108, text.c_str(), 0);
     EXPECT_GT(ObjectInk(20, 100, 120, 108), 0);
     EXPECT_EQ(ObjectInk(0, 108, 800, 200), 0) << "nothing below bottom";
     EXPECT_EQ(TEXT.chars[0].bottom, 108);
+    EXPECT_EQ(TEXT.chars[0].right, TEXT.chars[3].right) << "the box ends where the line does";
     EXPECT_TRUE(TEXT.passOpen);
     EXPECT_EQ(TEXT.surface, oxDraw::DRAW.objects[3].surface) << "the smooth pass stays open";
 }

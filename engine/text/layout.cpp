@@ -103,12 +103,15 @@ void DrawLayout(int x, int y, int right, int bottom, const char* text, int style
         if (penX > right || lineFeed) {
             --n;
             const bool hangs = penX > right && IsLineEndPunctuation(text + i, length);
+            const bool takenBack = !hangs && !lineFeed;
+            // A character too wide for the box, taken back from the start of
+            // a line of no height, would be taken back for ever.
+            const bool stuck = takenBack && penX - w == x && lineHeight <= 0;
             if (hangs) DrawDecorated(penX - w, penY, text + i, length, style, 1);
-            if (hangs || lineFeed) i += length;  // otherwise it starts the next line
+            if (!takenBack) i += length;  // otherwise it starts the next line
             penX = x;
             penY += lineHeight;
-            // A line of no height could take the same character back for ever.
-            if (lineHeight <= 0 || penY + lineHeight >= bottom) break;
+            if (stuck || penY + lineHeight >= bottom) break;
             continue;
         }
         DrawDecorated(penX - w, penY, text + i, length, style, 1);
