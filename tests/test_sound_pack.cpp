@@ -279,4 +279,35 @@ TEST_F(SoundPack, RestoreAndFormatChangesReloadPackObjectsFromTheirOwnPack) {
     EXPECT_EQ(audio::BufferCount(), 3);
 }
 
+TEST_F(SoundPack, AFloatEntryPlaysAsTheSameWaveFileDoes) {
+    // 32-bit float mono at 22.05 kHz, as a pack entry and as a WAVE file.
+    Bytes floats;
+    for (float v : {0.0f, 0.5f, -0.25f, 1.0f, -1.0f, 1.5f, -3.0f, 0.125f}) {
+        uint8_t b[4];
+        std::memcpy(b, &v, 4);
+        floats.insert(floats.end(), b, b + 4);
+    }
+    const Bytes canonical = WaveImage(1, 22050, 32, floats);
+    Bytes record(canonical.begin() + 20, canonical.begin() + 36);
+    record[0] = 3;  // IEEE float
+    record.insert(record.end(), {0, 0});  // no extra bytes
+    // A non-PCM "fmt " chunk carries its extra size: 18 bytes.
+    Bytes image = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0};
+    image.insert(image.end(), record.begin(), record.end());
+    image.insert(image.end(), {'d', 'a', 't', 'a', uint8_t(floats.size()), 0, 0, 0});
+    image.insert(image.end(), floats.begin(), floats.end());
+    image[4] = uint8_t(image.size() - 8);
+    WriteAll(dir + "f.wav", image);
+    WriteAll(dir + "sounds.pak", pack::EntryBytes("F.WAV", record, floats));
+    oxSound::SetPack(packFile().c_str());
+
+    const int fromFile = oxSound::LoadObject((rel + "/f.wav").c_str(), 1);
+    ASSERT_GE(fromFile, 0) << LastBox();
+    const int fromPack = oxSound::LoadPack("F.WAV", 1);
+    ASSERT_GE(fromPack, 0) << LastBox();
+    const Bytes want = BufferRange(Obj(fromFile).mixes[0].buffer, 0, 16);  // eight 16-bit samples
+    EXPECT_EQ(BufferRange(Obj(fromPack).mixes[0].buffer, 0, 16), want);
+    EXPECT_EQ(Obj(fromPack).dataRate, 22050u);
+}
+
 }  // namespace

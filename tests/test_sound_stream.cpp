@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/sound/sound_messages.h"
 #include "engine/sound/sound_pack.h"
 #include "tests/sound_test_support.h"
 
@@ -289,6 +290,40 @@ TEST_F(Stream, FailuresAreReportedWithTheirMessages) {
     EXPECT_EQ(LastBox(), "oxSound::Streaming : " + kNoPack);
     EXPECT_EQ(oxSound::ResetStream(obj + 1), 0);  // no streamed object there: nothing to report
     EXPECT_EQ(platform::headless::Boxes().size(), 3u);
+}
+
+TEST_F(Stream, AFormatWithFramesOfNoBytesIsRefusedByTheLoaderThatMakesTheBuffer) {
+    MakeEntry("s.wav", 6 * kSecond);
+    // 16-bit stereo at 44.1 kHz whose record says its frames hold no bytes:
+    // the five-second test still works from the bytes a second.
+    Bytes record(18, 0);
+    record[0] = 1, record[2] = 2;
+    record[4] = 0x44, record[5] = 0xAC;
+    record[8] = 0x10, record[9] = 0xB1, record[10] = 0x02;  // 176400
+    record[14] = 16;
+    const std::string kNoBuffer = oxSound::messages::kNoBuffer;
+    struct Case {
+        const char* name;
+        uint32_t bytes;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"SHORT.WAV", kSecond, "oxSound::LoadPack : " + kNoBuffer},  // loaded whole, as a pack entry
+        {"LONG.WAV", 6 * kSecond, "oxSound::LoadStream : " + kNoBuffer},
+    };
+    Bytes p = ReadAll(dir + "stream.pak");
+    for (const Case& c : cases) {
+        const Bytes entry = oxSound::pack::EntryBytes(c.name, record, Bytes(c.bytes, 1));
+        p.insert(p.end(), entry.begin(), entry.end());
+    }
+    WriteAll(dir + "stream.pak", p);
+    for (const Case& c : cases) {
+        platform::headless::ClearBoxes();
+        EXPECT_EQ(oxSound::LoadStream(c.name, 0), -1) << c.name;
+        EXPECT_EQ(LastBox(), c.box) << c.name;
+        EXPECT_FALSE(Obj(0).inUse) << c.name;
+    }
+    EXPECT_EQ(audio::BufferCount(), 0);
 }
 
 }  // namespace

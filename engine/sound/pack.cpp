@@ -73,6 +73,8 @@ int LoadPack(const char* name, int mix) {
     wave::WaveData w;
     if (!pack::ReadFormat(file.source(), e, &w.record, &w.format) || !pack::ReadData(file.source(), e, &w.samples))
         return PackError(messages::kNoWaveFile);
+    // Samples a buffer cannot take as stored play as they do from a WAVE file.
+    wave::ToPlayable(&w);
 
     const int obj = BuildObject(slot, mix, w, name, 1, messages::kLoadPack);
     // The object remembers its own pack, so that reloading finds it there.

@@ -149,10 +149,13 @@ int LoadStream(const char* name, int loop) {
         if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) return StreamError(messages::kNoWaveFile);
         const audio::WaveFormat& f = w.format;
         // Neither the length in seconds nor the ring can be worked out.
-        if (f.avgBytesPerSec == 0 || f.blockAlign == 0) return StreamError(messages::kCannotStream);
+        if (f.avgBytesPerSec == 0) return StreamError(messages::kCannotStream);
         if (e.dataSize / f.avgBytesPerSec < kMinSeconds) {
-            // File closed first: LoadPack opens it again.
+            // File closed first: LoadPack opens it again (and refuses what no
+            // buffer can play, as for any pack entry).
         } else {
+            // No buffer plays frames of no bytes.
+            if (f.blockAlign == 0) return StreamError(messages::kNoBuffer, audio::kErrBadFormat);
             // The record keeps 32-bit file offsets.
             if (e.dataOffset + e.dataSize > 0xFFFFFFFFull) return StreamError(messages::kCannotStream);
             const uint64_t two = uint64_t(f.avgBytesPerSec) * 2;
