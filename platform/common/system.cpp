@@ -53,6 +53,9 @@ std::string EnginePathOf(const std::string& hostPath) {
 
 std::string ProgramPath() {
     if (!PROGRAM_PATH_OVERRIDE.empty()) return PROGRAM_PATH_OVERRIDE;
+#ifdef __EMSCRIPTEN__
+    return EnginePathOf("/ox/blocks/blocks");  // the page's files put the game's folder here
+#endif
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return "";
