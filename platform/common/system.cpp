@@ -6,7 +6,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/sysinfo.h>
+#endif
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -170,9 +172,13 @@ uint64_t FreePhysicalMemory() {
         std::fclose(f);
         if (found) return kb * 1024ull;
     }
+#ifdef __EMSCRIPTEN__
+    return 0;  // a page is not told the machine's memory
+#else
     struct sysinfo si;
     if (sysinfo(&si) != 0) return 0;
     return static_cast<uint64_t>(si.freeram) * si.mem_unit;
+#endif
 }
 
 OsVersionInfo GetOsVersion() {

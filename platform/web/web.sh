@@ -5,6 +5,7 @@
 #   platform/web/web.sh serve    builds, then serves build/web/ on 127.0.0.1
 #   platform/web/web.sh test     builds, then runs the suites under node and the
 #                                page tests in headless Chromium
+#   platform/web/web.sh bench    frame times, present cost and first frame in Chromium
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 what=${1:-serve}
@@ -68,5 +69,9 @@ case "$what" in
     build
     bash platform/web/tests/run.sh "$out"
     ;;
-  *) echo "usage: $0 [build|serve|test]" >&2; exit 2 ;;
+  bench)
+    OX_WEB_TESTS=OFF build
+    OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_bench.mjs
+    ;;
+  *) echo "usage: $0 [build|serve|test|bench]" >&2; exit 2 ;;
 esac

@@ -43,8 +43,8 @@ struct WebState {
     bool lastWasDouble = false;        //   and whether that was the second click
     int mouseX = 0, mouseY = 0;        // px, the pointer over the picture
     double presentMs = 0;              // ms spent presenting, all frames together
-    std::vector<uint32_t> rgb;         // the last frame as 0x00RRGGBB
-    std::vector<uint32_t> rgba;        // the same as canvas bytes R, G, B, A
+    std::vector<uint32_t> rgba;        // the last frame as canvas bytes R, G, B, A
+    std::vector<uint32_t> rgb;         // the same as 0x00RRGGBB, made when asked for
 };
 WebState W;
 
@@ -246,28 +246,67 @@ uint32_t Time() {
     return static_cast<uint32_t>(emscripten_get_now());
 }
 
+// Canvas bytes (R, G, B, A in memory order) of every raw value of a 16-bit
+// format, made once per format: a present is then one load per pixel.
+const uint32_t* CanvasTable(const PixelFormat& f) {
+    static std::vector<uint32_t> table;
+    static PixelFormat made{};
+    if (table.empty() || made.rMask != f.rMask || made.gMask != f.gMask || made.bMask != f.bMask) {
+        table.resize(65536);
+        Surface one;
+        uint16_t raw = 0;
+        one.width = one.height = 1;
+        one.pitch = 2;
+        one.format = f;
+        one.pixels = reinterpret_cast<uint8_t*>(&raw);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            raw = static_cast<uint16_t>(v);
+            uint32_t p;
+            detail::SurfaceToRgb(one, Rect{0, 0, 1, 1}, &p);  // the same widening as every capture
+            table[v] = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+        }
+        made = f;
+    }
+    return table.data();
+}
+
 int32_t Present(const Surface& s, const Rect& r) {
     if (!W.window) return DDERR_SURFACELOST;
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return E_FAIL;
+    const double start = emscripten_get_now();
     if (w != W.clientW || h != W.clientH) {
         W.clientW = w;
         W.clientH = h;
         SizeCanvas(w, h);
     }
-    const double start = emscripten_get_now();
     const size_t n = static_cast<size_t>(w) * h;
-    W.rgb.resize(n);
     W.rgba.resize(n);
-    detail::SurfaceToRgb(s, r, W.rgb.data());
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t p = W.rgb[i];  // canvas bytes are R, G, B, A in memory order
-        W.rgba[i] = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    if (s.format.bitsPerPixel == 16) {
+        const uint32_t* table = CanvasTable(s.format);
+        for (int y = 0; y < h; ++y) {
+            const uint16_t* src = reinterpret_cast<const uint16_t*>(s.pixels + static_cast<size_t>(r.top + y) * s.pitch) + r.left;
+            uint32_t* dst = W.rgba.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
+        }
+    } else {
+        detail::SurfaceToRgb(s, r, W.rgba.data());
+        for (uint32_t& p : W.rgba) p = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
     }
     ShowFrame(reinterpret_cast<const uint8_t*>(W.rgba.data()), w, h);
     ++W.presents;
     W.presentMs += emscripten_get_now() - start;
     return 0;
+}
+
+// The last frame as 0x00RRGGBB, as the headless backend keeps it.
+const uint32_t* LastFrameRgb() {
+    W.rgb.resize(W.rgba.size());
+    for (size_t i = 0; i < W.rgba.size(); ++i) {
+        const uint32_t p = W.rgba[i];
+        W.rgb[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    }
+    return W.rgb.data();
 }
 
 void VBlank() {
@@ -301,7 +340,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void ox_web_allow(double frames) { platform::web::W.allowed = static_cast<uint64_t>(frames); }
 EMSCRIPTEN_KEEPALIVE double ox_web_presents() { return static_cast<double>(platform::web::W.presents); }
 EMSCRIPTEN_KEEPALIVE double ox_web_present_ms() { return platform::web::W.presentMs; }
-EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::W.rgb.data(); }
+EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::LastFrameRgb(); }
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_width() { return platform::web::W.clientW; }
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::W.clientH; }
 }

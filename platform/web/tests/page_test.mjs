@@ -4,41 +4,17 @@
 // tools/blocks_reference wrote for the same clock and key sequence.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { readFileSync, existsSync } from 'node:fs';
-import { extname, join, normalize } from 'node:path';
-import { launch } from './cdp.mjs';
+import { join } from 'node:path';
+import { openGame } from './page_support.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 const reference = process.env.OX_REFERENCE;
 const FRAMES = 40;  // as blocks_reference is run
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
+let base, page, done;
 
-let server, base, page;
-
-before(async () => {
-  assert.ok(webDir && existsSync(join(webDir, 'blocks.wasm')), 'OX_WEB_DIR must hold the web build');
-  server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-    const file = join(webDir, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(webDir) || !existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
-    res.end(readFileSync(file));
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  base = `http://127.0.0.1:${server.address().port}`;
-  page = await launch();
-  await page.send('Page.enable');
-  await page.send('Runtime.enable');
-  await page.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false });
-  await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
-});
-
-after(async () => {
-  if (page) await page.close();
-  if (server) server.close();
-});
+before(async () => ({ base, page, done } = await openGame(webDir)));
+after(async () => { if (done) await done(); });
 
 const key = (type, k, vk) => page.send('Input.dispatchKeyEvent',
   { type, key: k, code: k, windowsVirtualKeyCode: vk, nativeVirtualKeyCode: vk });
@@ -81,15 +57,28 @@ test('the stepped game after Left twice: tile at x = 280, canvas and back buffer
   await playSteppedSequence();
   const canvas = await canvasPixels();
   assert.equal(canvas.length, 800 * 600);
-  // The falling tile is the only red in the play field below the overlay text.
-  let minX = 800, maxX = -1;
-  for (let y = 0; y < 600; ++y) {
-    for (let x = 240; x < 560; ++x) {
-      const p = canvas[y * 800 + x], r = p >> 16, g = (p >> 8) & 255, b = p & 255;
-      if (r > 150 && g < 90 && b < 90) { minX = Math.min(minX, x); maxX = Math.max(maxX, x); }
+  // Where the game's first tile (40 x 40 at the left of block.bmp) stands
+  // in the play field, matched pixel by pixel (5-6-5 keeps 5 bits of red);
+  // its black is the colour key, where the field shows through.
+  const bmp = readFileSync(join(webDir, '..', '..', 'assets', 'bmp', 'block.bmp'));
+  const off = bmp.readUInt32LE(10), bw = bmp.readInt32LE(18), bh = bmp.readInt32LE(22);
+  const stride = Math.ceil((bw * 3) / 4) * 4;
+  const tile = (x, y) => { const o = off + (bh - 1 - y) * stride + 3 * x; return (bmp[o + 2] << 16) | (bmp[o + 1] << 8) | bmp[o]; };
+  const near = (a, b) => [0, 8, 16].every((s) => Math.abs(((a >> s) & 255) - ((b >> s) & 255)) <= 8);
+  const found = [];
+  for (let y = 0; y + 40 <= 600; ++y) {
+    for (let x = 240; x + 40 <= 560; ++x) {
+      let ok = true;
+      for (let ty = 0; ty < 40 && ok; ++ty)
+        for (let tx = 0; tx < 40 && ok; ++tx) {
+          const t = tile(tx, ty);
+          ok = t === 0 || near(canvas[(y + ty) * 800 + x + tx], t);
+        }
+      if (ok) found.push([x, y]);
     }
   }
-  assert.deepEqual([minX, maxX], [280, 319]);
+  assert.equal(found.length, 1, `tile matches: ${JSON.stringify(found)}`);
+  assert.equal(found[0][0], 280);
 
   const back = await backBuffer();
   assert.deepEqual([back.width, back.height], [800, 600]);
@@ -101,26 +90,4 @@ test('the stepped game after Left twice: tile at x = 280, canvas and back buffer
   let differing = 0, first = -1;
   for (let i = 0; i < native.length; ++i) if (native[i] !== back.rgb[i]) { if (first < 0) first = i; ++differing; }
   assert.equal(differing, 0, `pixels differing from the native frame: ${differing}, first at (${first % 800}, ${Math.floor(first / 800)})`);
-});
-
-test('the free-running game: frame times, present cost and first frame (printed, not judged)', async () => {
-  await page.send('Page.navigate', { url: `${base}/index.html` });
-  await page.until('typeof oxWeb !== "undefined" && oxWeb.firstFrame > 0');
-  const first = await page.evaluate('oxWeb.firstFrame - oxWeb.start');
-  const stats = await page.evaluate(`new Promise((resolve) => {
-    const times = [];
-    let last = oxWeb.presents(), start = oxWeb.presentMs(), at0 = last;
-    const tick = () => {
-      const n = oxWeb.presents();
-      if (n !== last) { times.push(performance.now()); last = n; }
-      if (times.length <= 600) requestAnimationFrame(tick);
-      else resolve({ times, presents: n - at0, presentMs: oxWeb.presentMs() - start });
-    };
-    requestAnimationFrame(tick);
-  })`);
-  const d = stats.times.slice(1).map((t, i) => t - stats.times[i]).sort((a, b) => a - b);
-  const median = d[Math.floor(d.length / 2)], p99 = d[Math.floor(d.length * 0.99)];
-  console.log(`# web frame interval over ${d.length} frames: median ${median.toFixed(2)} ms, p99 ${p99.toFixed(2)} ms; ` +
-    `present ${(stats.presentMs / stats.presents).toFixed(3)} ms per frame; first frame ${first.toFixed(0)} ms after the page's script`);
-  assert.ok(stats.presents >= 600);
 });
