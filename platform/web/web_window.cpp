@@ -20,6 +20,7 @@
 #include "platform/surface.h"
 #include "platform/common/audio_backend.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_saves.h"
 
 namespace platform::web {
 namespace {
@@ -28,6 +29,7 @@ constexpr uint32_t kStepStartMs = 1000;  // the stepped clock at the first frame
 constexpr uint32_t kStepMs = 16;         // the stepped clock's frame
 constexpr double kDoubleClickMs = 500;   // the system's double-click time
 constexpr double kMaxBusyMs = 50;        // longest stretch without yielding to the page
+constexpr const char* kProgramDir = "/ox/blocks";  // the game's folder in the page's files
 
 struct WebState {
     bool window = false;
@@ -171,6 +173,7 @@ bool Init() {
     emscripten_set_focus_callback(win, nullptr, EM_TRUE, OnFocus);
     emscripten_set_blur_callback(win, nullptr, EM_TRUE, OnFocus);
     EM_ASM({ document.getElementById('canvas').addEventListener('contextmenu', e => e.preventDefault()); });
+    RestoreSaves(kProgramDir);
     return true;
 }
 
@@ -203,12 +206,12 @@ void ScreenSize(int* w, int* h) {
 void ClientOrigin(int* x, int* y) { *x = *y = 0; }
 
 void Pump() {
+    KeepSaves(kProgramDir);
     // The test clock holds the loop after each present until the page lets
     // the next frame run; keys sent meanwhile are seen by that frame.
     if (W.stepped) {
         W.clocked = W.presents;
         while (W.allowed < W.presents) Yield(1);
-        return;
     }
     // A game that never waits still lets the page breathe.
     if (emscripten_get_now() - W.lastYield > kMaxBusyMs) Yield(0);

@@ -91,3 +91,19 @@ test('the stepped game after Left twice: tile at x = 280, canvas and back buffer
   for (let i = 0; i < native.length; ++i) if (native[i] !== back.rgb[i]) { if (first < 0) first = i; ++differing; }
   assert.equal(differing, 0, `pixels differing from the native frame: ${differing}, first at (${first % 800}, ${Math.floor(first / 800)})`);
 });
+
+test('a file the game saves in its folder is there again after a reload', async () => {
+  await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
+  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  const value = String(1000 + Math.floor(Math.random() * 9000));
+  // Written as the engine's value files are: a plain file in the program folder.
+  await page.evaluate(`(() => { FS.writeFile('/ox/blocks/hiscore.txt', '${value}'); FS.unlink('/ox/blocks/bmp/back.bmp'); })()`);
+  const syncs = await page.evaluate('oxWeb.syncs()');
+  await page.evaluate('oxWeb.allow(1e9)');  // the loop's pump looks at the folder
+  await page.until(`oxWeb.syncs() > ${syncs}`);
+  await page.send('Page.reload', { ignoreCache: false });
+  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  assert.equal(await page.evaluate(`new TextDecoder().decode(FS.readFile('/ox/blocks/hiscore.txt'))`), value);
+  // The game's own data comes from the page, not from the saved files.
+  assert.ok(await page.evaluate(`FS.analyzePath('/ox/blocks/bmp/back.bmp').exists`));
+});
