@@ -37,8 +37,9 @@ EM_JS(int, OpenContext, (int blockFrames), {
             right[i] = s[2 * i + 1] / 32768;
         }
     };
-    // Tests put a recorder between the mixer and the speakers.
-    const sink = Module.oxAudioSink ? Module.oxAudioSink(ctx) : ctx.destination;
+    // Tests put a recorder between the mixer and the speakers (a hook set
+    // before the page's own scripts run: the device opens at start-up).
+    const sink = globalThis.oxAudioSink ? globalThis.oxAudioSink(ctx) : ctx.destination;
     node.connect(sink);
     Module.oxAudio = {ctx, node};
     return ctx.sampleRate | 0;

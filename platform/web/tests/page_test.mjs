@@ -107,3 +107,54 @@ test('a file the game saves in its folder is there again after a reload', async 
   // The game's own data comes from the page, not from the saved files.
   assert.ok(await page.evaluate(`FS.analyzePath('/ox/blocks/bmp/back.bmp').exists`));
 });
+
+test('a 440/660 Hz test sound comes out of the audio graph, 440 Hz on the left and 660 Hz on the right', async () => {
+  // A recorder worklet between the mixer's node and the speakers: the page
+  // hands the mixer a node of the test's before the game opens its output.
+  const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source:
+    'window.oxAudioSink = (ctx) => { const g = ctx.createGain(); g.connect(ctx.destination); window.oxTestSink = g; return g; };' });
+  await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
+  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: hook.identifier });
+  const levels = await page.evaluate(`new Promise(async (resolve, reject) => {
+    if (!Module._ox_web_test_tone()) { reject(new Error('no audio output')); return; }
+    const gain = window.oxTestSink;
+    if (!gain) { reject(new Error('the mixer did not go through the test hook')); return; }
+    const ctx = Module.oxAudio.ctx;
+    const code = \`registerProcessor('ox-recorder', class extends AudioWorkletProcessor {
+      process(inputs, outputs) {
+        const i = inputs[0];
+        if (i.length >= 2) this.port.postMessage([i[0].slice(), i[1].slice()]);
+        for (let c = 0; c < outputs[0].length && c < i.length; ++c) outputs[0][c].set(i[c]);
+        return true;
+      }
+    });\`;
+    await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const rec = new AudioWorkletNode(ctx, 'ox-recorder', { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2] });
+    gain.disconnect();
+    gain.connect(rec);
+    rec.connect(ctx.destination);
+    await ctx.resume();
+    const left = [], right = [];
+    rec.port.onmessage = (ev) => {
+      left.push(...ev.data[0]);
+      right.push(...ev.data[1]);
+      if (left.length < ctx.sampleRate / 2) return;
+      rec.port.onmessage = null;
+      // The level of one frequency in the last 0.25 s (Goertzel).
+      const level = (x, f) => {
+        const n = Math.floor(ctx.sampleRate / 4), k = 2 * Math.cos(2 * Math.PI * f / ctx.sampleRate);
+        let s1 = 0, s2 = 0;
+        for (let i = x.length - n; i < x.length; ++i) { const s = x[i] + k * s1 - s2; s2 = s1; s1 = s; }
+        return Math.sqrt(s1 * s1 + s2 * s2 - k * s1 * s2) / n;
+      };
+      resolve({ l440: level(left, 440), l660: level(left, 660), r440: level(right, 440), r660: level(right, 660) });
+    };
+  })`);
+  // A full-scale sine gives 0.5 here; the tone is 8000 / 32768 of full scale.
+  const expected = 0.5 * 8000 / 32768;
+  for (const [name, v] of [['left 440', levels.l440], ['right 660', levels.r660]])
+    assert.ok(Math.abs(v - expected) < expected * 0.2, `${name}: ${v} (expected about ${expected})`);
+  for (const [name, v] of [['left 660', levels.l660], ['right 440', levels.r440]])
+    assert.ok(v < expected * 0.05, `${name} should be silent: ${v}`);
+});
