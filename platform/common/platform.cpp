@@ -23,6 +23,12 @@
 namespace platform {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kWebBuild = true;
+#else
+constexpr bool kWebBuild = false;
+#endif
+
 struct PlatformState {
     const detail::BackendOps* ops = nullptr;
     Backend backend = Backend::Sdl;
@@ -85,19 +91,16 @@ bool Init() {
     const char* want = std::getenv("OX_PLATFORM");
     std::string name = want && *want ? want : "sdl";
     const detail::BackendOps* ops = nullptr;
+    if (name == "sdl" || (kWebBuild && name == "web")) {
 #ifdef __EMSCRIPTEN__
-    // A page has one window backend, chosen when it was built.
-    if (name == "sdl" || name == "web") {
+        // A page has one window backend, chosen when it was built.
         ops = &detail::WebBackend();
         P.backend = Backend::Web;
-    } else if
 #else
-    if (name == "sdl") {
         ops = &detail::SdlBackend();
         P.backend = Backend::Sdl;
-    } else if
 #endif
-         (name == "headless") {
+    } else if (name == "headless") {
         ops = &detail::HeadlessBackend();
         P.backend = Backend::Headless;
     } else {

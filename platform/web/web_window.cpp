@@ -45,6 +45,7 @@ struct WebState {
     bool lastWasDouble = false;        //   and whether that was the second click
     int mouseX = 0, mouseY = 0;        // px, the pointer over the picture
     double presentMs = 0;              // ms spent presenting, all frames together
+    double busyMs = 0;                 // ms the program ran between yields, all together
     std::vector<uint32_t> rgba;        // the last frame as canvas bytes R, G, B, A
     std::vector<uint32_t> rgb;         // the same as 0x00RRGGBB, made when asked for
 };
@@ -156,6 +157,7 @@ EM_JS(void, CursorVisible, (int on), { document.getElementById('canvas').style.c
 
 // Lets the page run: its events, timers and audio.
 void Yield(uint32_t ms) {
+    W.busyMs += emscripten_get_now() - W.lastYield;
     emscripten_sleep(ms);
     W.lastYield = emscripten_get_now();
 }
@@ -343,6 +345,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void ox_web_allow(double frames) { platform::web::W.allowed = static_cast<uint64_t>(frames); }
 EMSCRIPTEN_KEEPALIVE double ox_web_presents() { return static_cast<double>(platform::web::W.presents); }
 EMSCRIPTEN_KEEPALIVE double ox_web_present_ms() { return platform::web::W.presentMs; }
+EMSCRIPTEN_KEEPALIVE double ox_web_busy_ms() { return platform::web::W.busyMs; }
 EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::LastFrameRgb(); }
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_width() { return platform::web::W.clientW; }
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::W.clientH; }

@@ -9,18 +9,18 @@ try {
   for (const round of ['cold', 'warm']) {
     await page.send('Page.navigate', { url: `${base}/index.html` });
     await page.until('typeof oxWeb !== "undefined" && oxWeb.firstFrame > 0', 60000);
-    const first = await page.evaluate('oxWeb.firstFrame - oxWeb.start');
-    console.log(`first frame (${round} cache): ${first.toFixed(0)} ms after the page's script started`);
+    const [fromNav, fromScript] = await page.evaluate('[oxWeb.firstFrame, oxWeb.firstFrame - oxWeb.start]');
+    console.log(`first frame (${round} cache): ${fromNav.toFixed(0)} ms after navigation, ${fromScript.toFixed(0)} ms after the page's script`);
   }
   const stats = await page.evaluate(`new Promise((resolve) => {
     const times = [];
     let last = oxWeb.presents();
-    const at0 = last, ms0 = oxWeb.presentMs();
+    const at0 = last, ms0 = oxWeb.presentMs(), busy0 = oxWeb.busyMs();
     const tick = () => {
       const n = oxWeb.presents();
       if (n !== last) { times.push(performance.now()); last = n; }
       if (times.length <= 600) requestAnimationFrame(tick);
-      else resolve({ times, presents: n - at0, presentMs: oxWeb.presentMs() - ms0 });
+      else resolve({ times, presents: n - at0, presentMs: oxWeb.presentMs() - ms0, busyMs: oxWeb.busyMs() - busy0 });
     };
     requestAnimationFrame(tick);
   })`);
@@ -28,6 +28,7 @@ try {
   const at = (q) => d[Math.min(d.length - 1, Math.floor(d.length * q))].toFixed(2);
   console.log(`frame interval over ${d.length} frames: median ${at(0.5)} ms, 99th percentile ${at(0.99)} ms`);
   console.log(`present (convert + putImageData): ${(stats.presentMs / stats.presents).toFixed(3)} ms per frame`);
+  console.log(`the program's own time (frame work and present, between yields): ${(stats.busyMs / stats.presents).toFixed(3)} ms per frame`);
 } finally {
   await done();
 }
