@@ -31,7 +31,8 @@ export async function launch({ chromium = 'chromium', extraArgs = [] } = {}) {
     session.ws.close();
     proc.kill();
     await new Promise((r) => proc.once('exit', r));
-    rmSync(profile, { recursive: true, force: true });
+    // Chromium's helpers may still be writing the profile as it exits.
+    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
   return session;
 }
