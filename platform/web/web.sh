@@ -33,7 +33,19 @@ fi
 freetype() {
   [ -f "$deps/freetype/lib/libfreetype.a" ] && return
   mkdir -p "$deps/apt/lists/partial" "$deps/src"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+  # The same archive and release as the system's own package lists.
+  local uri suite
+  uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  if [ -z "$uri" ]; then
+    uri=$(awk '$1 == "deb" {for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' \
+      /etc/apt/sources.list 2>/dev/null || true)
+  fi
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  if [ -z "$uri" ] || [ -z "$suite" ]; then
+    echo "ox: cannot tell the system's Debian archive for FreeType's source" >&2
+    exit 1
+  fi
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main" \
     > "$deps/apt/sources.list"
   local opts=(-o Dir::Etc::SourceList="$deps/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
     -o Dir::State::Lists="$deps/apt/lists")
