@@ -3,9 +3,16 @@
 #   ./setup.sh run     starts the game (the default)
 #   ./setup.sh test    runs the whole test suite (and the sanitizer build in CI)
 #   ./setup.sh build   only builds
+#   ./setup.sh web     builds the game for the browser and serves it on 127.0.0.1
+#   ./setup.sh web-test  the web build's suites under node and its page tests in Chromium
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-run}
+# The web build installs and builds what it needs itself (platform/web/web.sh).
+case "$what" in
+  web) exec bash platform/web/web.sh serve ;;
+  web-test) exec bash platform/web/web.sh test ;;
+esac
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -66,7 +73,7 @@ case "$what" in
     fi
     ;;
   *)
-    echo "usage: $0 [run|test|build]" >&2
+    echo "usage: $0 [run|test|build|web|web-test]" >&2
     exit 2
     ;;
 esac

@@ -13,7 +13,7 @@ namespace platform {
 
 struct Surface;
 
-enum class Backend { Sdl, Headless };
+enum class Backend { Sdl, Headless, Web };  // Web: the page build's only window backend
 
 // Chooses the backend from OX_PLATFORM (sdl|headless, default sdl). Returns
 // false after one line on standard error when the name is unknown or the sdl

@@ -64,7 +64,11 @@ int32_t CreateDevice() {
     // SDL's own lock while it waits for ours in the callback, so taking SDL's
     // lock (starting the device) under ours could deadlock. Until ops is set
     // the callback mixes silence.
+#ifdef __EMSCRIPTEN__
+    const detail::AudioOps& ops = IsHeadless() ? detail::HeadlessAudio() : detail::WebAudio();
+#else
     const detail::AudioOps& ops = IsHeadless() ? detail::HeadlessAudio() : detail::SdlAudio();
+#endif
     int rate = 0;
     if (!ops.open(&rate)) return kErrNoDriver;
     if (rate <= 0) {

@@ -49,5 +49,7 @@ struct AudioOps {
 };
 const AudioOps& SdlAudio();
 const AudioOps& HeadlessAudio();
+const AudioOps& WebAudio();  // the web build's, in place of the sdl output
+void ResumeWebAudio();      // web: starts a context the browser holds suspended
 
 }  // namespace platform::audio::detail

@@ -43,6 +43,7 @@ struct BackendOps {
 
 const BackendOps& SdlBackend();
 const BackendOps& HeadlessBackend();
+const BackendOps& WebBackend();  // the web build's, in place of the sdl backend
 const BackendOps& Ops();
 
 // Empties the queue and clears key state and cursor counting (headless reset).

@@ -24,8 +24,8 @@ int Length(const char* text, int length) {
 }
 
 // Width in 26.6 pixels of characters [begin, end) along the baseline.
-long Advance(font::Instance* inst, const std::u32string& chars, size_t begin, size_t end) {
-    long sum = 0;
+int64_t Advance(font::Instance* inst, const std::u32string& chars, size_t begin, size_t end) {
+    int64_t sum = 0;
     bool rotated = inst->escapement % 3600 != 0;
     for (size_t i = begin; i < end; ++i) {
         const font::Glyph& g = inst->GlyphFor(chars[i]);
@@ -34,7 +34,7 @@ long Advance(font::Instance* inst, const std::u32string& chars, size_t begin, si
     return sum;
 }
 
-int Pixels(long v26) { return static_cast<int>((v26 + 32) >> 6); }
+int Pixels(int64_t v26) { return static_cast<int>((v26 + 32) >> 6); }
 
 int Saturate(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -58,7 +58,7 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
         // The whole row of cells is filled first, so that a glyph reaching
         // into its neighbour's cell (italic) is not painted over.
         if (dc->bkMode == OPAQUE) raster::FillRect(s, box, x, y, x + width, y + inst->height, bg);
-        long pen = static_cast<long>(x) * 64;
+        int64_t pen = static_cast<int64_t>(x) * 64;
         int base = y + inst->ascent;
         for (size_t i = begin; i < end; ++i) {
             const font::Glyph& g = inst->GlyphFor(chars[i]);
@@ -110,12 +110,12 @@ bool IsWide(char32_t c) { return c >= 0x2E80 && !(c >= 0xFF61 && c <= 0xFF9F); }
 // Lays chars out in lines no wider than width (26.6), breaking at spaces and
 // next to double-byte characters, and by characters inside a word that is
 // longer than a line. "\n", "\r\n" and "\r" end a line.
-std::vector<Line> Wrap(font::Instance* inst, const std::u32string& chars, long width, bool wordBreak) {
+std::vector<Line> Wrap(font::Instance* inst, const std::u32string& chars, int64_t width, bool wordBreak) {
     std::vector<Line> lines;
     size_t n = chars.size(), i = 0;
     while (i < n) {
         size_t start = i;
-        long used = 0;
+        int64_t used = 0;
         size_t lastBreak = std::string::npos;  // a line may end before this character
         size_t end = n, next = n;
         for (; i < n; ++i) {
@@ -126,7 +126,7 @@ std::vector<Line> Wrap(font::Instance* inst, const std::u32string& chars, long w
                 if (c == U'\r' && next < n && chars[next] == U'\n') ++next;
                 break;
             }
-            long adv = inst->GlyphFor(c).advanceX;
+            int64_t adv = inst->GlyphFor(c).advanceX;
             if (wordBreak && i > start && !IsBreakSpace(c) && used + adv > width) {
                 if (IsWide(c) || IsWide(chars[i - 1])) lastBreak = i;
                 if (lastBreak == std::string::npos || lastBreak <= start) lastBreak = i;  // a word too long
@@ -183,12 +183,12 @@ int DrawText(Dc* dc, const char* text, int length, Rect* rect, uint32_t format) 
     font::Decode(text ? text : "", Length(text, length), &chars);
     // 64 bits: the rectangle may span the whole int range.
     const int64_t left = rect->left, top = rect->top, right = rect->right;
-    long width = (right - left) * 64;
+    int64_t width = (right - left) * 64;
     std::vector<Line> lines = Wrap(inst, chars, width, (format & DT_WORDBREAK) != 0);
     int height = static_cast<int>(lines.size()) * inst->height;
     if (format & DT_CALCRECT) {
         if (!(format & DT_WORDBREAK)) {
-            long widest = 0;
+            int64_t widest = 0;
             for (const Line& l : lines) widest = std::max(widest, Advance(inst, chars, l.begin, l.end));
             rect->right = Saturate(left + Pixels(widest));
         }

@@ -32,9 +32,7 @@ namespace platform::font {
 namespace {
 
 struct FaceState {
-    FT_Library library = nullptr;        // created on first use
     FcConfig* config = nullptr;          // fontconfig's current configuration
-    std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces;  // by file and index
     std::map<std::string, Face*> byName;                // "charset:name" -> resolved face
     std::unordered_map<char32_t, Face*> fallback;       // code point -> face having it (or null)
     std::vector<FamilyInfo> families;                   // the installed families, sorted
@@ -43,48 +41,11 @@ struct FaceState {
 FaceState FACES;
 
 bool Ready() {
-    if (!FACES.library && FT_Init_FreeType(&FACES.library) != 0) {
-        FACES.library = nullptr;
-        return false;
-    }
     if (!FACES.config) {
         if (!FcInit()) return false;
         FACES.config = FcConfigGetCurrent();
     }
     return true;
-}
-
-Face* Load(const std::string& file, int index) {
-    auto key = std::make_pair(file, index);
-    auto it = FACES.faces.find(key);
-    if (it != FACES.faces.end()) return it->second.get();
-    FT_Face ft = nullptr;
-    if (FT_New_Face(FACES.library, file.c_str(), index, &ft) != 0) return nullptr;
-    auto face = std::make_unique<Face>();
-    face->ft = ft;
-    face->file = file;
-    face->index = index;
-    face->family = ft->family_name ? ft->family_name : "";
-    face->unitsPerEm = ft->units_per_EM > 0 ? ft->units_per_EM : 1000;
-    // The cell is sized by the OS/2 win metrics; fall back to the horizontal
-    // header for a face without them.
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-        face->winAscent = os2->usWinAscent;
-        face->winDescent = os2->usWinDescent;
-        face->avgCharWidth = os2->xAvgCharWidth;
-    } else {
-        face->winAscent = ft->ascender;
-        face->winDescent = -ft->descender;
-        face->avgCharWidth = ft->max_advance_width / 2;
-    }
-    if (face->winAscent + face->winDescent <= 0) {
-        face->winAscent = face->unitsPerEm * 4 / 5;
-        face->winDescent = face->unitsPerEm / 5;
-    }
-    Face* raw = face.get();
-    FACES.faces.emplace(key, std::move(face));
-    return raw;
 }
 
 // Runs a fontconfig match of pattern; fills the face and whether one of its
@@ -101,7 +62,7 @@ Face* Match(FcPattern* pattern, const std::string& wanted, bool* familyMatches) 
     Face* face = nullptr;
     if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(found, FC_INDEX, 0, &index);
-        face = Load(reinterpret_cast<const char*>(file), index);
+        face = LoadFace(reinterpret_cast<const char*>(file), index);
     }
     if (familyMatches && !wanted.empty()) {
         FcChar8* family = nullptr;
@@ -125,10 +86,6 @@ Face* MatchFamily(const std::string& family, bool* familyMatches) {
     return face;
 }
 
-// The built-in names, as UTF-8.
-const char kStandardGothic[] = "\xE6\xA8\x99\xE6\xBA\x96\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // 標準ゴシック
-const char kStandardMincho[] = "\xE6\xA8\x99\xE6\xBA\x96\xE6\x98\x8E\xE6\x9C\x9D";  // 標準明朝
-
 // The face that stands in for a missing name: the Japanese Gothic for the
 // Japanese character set, fontconfig's sans-serif otherwise.
 Face* Substitute(uint8_t charSet) {
@@ -146,9 +103,7 @@ Face* FaceForName(const std::string& utf8Name, uint8_t charSet) {
     std::string key = std::to_string(charSet) + ":" + utf8Name;
     auto it = FACES.byName.find(key);
     if (it != FACES.byName.end()) return it->second;
-    std::string family = utf8Name;
-    if (utf8Name == kStandardGothic) family = "IPAGothic";
-    if (utf8Name == kStandardMincho) family = "IPAMincho";
+    std::string family = FamilyOfName(utf8Name);
     Face* face = nullptr;
     if (!family.empty()) {
         bool exact = false;

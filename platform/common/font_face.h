@@ -23,6 +23,12 @@ struct Face {
 // IPA faces, an installed family to itself, anything else to the substitute
 // for the character set. nullptr only when no face can be loaded at all.
 Face* FaceForName(const std::string& utf8Name, uint8_t charSet);
+// The family a face name stands for: the IPA faces for the two built-in
+// names, the name itself otherwise.
+std::string FamilyOfName(const std::string& utf8Name);
+// The face at `index` in a font file, opened once; nullptr when FreeType
+// cannot open it.
+Face* LoadFace(const std::string& file, int index);
 // A face that has code point c, or nullptr (looked up once per code point).
 Face* FallbackFaceFor(char32_t c);
 

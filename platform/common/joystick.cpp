@@ -33,7 +33,11 @@ uint32_t GetPosition(int id, Position* out) {
     if (id != 0 && id != 1) return JOYERR_PARMS;
 
     detail::RawState raw{};
+#ifdef __EMSCRIPTEN__
+    bool ok = IsHeadless() ? detail::HeadlessRead(id, &raw) : detail::WebRead(id, &raw);
+#else
     bool ok = IsHeadless() ? detail::HeadlessRead(id, &raw) : detail::SdlRead(id, &raw);
+#endif
     if (!ok) return JOYERR_UNPLUGGED;
 
     uint32_t* fields[6] = {&out->x, &out->y, &out->z, &out->r, &out->u, &out->v};
@@ -51,13 +55,20 @@ uint32_t GetPosition(int id, Position* out) {
 }
 
 uint32_t ConfigChanged() {
+#ifndef __EMSCRIPTEN__
     if (!IsHeadless()) detail::SdlRescan();
+#endif
     return JOYERR_NOERROR;
 }
 
 int LoadMappings(const std::string& hostPath) {
+#ifdef __EMSCRIPTEN__
+    (void)hostPath;
+    return 0;
+#else
     if (IsHeadless()) return 0;
     return detail::SdlLoadMappings(hostPath);
+#endif
 }
 
 }  // namespace platform::joystick

@@ -18,5 +18,7 @@ void SdlRescan();
 int SdlLoadMappings(const std::string& hostPath);
 
 bool HeadlessRead(int id, RawState* out);
+// The web build's, in place of SdlRead (the browser rescans and maps pads itself).
+bool WebRead(int id, RawState* out);
 
 }  // namespace platform::joystick::detail

@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/common/backend.h"
 #include "platform/common/sequencer_poll.h"
 #include "platform/headless.h"
@@ -18,6 +22,12 @@
 
 namespace platform {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kWebBuild = true;
+#else
+constexpr bool kWebBuild = false;
+#endif
 
 struct PlatformState {
     const detail::BackendOps* ops = nullptr;
@@ -81,9 +91,15 @@ bool Init() {
     const char* want = std::getenv("OX_PLATFORM");
     std::string name = want && *want ? want : "sdl";
     const detail::BackendOps* ops = nullptr;
-    if (name == "sdl") {
+    if (name == "sdl" || (kWebBuild && name == "web")) {
+#ifdef __EMSCRIPTEN__
+        // A page has one window backend, chosen when it was built.
+        ops = &detail::WebBackend();
+        P.backend = Backend::Web;
+#else
         ops = &detail::SdlBackend();
         P.backend = Backend::Sdl;
+#endif
     } else if (name == "headless") {
         ops = &detail::HeadlessBackend();
         P.backend = Backend::Headless;
@@ -284,7 +300,12 @@ void EnableIME(bool on) {
 bool IsIMEEnabled() { return P.ime; }
 
 uint32_t TimeMs() { return detail::Ops().timeMs(); }
+#ifdef __EMSCRIPTEN__
+// A page must not be held: the wait hands the browser its time.
+void SleepMs(uint32_t ms) { emscripten_sleep(ms); }
+#else
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+#endif
 
 DesktopFormat GetDesktopFormat() {
     const char* d = std::getenv("OX_DEPTH");

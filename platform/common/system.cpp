@@ -6,7 +6,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/sysinfo.h>
+#endif
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -55,6 +57,9 @@ std::string EnginePathOf(const std::string& hostPath) {
 
 std::string ProgramPath() {
     if (!PROGRAM_PATH_OVERRIDE.empty()) return PROGRAM_PATH_OVERRIDE;
+#ifdef __EMSCRIPTEN__
+    return EnginePathOf("/ox/blocks/blocks");  // the page's files put the game's folder here
+#endif
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return "";
@@ -174,9 +179,13 @@ uint64_t FreePhysicalMemory() {
         std::fclose(f);
         if (found) return kb * 1024ull;
     }
+#ifdef __EMSCRIPTEN__
+    return 0;  // a page is not told the machine's memory
+#else
     struct sysinfo si;
     if (sysinfo(&si) != 0) return 0;
     return static_cast<uint64_t>(si.freeram) * si.mem_unit;
+#endif
 }
 
 OsVersionInfo GetOsVersion() {

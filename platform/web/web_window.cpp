@@ -1,0 +1,356 @@
+// The web backend: the page's canvas is the window. DOM events become the
+// engine's messages (the same ones the sdl backend posts), frames go to the
+// canvas through putImageData, and every wait yields to the browser (the
+// program is built with ASYNCIFY, so the game's own loop keeps its shape).
+//
+// A page opened with ?step=1 runs the clock one frame at a time for tests:
+// the clock reads 1000 + 16 ms per presented frame, moved on (as a headless
+// test moves it) when the loop next looks for messages, where it then waits
+// until the page allows the next frame (oxWeb.allow(n)).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/common/backend.h"
+#include "platform/surface.h"
+#include "platform/common/audio_backend.h"
+#include "platform/web/web_keys.h"
+#include "platform/web/web_saves.h"
+
+namespace platform::web {
+namespace {
+
+constexpr uint32_t kStepStartMs = 1000;  // the stepped clock at the first frame
+constexpr uint32_t kStepMs = 16;         // the stepped clock's frame
+constexpr double kDoubleClickMs = 500;   // the system's double-click time
+constexpr double kMaxBusyMs = 50;        // longest stretch without yielding to the page
+constexpr const char* kProgramDir = "/ox/blocks";  // the game's folder in the page's files
+
+struct WebState {
+    bool window = false;
+    int clientW = 0, clientH = 0;      // px, the picture size (the canvas's own size)
+    bool stepped = false;              // the test clock (?step=1)
+    uint64_t presents = 0;             // frames presented
+    uint64_t clocked = 0;              // stepped: presents the clock has moved on for
+    uint64_t allowed = 0;              // stepped: frames the page let run
+    double lastYield = 0;              // ms (performance.now)
+    double nextFrameDue = 0;           // ms, vertical-blank pacing
+    int lastButton = -1;               // for double clicks: the button,
+    double lastDownAt = -1e9;          //   when it went down (ms),
+    bool lastWasDouble = false;        //   and whether that was the second click
+    int mouseX = 0, mouseY = 0;        // px, the pointer over the picture
+    double presentMs = 0;              // ms spent presenting, all frames together
+    double busyMs = 0;                 // ms the program ran between yields, all together
+    std::vector<uint32_t> rgba;        // the last frame as canvas bytes R, G, B, A
+    std::vector<uint32_t> rgb;         // the same as 0x00RRGGBB, made when asked for
+};
+WebState W;
+
+LParam Pack(int lo, int hi) { return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
+
+// Canvas coordinates (CSS px from its corner) to picture pixels, clamped.
+void ToPicture(double cx, double cy, int* px, int* py) {
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size("#canvas", &cw, &ch);
+    double sx = cw > 0 ? W.clientW / cw : 1.0, sy = ch > 0 ? W.clientH / ch : 1.0;
+    int x = static_cast<int>(cx * sx), y = static_cast<int>(cy * sy);
+    *px = x < 0 ? 0 : x >= W.clientW ? W.clientW - 1 : x;
+    *py = y < 0 ? 0 : y >= W.clientH ? W.clientH - 1 : y;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (std::strcmp(e->key, "F12") == 0) {
+        if (down && !e->repeat) PostMessage(WM_OX_SCREENSHOT, 0, 0);
+        return EM_TRUE;
+    }
+    if (std::strcmp(e->key, "F11") == 0) return EM_FALSE;  // the browser's own full screen
+    if (down) audio::detail::ResumeWebAudio();              // pages start their audio suspended
+    int vk = VirtualKey(e->key, e->code);
+    if (!vk) return EM_FALSE;
+    bool alt = e->altKey || vk == VK_MENU;
+    bool sys = alt || vk == VK_F10;  // F10 and Alt combinations are system keys
+    uint32_t m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    LParam l = 1 | (alt ? (1 << 29) : 0) | (e->repeat ? (1 << 30) : 0);
+    if (!down) l |= static_cast<LParam>(0xC0000000u);
+    PostMessage(m, static_cast<WParam>(vk), l);
+    return EM_TRUE;  // no scrolling on arrows, no browser menu on Alt
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    int px, py;
+    ToPicture(e->targetX, e->targetY, &px, &py);
+    W.mouseX = px;
+    W.mouseY = py;
+    const LParam pos = Pack(px, py);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        // The pointer over the client area asks for its shape first, so the
+        // window can take the picture away in full screen.
+        PostMessage(WM_SETCURSOR, 1, Pack(HTCLIENT, WM_MOUSEMOVE));
+        PostMessage(WM_MOUSEMOVE, 0, pos);
+        return EM_TRUE;
+    }
+    if (e->button != 0 && e->button != 2) return EM_FALSE;
+    const bool left = e->button == 0;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        audio::detail::ResumeWebAudio();
+        // The second press of the same button within the double-click time
+        // is a double click; a third starts again.
+        const double now = emscripten_get_now();
+        const bool dbl = !W.lastWasDouble && W.lastButton == e->button && now - W.lastDownAt <= kDoubleClickMs;
+        W.lastButton = e->button;
+        W.lastDownAt = now;
+        W.lastWasDouble = dbl;
+        PostMessage(left ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN), 0,
+                    pos);
+    } else {
+        PostMessage(left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, pos);
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+    PostMessage(WM_ACTIVATEAPP, type == EMSCRIPTEN_EVENT_FOCUS ? 1 : 0, 0);
+    return EM_FALSE;
+}
+
+EM_BOOL OnContextMenu(int, const EmscriptenMouseEvent*, void*) { return EM_TRUE; }
+
+EM_JS(int, PageAsksForSteps, (), { return new URLSearchParams(location.search).get('step') === '1' ? 1 : 0; });
+EM_JS(int, PageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
+EM_JS(void, SizeCanvas, (int w, int h), {
+    const c = document.getElementById('canvas');
+    c.width = w;
+    c.height = h;
+    Module.oxContext = c.getContext('2d', {alpha: false});
+    Module.oxImage = Module.oxContext.createImageData(w, h);
+});
+EM_JS(void, ShowFrame, (const uint8_t* rgba, int w, int h), {
+    const img = Module.oxImage;
+    if (!img || img.width !== w || img.height !== h) Module.oxImage = Module.oxContext.createImageData(w, h);
+    Module.oxImage.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
+    Module.oxContext.putImageData(Module.oxImage, 0, 0);
+});
+EM_JS(void, PageTitle, (const char* t), { document.title = UTF8ToString(t); });
+EM_JS(void, ShowOverlay, (const char* text, const char* title), {
+    // A box over the page that never blocks it; the engine has its answer
+    // already (see Box).
+    const box = document.createElement('div');
+    box.className = 'ox-box';
+    box.setAttribute('role', 'alertdialog');
+    const h = document.createElement('b');
+    h.textContent = UTF8ToString(title);
+    const p = document.createElement('p');
+    p.textContent = UTF8ToString(text);
+    const ok = document.createElement('button');
+    ok.textContent = 'OK';
+    ok.onclick = () => box.remove();
+    box.append(h, p, ok);
+    document.body.appendChild(box);
+});
+EM_JS(void, CursorVisible, (int on), { document.getElementById('canvas').style.cursor = on ? 'default' : 'none'; });
+
+// Lets the page run: its events, timers and audio.
+void Yield(uint32_t ms) {
+    W.busyMs += emscripten_get_now() - W.lastYield;
+    emscripten_sleep(ms);
+    W.lastYield = emscripten_get_now();
+}
+
+bool Init() {
+    W = WebState{};
+    W.stepped = PageAsksForSteps() != 0;
+    W.lastYield = emscripten_get_now();
+    const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(win, nullptr, EM_TRUE, OnKey);
+    emscripten_set_mousemove_callback("#canvas", nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_focus_callback(win, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(win, nullptr, EM_TRUE, OnFocus);
+    EM_ASM({ document.getElementById('canvas').addEventListener('contextmenu', e => e.preventDefault()); });
+    RestoreSaves(kProgramDir);
+    return true;
+}
+
+void Shutdown() {}
+
+bool CreateWindow(const std::string& title, int, int, int w, int h, bool, bool) {
+    W.window = true;
+    W.clientW = w;
+    W.clientH = h;
+    SizeCanvas(w, h);
+    PageTitle(title.c_str());
+    // A page that has the focus (or a stepped test page) is active from the
+    // start, as a new window that takes the focus is.
+    if (W.stepped || PageHasFocus()) PostMessage(WM_ACTIVATEAPP, 1, 0);
+    return true;
+}
+
+void DestroyWindow() { W.window = false; }
+void SetTitle(const std::string& t) { PageTitle(t.c_str()); }
+void Raise() {}
+void Minimize() {}
+void SetFullscreen(bool on) {
+    if (on) emscripten_request_fullscreen("#canvas", EM_FALSE);
+    else emscripten_exit_fullscreen();
+}
+void ScreenSize(int* w, int* h) {
+    *w = EM_ASM_INT({ return screen.width; });
+    *h = EM_ASM_INT({ return screen.height; });
+}
+void ClientOrigin(int* x, int* y) { *x = *y = 0; }
+
+void Pump() {
+    KeepSaves(kProgramDir);
+    // The test clock holds the loop after each present until the page lets
+    // the next frame run; keys sent meanwhile are seen by that frame.
+    if (W.stepped) {
+        W.clocked = W.presents;
+        while (W.allowed < W.presents) Yield(1);
+    }
+    // A game that never waits still lets the page breathe.
+    if (emscripten_get_now() - W.lastYield > kMaxBusyMs) Yield(0);
+}
+
+void WaitEvent() {
+    while (QueuedMessageCount() == 0) Yield(10);
+}
+
+void Wake() {}  // one thread: a message posted is seen by the next wait step
+
+void CursorPos(int* x, int* y) {
+    *x = W.mouseX;
+    *y = W.mouseY;
+}
+bool SetCursor(int, int) { return false; }  // a page cannot move the pointer
+void ShowCur(bool visible) { CursorVisible(visible); }
+void Clip(const Rect*) {}
+void NoPicture() { CursorVisible(0); }
+
+int Box(const std::string& text, const std::string& title, BoxKind, bool yesNo, const std::string&,
+        const std::string&) {
+    // Never blocks the page: the text is shown over it and written to the
+    // console, and the safe answer taken.
+    std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+    ShowOverlay(text.c_str(), title.c_str());
+    return yesNo ? IDNO : IDOK;
+}
+
+void DoBeep() { audio::PlayBeep(); }
+void Ime(bool) {}
+
+uint32_t Time() {
+    if (W.stepped) return kStepStartMs + static_cast<uint32_t>(W.clocked) * kStepMs;
+    return static_cast<uint32_t>(emscripten_get_now());
+}
+
+// Canvas bytes (R, G, B, A in memory order) of every raw value of a 16-bit
+// format, made once per format: a present is then one load per pixel.
+const uint32_t* CanvasTable(const PixelFormat& f) {
+    static std::vector<uint32_t> table;
+    static PixelFormat made{};
+    if (table.empty() || made.rMask != f.rMask || made.gMask != f.gMask || made.bMask != f.bMask) {
+        table.resize(65536);
+        Surface one;
+        uint16_t raw = 0;
+        one.width = one.height = 1;
+        one.pitch = 2;
+        one.format = f;
+        one.pixels = reinterpret_cast<uint8_t*>(&raw);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            raw = static_cast<uint16_t>(v);
+            uint32_t p;
+            detail::SurfaceToRgb(one, Rect{0, 0, 1, 1}, &p);  // the same widening as every capture
+            table[v] = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+        }
+        made = f;
+    }
+    return table.data();
+}
+
+int32_t Present(const Surface& s, const Rect& r) {
+    if (!W.window) return DDERR_SURFACELOST;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return E_FAIL;
+    const double start = emscripten_get_now();
+    if (w != W.clientW || h != W.clientH) {
+        W.clientW = w;
+        W.clientH = h;
+        SizeCanvas(w, h);
+    }
+    const size_t n = static_cast<size_t>(w) * h;
+    W.rgba.resize(n);
+    if (s.format.bitsPerPixel == 16) {
+        const uint32_t* table = CanvasTable(s.format);
+        for (int y = 0; y < h; ++y) {
+            const uint16_t* src = reinterpret_cast<const uint16_t*>(s.pixels + static_cast<size_t>(r.top + y) * s.pitch) + r.left;
+            uint32_t* dst = W.rgba.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
+        }
+    } else {
+        detail::SurfaceToRgb(s, r, W.rgba.data());
+        for (uint32_t& p : W.rgba) p = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    }
+    ShowFrame(reinterpret_cast<const uint8_t*>(W.rgba.data()), w, h);
+    ++W.presents;
+    W.presentMs += emscripten_get_now() - start;
+    return 0;
+}
+
+// The last frame as 0x00RRGGBB, as the headless backend keeps it.
+const uint32_t* LastFrameRgb() {
+    W.rgb.resize(W.rgba.size());
+    for (size_t i = 0; i < W.rgba.size(); ++i) {
+        const uint32_t p = W.rgba[i];
+        W.rgb[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    }
+    return W.rgb.data();
+}
+
+void VBlank() {
+    if (W.stepped) return;
+    // The page's refresh is not ours to wait for under ASYNCIFY: sleep to
+    // the next 60 Hz tick, which also hands the page its time.
+    const double period = 1000.0 / 60.0;
+    double now = emscripten_get_now();
+    if (W.nextFrameDue <= now || W.nextFrameDue - now > 2 * period) {
+        W.nextFrameDue = now + period;
+        Yield(0);
+        return;
+    }
+    Yield(static_cast<uint32_t>(W.nextFrameDue - now));
+    W.nextFrameDue += period;
+}
+
+bool DisplayMode(int, int, int bpp) { return bpp == 16 || bpp == 32; }
+void RestoreMode() { SetFullscreen(false); }
+
+const detail::BackendOps OPS{
+    "web", Init, Shutdown, CreateWindow, DestroyWindow, SetTitle, Raise, Minimize, SetFullscreen, ScreenSize,
+    ClientOrigin, Pump, WaitEvent, Wake, CursorPos, SetCursor, ShowCur, Clip, NoPicture, Box, DoBeep, Ime,
+    Time, Present, VBlank, DisplayMode, RestoreMode};
+
+}  // namespace
+}  // namespace platform::web
+
+// The page's handles on the running game (called from index.html and tests).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void ox_web_allow(double frames) { platform::web::W.allowed = static_cast<uint64_t>(frames); }
+EMSCRIPTEN_KEEPALIVE double ox_web_presents() { return static_cast<double>(platform::web::W.presents); }
+EMSCRIPTEN_KEEPALIVE double ox_web_present_ms() { return platform::web::W.presentMs; }
+EMSCRIPTEN_KEEPALIVE double ox_web_busy_ms() { return platform::web::W.busyMs; }
+EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::LastFrameRgb(); }
+EMSCRIPTEN_KEEPALIVE int ox_web_frame_width() { return platform::web::W.clientW; }
+EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::W.clientH; }
+}
+
+namespace platform::detail {
+const BackendOps& WebBackend() { return web::OPS; }
+}  // namespace platform::detail
