@@ -61,7 +61,11 @@ sleep 0.5
 kill -0 $game 2>/dev/null || fail "the game ended"
 press F12
 press F12
-sleep 0.3
+# The game says where each screenshot went once it is written.
+for _ in $(seq 1 100); do
+  [ "$(grep -c 'screenshot saved to' "$BUILD/blocks_out_$$.txt" 2>/dev/null)" = 2 ] && break
+  sleep 0.1
+done
 n=0
 for f in "$shots"/blocks/*.bmp; do
   [ "$(identify -format %wx%h "$f" 2>/dev/null)" = 800x600 ] || fail "screenshot $f is not an 800x600 picture"
