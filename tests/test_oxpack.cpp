@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pack_entry.h"
 #include "engine/draw/pack_format.h"
 #include "tests/oxpack_test_support.h"
 
@@ -14,19 +15,7 @@ using namespace oxpacktest;
 
 namespace {
 
-Bytes Entry(int w, int h, const std::string& name, const std::vector<uint16_t>& pixels) {
-    Bytes b;
-    auto put16 = [&](unsigned v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    put16(static_cast<unsigned>(w));
-    put16(static_cast<unsigned>(h));
-    for (char c : name) b.push_back(static_cast<uint8_t>(c));
-    b.push_back(0);
-    for (uint16_t p : pixels) put16(p);
-    return b;
-}
+using packtest::Entry;
 
 class OxpackTest : public oxpacktest::OxpackRun {
 protected:

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/pack_entry.h"
 #include "engine/draw/draw_messages.h"
 #include "engine/draw/pack_format.h"
 #include "engine/draw/pack_messages.h"
@@ -25,20 +26,7 @@ Bytes ReadAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// One pack entry made by hand: pixels row by row from the top.
-Bytes Entry(int w, int h, const std::string& name, const std::vector<uint16_t>& pixels) {
-    Bytes b;
-    auto put16 = [&](unsigned v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    put16(static_cast<unsigned>(w));
-    put16(static_cast<unsigned>(h));
-    for (char c : name) b.push_back(static_cast<uint8_t>(c));
-    b.push_back(0);
-    for (uint16_t p : pixels) put16(p);
-    return b;
-}
+using packtest::Entry;
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -63,9 +63,17 @@ void ScaleToXrgb(const Surface& s, const Rect& source, const Viewport& v, uint8_
         std::memset(row, 0, static_cast<size_t>(std::max(v.x, 0)) * 4);
         if (v.x + v.w < width) std::memset(row + v.x + v.w, 0, static_cast<size_t>(width - v.x - v.w) * 4);
     }
-    std::vector<int> column(static_cast<size_t>(v.w));
-    for (int x = 0; x < v.w; ++x) column[x] = static_cast<int>(static_cast<int64_t>(x) * srcW / v.w);
-    std::vector<uint32_t> line(static_cast<size_t>(srcW));
+    // The column table and the row buffer last from present to present: they
+    // change only with the window's size or the picture's.
+    static std::vector<int> column;
+    static int columnFor[2] = {-1, -1};  // v.w and srcW the table was made for
+    if (columnFor[0] != v.w || columnFor[1] != srcW) {
+        column.resize(static_cast<size_t>(v.w));
+        for (int x = 0; x < v.w; ++x) column[x] = static_cast<int>(static_cast<int64_t>(x) * srcW / v.w);
+        columnFor[0] = v.w, columnFor[1] = srcW;
+    }
+    static std::vector<uint32_t> line;
+    line.resize(static_cast<size_t>(srcW));
     int madeFrom = -1;
     uint32_t* previous = nullptr;
     for (int y = 0; y < v.h; ++y) {
