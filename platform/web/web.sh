@@ -66,7 +66,7 @@ build() {
   freetype
   emcmake cmake -S platform/web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DOX_WEB_FREETYPE="$deps/freetype" -DOX_WEB_TESTS="${OX_WEB_TESTS:-ON}" >/dev/null
-  ninja -C "$out" -j "$(nproc)"
+  ninja -C "$out" -j "${OX_WEB_JOBS:-$(nproc)}"
 }
 
 case "$what" in

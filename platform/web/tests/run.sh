@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../../.."
 web=$(realpath "$1")
 export NODE_PATH=/usr/share/nodejs
-(cd "$web/tests" && ctest -j "$(nproc)" --timeout 300 --output-on-failure)
+(cd "$web/tests" && ctest -j "${OX_WEB_JOBS:-$(nproc)}" --timeout 300 --output-on-failure)
 
 # The native reference: the same game, clock and keys on the headless backend.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -14,4 +14,4 @@ ninja -C build/release blocks_reference >/dev/null
 ref=$(mktemp /tmp/ox-web-reference-XXXXXX)
 trap 'rm -f "$ref"' EXIT
 ./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref"
-OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test platform/web/tests/page_test.mjs
+OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test platform/web/tests/page*_test.mjs
