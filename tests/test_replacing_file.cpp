@@ -60,6 +60,9 @@ protected:
     void SetUp() override {
         ASSERT_EQ(oxtest::StartEngine(64, 48, 1), 1);
         dir = oxtest::TempDir();
+#ifdef __EMSCRIPTEN__
+        GTEST_SKIP() << "a wasm build mounts nothing; the full disk is shown by the injected fault only";
+#else
         if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
             const std::string why = std::strerror(errno);
             GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (" << why
@@ -67,9 +70,12 @@ protected:
         }
         mounted = true;
         oxtest::SetProgramDir(dir);
+#endif
     }
     void TearDown() override {
+#ifndef __EMSCRIPTEN__
         if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
+#endif
         oxtest::StopEngine();
     }
 };
