@@ -12,6 +12,9 @@
 // first minute, or the first half of a shorter run.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -73,6 +76,11 @@ uint32_t SoakSeconds() {
 }
 
 long ResidentBytes() {
+#ifdef __EMSCRIPTEN__
+    // A wasm program has no resident set of its own (/proc is the host's):
+    // the heap it holds is what a leak grows.
+    return static_cast<long>(mallinfo().uordblks);
+#endif
     long pages = 0, resident = 0;
     FILE* f = std::fopen("/proc/self/statm", "r");
     if (!f) return -1;

@@ -301,8 +301,15 @@ bool IsIMEEnabled() { return P.ime; }
 
 uint32_t TimeMs() { return detail::Ops().timeMs(); }
 #ifdef __EMSCRIPTEN__
-// A page must not be held: the wait hands the browser its time.
-void SleepMs(uint32_t ms) { emscripten_sleep(ms); }
+// A page must not be held: the wait hands the browser its time. A program
+// linked without ASYNCIFY (the test suites under node) has no page to hand
+// it to and waits in place.
+void SleepMs(uint32_t ms) {
+    if (emscripten_has_asyncify())
+        emscripten_sleep(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 #else
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 #endif
