@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything ox needs on Debian 12, builds it, and then:
 #   ./setup.sh run     starts the game (the default)
-#   ./setup.sh test    runs the whole test suite (and the sanitizer build in CI)
+#   ./setup.sh test    runs the whole test suite, the web build's too (and the sanitizer build in CI)
 #   ./setup.sh build   only builds
 #   ./setup.sh web     builds the game for the browser and serves it on 127.0.0.1
 #   ./setup.sh web-test  the web build's suites under node and its page tests in Chromium
@@ -24,6 +24,13 @@ PACKAGES=(
   alsa-utils abcmidi
   libpixman-1-dev
 )
+
+# The test command also builds and tests the web build: its packages come in
+# the same installation.
+if [ "$what" = test ]; then
+  mapfile -t WEB_PACKAGES < <(grep -v '^#' platform/web/packages)
+  PACKAGES+=("${WEB_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -55,6 +62,8 @@ case "$what" in
   test)
     build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
     (cd build/release && ctest --output-on-failure -j "$JOBS")
+    # The web build: the suites under node, the game's page in headless Chromium.
+    bash platform/web/web.sh test
     if [ "${CI:-}" = true ] || [ "${OX_FULL_TESTS:-}" = 1 ]; then
       # The same suite under address and undefined-behaviour sanitizers.
       build build/asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_BENCH=OFF

@@ -15,8 +15,9 @@ out=$root/build/web
 # Debian's emscripten needs Debian's acorn when node is not Debian's own.
 export NODE_PATH=/usr/share/nodejs
 
-WEB_PACKAGES=(emscripten chromium python3 cmake ninja-build fonts-ipafont-gothic fonts-ipafont-mincho
-  fonts-dejavu-core libgtest-dev libgmock-dev)
+# The Debian packages of the web build (./setup.sh test installs them with
+# the native build's in one go).
+mapfile -t WEB_PACKAGES < <(grep -v '^#' platform/web/packages)
 missing=()
 for p in "${WEB_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -28,35 +29,33 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# FreeType for the page, from Debian's source package through a private apt
-# configuration (the system's own lists are left alone).
+# FreeType for the page, built from the source Debian 12 ships: the
+# original tarball from the archive the system's own package lists name,
+# checked against the sum its source package records.
+FREETYPE_TARBALL=freetype_2.12.1+dfsg.orig.tar.xz
+FREETYPE_SHA256=7dedb6b9adf331559daea614a83b8de42a753e685ec8e1c4bdb4529eb880b0d1
 freetype() {
   [ -f "$deps/freetype/lib/libfreetype.a" ] && return
-  mkdir -p "$deps/apt/lists/partial" "$deps/src"
-  # The same archive and release as the system's own package lists.
-  local uri suite
+  mkdir -p "$deps/src"
+  local uri
   uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
   if [ -z "$uri" ]; then
     uri=$(awk '$1 == "deb" {for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' \
       /etc/apt/sources.list 2>/dev/null || true)
   fi
-  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  if [ -z "$uri" ] || [ -z "$suite" ]; then
+  if [ -z "$uri" ]; then
     echo "ox: cannot tell the system's Debian archive for FreeType's source" >&2
     exit 1
   fi
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main" \
-    > "$deps/apt/sources.list"
-  local opts=(-o Dir::Etc::SourceList="$deps/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-    -o Dir::State::Lists="$deps/apt/lists")
-  apt-get "${opts[@]}" update
-  (cd "$deps/src" && apt-get "${opts[@]}" source --download-only freetype)
-  local tarball
-  tarball=$(ls "$deps"/src/freetype_*.orig.tar.xz | head -1)
+  local tarball=$deps/src/$FREETYPE_TARBALL
+  if ! [ -f "$tarball" ] || ! echo "$FREETYPE_SHA256  $tarball" | sha256sum -c --quiet >/dev/null 2>&1; then
+    curl -fsSL --retry 3 -o "$tarball.part" "${uri%/}/pool/main/f/freetype/$FREETYPE_TARBALL"
+    echo "$FREETYPE_SHA256  $tarball.part" | sha256sum -c --quiet
+    mv "$tarball.part" "$tarball"
+  fi
+  rm -rf "$deps/src/freetype-2.12.1"
   tar -xf "$tarball" -C "$deps/src"
-  local src
-  src=$(ls -d "$deps"/src/freetype-*/ | head -1)
-  emcmake cmake -S "$src" -B "$deps/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$deps/src/freetype-2.12.1" -B "$deps/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$deps/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
   ninja -C "$deps/freetype-build" install >/dev/null

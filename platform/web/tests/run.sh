@@ -14,4 +14,6 @@ ninja -C build/release blocks_reference >/dev/null
 ref=$(mktemp /tmp/ox-web-reference-XXXXXX)
 trap 'rm -f "$ref"' EXIT
 ./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref"
-OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test platform/web/tests/page*_test.mjs
+# One page file at a time: each drives a Chromium of its own, and the
+# sound tests listen in real time.
+OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test --test-concurrency=1 platform/web/tests/page*_test.mjs
