@@ -25,6 +25,7 @@ int TakeScreenshot() {
     }
     std::printf("ox: screenshot saved to %s\n", path.c_str());
     std::fflush(stdout);
+    platform::DeliverScreenshot(path);
     return 1;
 }
 

@@ -70,4 +70,8 @@ std::string ClaimScreenshotFile(const std::string& game) {
     return "";
 }
 
+#ifndef __EMSCRIPTEN__
+void DeliverScreenshot(const std::string&) {}
+#endif
+
 }  // namespace platform
