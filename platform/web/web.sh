@@ -112,6 +112,7 @@ case "$what" in
   bench)
     OX_WEB_TESTS=OFF build
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_bench.mjs
+    OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_midi_bench.mjs
     ;;
   *) echo "usage: $0 [build|serve|test|bench]" >&2; exit 2 ;;
 esac
