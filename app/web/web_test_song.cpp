@@ -1,6 +1,7 @@
-// A song for page tests, played the way a game plays one: oxMidi opens it
-// from the program folder, the mixer renders it into the page's audio graph,
-// and the window procedure closes it when the end's notification arrives.
+// The shell's hook for page tests (web build only): a song played the way
+// a game plays one. oxMidi opens it from the program folder, the mixer
+// renders it into the page's audio graph, and the window procedure closes it
+// when the end's notification arrives.
 #include <emscripten.h>
 
 #include "engine/music/midi.h"
