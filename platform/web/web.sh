@@ -86,7 +86,8 @@ fluidsynth() {
   fi
   rm -rf "$deps/js-synthesizer-$FLUID_VERSION"
   mkdir -p "$deps/js-synthesizer-$FLUID_VERSION"
-  tar -xzf "$tgz" -C "$deps/js-synthesizer-$FLUID_VERSION" package/externals
+  tar -xzf "$tgz" -C "$deps/js-synthesizer-$FLUID_VERSION" package/externals/libfluidsynth-2.3.0.js \
+    package/externals/LICENSE.fluidsynth.txt
 }
 
 build() {

@@ -69,23 +69,28 @@ try {
     oxPull(100);
     window.oxSilent = oxPull(oxBlocks);  // the mixer alone, before any song
   })()`);
+  let first = true;
   for (const [name, bytes] of [['three voices (abc2midi)', song()], ['eight-note chords (as bench_midi)', chords()]]) {
     const r = await page.evaluate(`(() => {
       FS.writeFile('/ox/blocks/ox_bench_song.mid', Uint8Array.from(atob('${bytes.toString('base64')}'), (c) => c.charCodeAt(0)));
       const rate = Module.oxAudio.ctx.sampleRate, block = 1024, blocks = oxBlocks, pull = oxPull;
       const text = new TextEncoder().encode('ox_bench_song.mid\\0'), p = Module._malloc(text.length);
       HEAPU8.set(text, p);
+      const t = performance.now();
       const rc = Module._ox_web_test_song(p);
+      const openMs = performance.now() - t;
       Module._free(p);
       if (rc !== 0) throw new Error('the song did not open: ' + rc);
       pull(Math.ceil(rate / block));  // its first second (and the last song's tail)
       const music = pull(blocks);
-      return { rate, seconds: blocks * block / rate, silent: oxSilent, music, open: Module._ox_web_test_song_open() };
+      return { rate, seconds: blocks * block / rate, silent: oxSilent, music, openMs, open: Module._ox_web_test_song_open() };
     })()`);
     if (!r.open) throw new Error('the song ended before the measurement did');
     const perSecond = (ms) => (ms / r.seconds).toFixed(2);
     console.log(`music render, ${name}, at ${r.rate} Hz: ${perSecond(r.music - r.silent)} ms of CPU per second of audio ` +
-                `(the mixer's pull with the song ${perSecond(r.music)} ms, without it ${perSecond(r.silent)} ms)`);
+                `(the mixer's pull with the song ${perSecond(r.music)} ms, without it ${perSecond(r.silent)} ms); ` +
+                `its open took ${r.openMs.toFixed(1)} ms${first ? ' (the first: the synthesizer starts and loads the SoundFont)' : ''}`);
+    first = false;
   }
   const size = (f) => statSync(join(webDir, f)).size;
   const sf = statSync('/usr/share/sounds/sf2/TimGM6mb.sf2').size;
