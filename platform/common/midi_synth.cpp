@@ -6,28 +6,18 @@
 
 #include <fluidsynth.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
 #include "platform/audio.h"
+#include "platform/common/midi_mix.h"
 
 namespace platform::mci::detail {
 namespace {
 
-constexpr int kChunk = 256;  // frames rendered between two looks at the player
-constexpr int kSustainPedal = 64, kSostenutoPedal = 66;  // controller numbers
-// FluidSynth's default gain (0.2) leaves a General MIDI song at moderate
-// velocity some 15 dB under a full-volume sound effect; at 1.0 such a song
-// peaks 4 to 12 dB below full scale. Dense loud chords then go past it, so
-// the music's own limiter holds them under the ceiling instead of the
-// mixer clipping them.
-constexpr double kGain = 1.0;
-constexpr float kCeiling = 29000.0f;  // about -1 dBFS: the limiter's output never exceeds it
-constexpr double kReleaseSeconds = 0.2;  // the limiter's gain recovers with this time constant
+constexpr int kChunk = kSynthChunk;
 
 struct SynthState {
     fluid_settings_t* settings;  // of the synthesizer below
@@ -41,8 +31,7 @@ struct SynthState {
                                  // the audio thread's rendering may log meanwhile
     int16_t scratch[kChunk * 2];  // one chunk, interleaved stereo
     float rendered[kChunk * 2];   // one chunk as the synthesizer writes it, full scale ±1
-    float limiterGain;            // the limiter's gain now, 0..1
-    float release;                // per frame: how much of the gain's dip is left
+    PeakLimiter limiter;          // between the synthesizer and the mix
 };
 SynthState SYN;
 
@@ -69,25 +58,6 @@ bool IsFile(const std::string& path) {
 void DeleteSynth(fluid_synth_t* synth, fluid_settings_t* settings) {
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
-}
-
-int16_t Saturate(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
-
-// Adds `frames` rendered stereo frames into out through a peak limiter: the
-// gain drops at once to what keeps a frame under the ceiling and recovers
-// smoothly, both channels alike, so loud chords are turned down rather than
-// cut off.
-void AddLimited(int16_t* out, const float* in, int frames) {
-    float g = SYN.limiterGain;
-    for (int i = 0; i < frames; ++i) {
-        const float l = in[2 * i] * 32767.0f, r = in[2 * i + 1] * 32767.0f;
-        const float peak = std::max(std::fabs(l), std::fabs(r));
-        g = 1.0f - (1.0f - g) * SYN.release;
-        if (peak * g > kCeiling) g = kCeiling / peak;
-        out[2 * i] = Saturate(out[2 * i] + static_cast<int>(std::lrint(l * g)));
-        out[2 * i + 1] = Saturate(out[2 * i + 1] + static_cast<int>(std::lrint(r * g)));
-    }
-    SYN.limiterGain = g;
 }
 
 bool PlayerAtEnd() {
@@ -137,7 +107,7 @@ bool PrepareSynth(int rate, std::string* why) {
     fluid_settings_setnum(settings, "synth.sample-rate", rate);
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
-    fluid_settings_setnum(settings, "synth.gain", kGain);
+    fluid_settings_setnum(settings, "synth.gain", kSynthGain);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         DeleteSynth(nullptr, settings);
@@ -156,10 +126,7 @@ bool PrepareSynth(int rate, std::string* why) {
     SYN.quiet = false;
     if (loaded.empty()) {
         DeleteSynth(synth, settings);
-        std::string tried;
-        for (const std::string& c : candidates) tried += (tried.empty() ? "" : ", ") + c;
-        *why = "no General MIDI SoundFont found (set OX_SOUNDFONT; looked for " +
-               (tried.empty() ? std::string("nothing") : tried) + ")";
+        *why = NoSoundFontWhy(candidates);
         return false;
     }
     // Swap under the lock: the mixer may be rendering the old one.
@@ -176,8 +143,7 @@ bool PrepareSynth(int rate, std::string* why) {
     SYN.settings = settings;
     SYN.rate = rate;
     SYN.soundFont = loaded;
-    SYN.limiterGain = 1.0f;
-    SYN.release = static_cast<float>(std::exp(-1.0 / (kReleaseSeconds * rate)));
+    SYN.limiter.Reset(rate);
     audio::UnlockDevice();
     DeleteSynth(oldSynth, oldSettings);
     return true;
@@ -232,7 +198,7 @@ bool RenderAdd(int16_t* out, int frames) {
     for (int done = 0; done < frames;) {
         int n = frames - done < kChunk ? frames - done : kChunk;
         fluid_synth_write_float(SYN.synth, n, SYN.rendered, 0, 2, SYN.rendered, 1, 2);
-        AddLimited(out + done * 2, SYN.rendered, n);
+        SYN.limiter.Add(out + done * 2, SYN.rendered, n);
         done += n;
         if (SYN.player && PlayerAtEnd()) {
             StopPlayer();  // the song's tail still sounds out through the release

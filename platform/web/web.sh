@@ -61,10 +61,39 @@ freetype() {
   ninja -C "$deps/freetype-build" install >/dev/null
 }
 
+# FluidSynth built for the web, as the npm package js-synthesizer ships it
+# (its C API with the wasm inside), fetched from the npm registry pinned to
+# one version and checked against the registry's integrity value. Its 2.3
+# build, the FluidSynth the desktop links (Debian's 2.3): a song renders on
+# the page as it does there (the 2.4 build's loudness varies with what the
+# synthesizer played before).
+FLUID_VERSION=1.13.0
+FLUID_SHA512=KXhyJcY90mUvJwbfF1aBNurodm16w8R/wrZYRRc+SSlm58EtL88bspbs7ixtAmoV9QQvf/2EuPAwxj2ExdZSmQ==
+fluid_js=$deps/js-synthesizer-$FLUID_VERSION/package/externals/libfluidsynth-2.3.0.js
+fluidsynth() {
+  [ -f "$fluid_js" ] && return
+  local tgz=$deps/js-synthesizer-$FLUID_VERSION.tgz
+  mkdir -p "$deps"
+  if [ ! -f "$tgz" ]; then
+    curl -fsSL --retry 3 -o "$tgz.part" "https://registry.npmjs.org/js-synthesizer/-/js-synthesizer-$FLUID_VERSION.tgz"
+    mv "$tgz.part" "$tgz"
+  fi
+  if [ "$(openssl dgst -sha512 -binary "$tgz" | base64 -w0)" != "$FLUID_SHA512" ]; then
+    rm -f "$tgz"
+    echo "ox: js-synthesizer-$FLUID_VERSION.tgz does not match its integrity value" >&2
+    exit 1
+  fi
+  rm -rf "$deps/js-synthesizer-$FLUID_VERSION"
+  mkdir -p "$deps/js-synthesizer-$FLUID_VERSION"
+  tar -xzf "$tgz" -C "$deps/js-synthesizer-$FLUID_VERSION" package/externals/libfluidsynth-2.3.0.js \
+    package/externals/LICENSE.fluidsynth.txt
+}
+
 build() {
   freetype
+  fluidsynth
   emcmake cmake -S platform/web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DOX_WEB_FREETYPE="$deps/freetype" -DOX_WEB_TESTS="${OX_WEB_TESTS:-ON}" >/dev/null
+    -DOX_WEB_FREETYPE="$deps/freetype" -DOX_WEB_FLUIDSYNTH="$fluid_js" -DOX_WEB_TESTS="${OX_WEB_TESTS:-ON}" >/dev/null
   ninja -C "$out" -j "${OX_WEB_JOBS:-$(nproc)}"
 }
 
@@ -83,6 +112,7 @@ case "$what" in
   bench)
     OX_WEB_TESTS=OFF build
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_bench.mjs
+    OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_midi_bench.mjs
     ;;
   *) echo "usage: $0 [build|serve|test|bench]" >&2; exit 2 ;;
 esac

@@ -1,0 +1,308 @@
+// FluidSynth behind the sequencer on the web: the page's loader brings up
+// FluidSynth's own WebAssembly module before main runs (fluidsynth_loader.js)
+// and leaves it at Module.oxFluid; every call here goes to it synchronously,
+// its pointers kept as plain numbers of its memory. The player runs on the
+// synthesizer's sample clock, so the song keeps time with what the page's
+// audio callback pulls from the mixer, as it does on the desktop.
+//
+// The song's end comes from the engine's own reading of the file (its length
+// in ticks), never from the module's total-ticks call, which can fault when
+// first made after a song has ended.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/audio.h"
+#include "platform/common/midi_check.h"
+#include "platform/common/midi_mix.h"
+#include "platform/common/midi_synth.h"
+
+namespace platform::mci::detail {
+namespace {
+
+constexpr int kChunk = kSynthChunk;
+constexpr int kPlayerDone = 3;  // FLUID_PLAYER_DONE
+constexpr int kFailed = -1;     // FLUID_FAILED
+
+struct SynthState {
+    int settings;                // of the synthesizer below (the module's pointer)
+    int synth;                   // 0 until the first open
+    int rendered;                // the module's buffer for one chunk, interleaved float
+    int rate;                    // Hz the synthesizer runs at
+    std::string soundFont;       // path of the loaded SoundFont
+    int player;                  // the open song's player, or 0
+    uint64_t songTicks;          // the open song's length in ticks, from our own reading
+    bool testCandidates;         // SetSoundFontCandidatesForTest in force
+    std::vector<std::string> candidates;  // its list
+    float chunk[kChunk * 2];     // one chunk copied out of the module, full scale ±1
+    PeakLimiter limiter;         // between the synthesizer and the mix
+};
+SynthState SYN;
+
+// ---- the module's calls ----
+
+EM_JS(int, FluidLoaded, (), { return Module.oxFluid ? 1 : 0; });
+
+// Why the loader found no module, for the sequencer's one line.
+EM_JS(void, FluidMissingWhy, (char* buf, int size), {
+    stringToUTF8(Module.oxFluidWhy || 'the page did not load it', buf, size);
+});
+
+// FluidSynth's messages held back (the SoundFont search) or let through.
+EM_JS(void, FluidQuiet, (int quiet), { Module.oxFluid.oxQuiet = !!quiet; });
+
+// A synthesizer on new settings, or 0; *settingsOut gets the settings.
+EM_JS(int, FluidNewSynth, (double rate, double gain, int* settingsOut), {
+    const F = Module.oxFluid;
+    const settings = F._new_fluid_settings();
+    if (!settings) return 0;
+    const set = (call, name, value) => {
+        const k = F.oxText(name), v = typeof value == 'string' ? F.oxText(value) : value;
+        F[call](settings, k, v);
+        F._free(k);
+        if (typeof value == 'string') F._free(v);
+    };
+    set('_fluid_settings_setnum', 'synth.sample-rate', rate);
+    set('_fluid_settings_setint', 'synth.cpu-cores', 1);
+    set('_fluid_settings_setstr', 'player.timing-source', 'sample');
+    set('_fluid_settings_setnum', 'synth.gain', gain);
+    const synth = F._new_fluid_synth(settings);
+    if (!synth) {
+        F._delete_fluid_settings(settings);
+        return 0;
+    }
+    HEAP32[settingsOut >> 2] = settings;
+    return synth;
+});
+
+EM_JS(void, FluidDeleteSynth, (int synth, int settings), {
+    const F = Module.oxFluid;
+    if (synth) F._delete_fluid_synth(synth);
+    if (settings) F._delete_fluid_settings(settings);
+});
+
+// The module's own allocation (0 when it has no room).
+EM_JS(int, FluidMalloc, (int bytes), { return Module.oxFluid._malloc(bytes); });
+EM_JS(void, FluidFree, (int p), { Module.oxFluid._free(p); });
+
+// Copies our file at `path` into the module's files and loads it as a
+// SoundFont; its id, or -1 when it is none. The copy goes once loaded (the
+// samples are read at the load).
+EM_JS(int, FluidLoadSoundFont, (int synth, const char* path), {
+    const F = Module.oxFluid;
+    let bytes;
+    try {
+        bytes = FS.readFile(UTF8ToString(path));
+    } catch (e) {
+        return -1;
+    }
+    try { F.FS.mkdir('/ox'); } catch (e) {}
+    const name = '/ox/soundfont';
+    try {
+        F.FS.writeFile(name, bytes);
+    } catch (e) {
+        return -1;
+    }
+    bytes = null;
+    const p = F.oxText(name);
+    const id = F._fluid_is_soundfont(p) ? F._fluid_synth_sfload(synth, p, 1) : -1;
+    F._free(p);
+    F.FS.unlink(name);
+    return id;
+});
+
+// A player of the `size` bytes at `song` (copied into the module), started;
+// 0 when it cannot be made.
+EM_JS(int, FluidNewPlayer, (int synth, const char* song, int size), {
+    const F = Module.oxFluid;
+    const player = F._new_fluid_player(synth);
+    if (!player) return 0;
+    const p = F._malloc(size);
+    let ok = false;
+    if (p) {
+        F.HEAPU8.set(HEAPU8.subarray(song, song + size), p);
+        ok = F._fluid_player_add_mem(player, p, size) === 0 && F._fluid_player_play(player) === 0;
+        F._free(p);
+    }
+    if (!ok) F._delete_fluid_player(player);
+    return ok ? player : 0;
+});
+
+EM_JS(void, FluidDeletePlayer, (int player), {
+    const F = Module.oxFluid;
+    F._fluid_player_stop(player);
+    F._delete_fluid_player(player);
+});
+EM_JS(void, FluidSeek, (int player, int tick), { Module.oxFluid._fluid_player_seek(player, tick); });
+EM_JS(int, FluidTick, (int player), { return Module.oxFluid._fluid_player_get_current_tick(player); });
+EM_JS(int, FluidStatus, (int player), { return Module.oxFluid._fluid_player_get_status(player); });
+EM_JS(int, FluidVoices, (int synth), { return Module.oxFluid._fluid_synth_get_active_voice_count(synth); });
+
+// Lifts both pedals on every channel, then lets every note go.
+EM_JS(void, FluidReleaseAll, (int synth, int sustain, int sostenuto), {
+    const F = Module.oxFluid;
+    for (let channel = 0; channel < 16; ++channel) {
+        F._fluid_synth_cc(synth, channel, sustain, 0);
+        F._fluid_synth_cc(synth, channel, sostenuto, 0);
+    }
+    F._fluid_synth_all_notes_off(synth, -1);
+});
+
+// Renders `frames` stereo frames into the module's buffer and copies them to `out`.
+EM_JS(void, FluidWrite, (int synth, int buffer, int frames, float* out), {
+    const F = Module.oxFluid;
+    F._fluid_synth_write_float(synth, frames, buffer, 0, 2, buffer, 1, 2);
+    HEAPF32.set(F.HEAPF32.subarray(buffer >> 2, (buffer >> 2) + 2 * frames), out >> 2);
+});
+
+// ---- the synthesizer ----
+
+bool IsFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void DeleteSynth(int synth, int settings, int rendered) {
+    if (rendered) FluidFree(rendered);
+    FluidDeleteSynth(synth, settings);
+}
+
+bool PlayerAtEnd() {
+    // FluidSynth's own done state comes late or, with a note held at the
+    // end, never, so the last event is the end.
+    if (uint64_t(FluidTick(SYN.player)) >= SYN.songTicks) return true;
+    return FluidStatus(SYN.player) == kPlayerDone;
+}
+
+}  // namespace
+
+std::vector<std::string> SoundFontCandidates() {
+    if (SYN.testCandidates) return SYN.candidates;
+    std::vector<std::string> list;
+    if (const char* env = std::getenv("OX_SOUNDFONT"); env && *env) list.push_back(env);
+    // The page's own, then where Debian puts it (seen when the build runs
+    // under node with the host's files).
+    list.push_back("/ox/sounds/TimGM6mb.sf2");
+    list.push_back("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    return list;
+}
+
+void SetSoundFontCandidatesForTest(const std::vector<std::string>& paths) {
+    SYN.testCandidates = true;
+    SYN.candidates = paths;
+}
+
+void UseSystemSoundFonts() {
+    SYN.testCandidates = false;
+    SYN.candidates.clear();
+}
+
+bool PrepareSynth(int rate, std::string* why) {
+    if (!FluidLoaded()) {
+        char reason[256];
+        FluidMissingWhy(reason, sizeof reason);
+        *why = std::string("this page has no MIDI synthesizer (") + reason + ")";
+        return false;
+    }
+    std::vector<std::string> candidates = SoundFontCandidates();
+    // A synthesizer already running at this rate on one of the candidates serves.
+    if (SYN.synth && SYN.rate == rate) {
+        for (const std::string& c : candidates)
+            if (c == SYN.soundFont) return true;
+    }
+    int settings = 0;
+    int synth = FluidNewSynth(rate, kSynthGain, &settings);
+    int rendered = synth ? FluidMalloc(kChunk * 2 * sizeof(float)) : 0;
+    if (!rendered) {
+        DeleteSynth(synth, settings, 0);
+        *why = "FluidSynth cannot start";
+        return false;
+    }
+    std::string loaded;
+    FluidQuiet(1);
+    for (const std::string& c : candidates) {
+        if (!IsFile(c)) continue;
+        if (FluidLoadSoundFont(synth, c.c_str()) != kFailed) {
+            loaded = c;
+            break;
+        }
+    }
+    FluidQuiet(0);
+    if (loaded.empty()) {
+        DeleteSynth(synth, settings, rendered);
+        *why = NoSoundFontWhy(candidates);
+        return false;
+    }
+    // Swap under the lock: the mixer may be rendering the old one.
+    audio::LockDevice();
+    if (SYN.player) {
+        FluidDeletePlayer(SYN.player);
+        SYN.player = 0;
+    }
+    const int oldSynth = SYN.synth, oldSettings = SYN.settings, oldRendered = SYN.rendered;
+    SYN.synth = synth;
+    SYN.settings = settings;
+    SYN.rendered = rendered;
+    SYN.rate = rate;
+    SYN.soundFont = loaded;
+    SYN.limiter.Reset(rate);
+    audio::UnlockDevice();
+    if (oldSynth) DeleteSynth(oldSynth, oldSettings, oldRendered);
+    return true;
+}
+
+bool HasSynth() { return SYN.synth != 0; }
+
+bool StartPlayer(const std::string& song, int fromTick) {
+    if (!SYN.synth) return false;
+    SongTiming timing;
+    if (!CheckMidiFile(reinterpret_cast<const uint8_t*>(song.data()), song.size(), nullptr, &timing)) return false;
+    StopPlayer();
+    int player = FluidNewPlayer(SYN.synth, song.data(), int(song.size()));
+    if (!player) return false;
+    SYN.player = player;
+    SYN.songTicks = timing.totalTicks;
+    if (fromTick > 0) {
+        // The player reads the file in its first step, which forgets a seek
+        // made before it: take that step (64 frames, discarded), then seek.
+        FluidWrite(SYN.synth, SYN.rendered, 64, SYN.chunk);
+        FluidSeek(player, fromTick);
+    }
+    return true;
+}
+
+int StopPlayer() {
+    int tick = 0;
+    if (SYN.player) {
+        tick = FluidTick(SYN.player);
+        FluidDeletePlayer(SYN.player);
+        SYN.player = 0;
+    }
+    // A note-off leaves a note sounding while a pedal holds it, and an
+    // organ or a string pad never dies away: lift the pedals first.
+    if (SYN.synth) FluidReleaseAll(SYN.synth, kSustainPedal, kSostenutoPedal);
+    return tick;
+}
+
+bool RenderAdd(int16_t* out, int frames) {
+    if (!SYN.synth) return false;
+    // Nothing playing and nothing dying away: no work for the mixer.
+    if (!SYN.player && FluidVoices(SYN.synth) == 0) return false;
+    bool ended = false;
+    for (int done = 0; done < frames;) {
+        const int n = frames - done < kChunk ? frames - done : kChunk;
+        FluidWrite(SYN.synth, SYN.rendered, n, SYN.chunk);
+        SYN.limiter.Add(out + done * 2, SYN.chunk, n);
+        done += n;
+        if (SYN.player && PlayerAtEnd()) {
+            StopPlayer();  // the song's tail still sounds out through the release
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+int TotalTicks() { return SYN.player ? int(SYN.songTicks) : 0; }
+
+}  // namespace platform::mci::detail

@@ -1,0 +1,139 @@
+// Music on the real game page: a song the test writes plays through the
+// synthesizer into the page's audio graph, and its end closes it as a game's
+// song is closed; without the synthesizer's module the page still plays.
+//   node --experimental-websocket --test page_midi_test.mjs   (env: OX_WEB_DIR)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openGame } from './page_support.mjs';
+
+const webDir = process.env.OX_WEB_DIR;
+let base, page, done;
+const consoleLines = [];
+
+before(async () => {
+  ({ base, page, done } = await openGame(webDir));
+  page.on((msg) => {
+    if (msg.method === 'Runtime.consoleAPICalled')
+      consoleLines.push(msg.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+  });
+});
+after(async () => { if (done) await done(); });
+
+// One second of A4 (440 Hz) on a flute, then the track's end: a standard
+// MIDI file of one track at 480 ticks a quarter note, 120 beats a minute.
+const SONG_SECONDS = 1;
+function songBytes() {
+  const events = [
+    0x00, 0xc0, 73,              // flute
+    0x00, 0x90, 69, 100,         // A4 on
+    0x87, 0x40, 0x80, 69, 0,     // 960 ticks later: off
+    0x00, 0xff, 0x2f, 0x00,      // end of track
+  ];
+  const header = [0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xe0];
+  const n = events.length;
+  return [...header, 0x4d, 0x54, 0x72, 0x6b, n >>> 24, (n >> 16) & 255, (n >> 8) & 255, n & 255, ...events];
+}
+
+// Plays the song the test wrote, as a game does (a direct call: the game's
+// loop may be parked in a sleep, which ccall would wait on); 0 when it plays.
+const PLAY = `((name) => {
+  const bytes = new TextEncoder().encode(name + '\\0'), p = Module._malloc(bytes.length);
+  HEAPU8.set(bytes, p);
+  const rc = Module._ox_web_test_song(p);
+  Module._free(p);
+  return rc;
+})('ox_test_song.mid')`;
+const WRITE_SONG = `FS.writeFile('/ox/blocks/ox_test_song.mid', new Uint8Array(${JSON.stringify(songBytes())}))`;
+
+async function openPage() {
+  await page.send('Page.navigate', { url: `${base}/index.html` });
+  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+}
+
+test('a song plays into the audio graph at its pitch, and its end closes it when the song is over', async () => {
+  // A recorder worklet between the mixer's node and the speakers (the hook
+  // runs before the page's scripts: the device opens at start-up).
+  const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source:
+    'window.oxAudioSink = (ctx) => { const g = ctx.createGain(); g.connect(ctx.destination); window.oxTestSink = g; return g; };' });
+  await openPage();
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: hook.identifier });
+  const r = await page.evaluate(`new Promise(async (resolve, reject) => {
+    const gain = window.oxTestSink, ctx = Module.oxAudio && Module.oxAudio.ctx;
+    if (!gain || !ctx) { reject(new Error('the mixer did not go through the test hook')); return; }
+    const code = \`registerProcessor('ox-recorder', class extends AudioWorkletProcessor {
+      process(inputs, outputs) {
+        const i = inputs[0];
+        if (i.length >= 2) this.port.postMessage([i[0].slice(), i[1].slice()]);
+        for (let c = 0; c < outputs[0].length && c < i.length; ++c) outputs[0][c].set(i[c]);
+        return true;
+      }
+    });\`;
+    await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const rec = new AudioWorkletNode(ctx, 'ox-recorder', { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2] });
+    gain.disconnect();
+    gain.connect(rec);
+    rec.connect(ctx.destination);
+    await ctx.resume();
+    ${WRITE_SONG};
+    const left = [];
+    let startedAt = -1, endedAt = -1;  // samples recorded when the song started and was closed
+    rec.port.onmessage = (ev) => {
+      left.push(...ev.data[0]);
+      if (startedAt < 0) {
+        if (left.length < ctx.sampleRate / 10) return;  // a tenth of a second before the song
+        startedAt = left.length;
+        const rc = ${PLAY};
+        if (rc !== 0) { rec.port.onmessage = null; reject(new Error('the song did not open: ' + rc)); }
+        return;
+      }
+      if (endedAt < 0 && !Module._ox_web_test_song_open()) endedAt = left.length;
+      if (endedAt < 0 && left.length - startedAt > 10 * ctx.sampleRate) endedAt = Infinity;
+      if (endedAt < 0) return;
+      rec.port.onmessage = null;
+      // The level of one frequency over 0.25 s of the song's middle (Goertzel).
+      const from = startedAt + Math.floor(ctx.sampleRate * 0.4), n = Math.floor(ctx.sampleRate / 4);
+      const level = (f) => {
+        const k = 2 * Math.cos(2 * Math.PI * f / ctx.sampleRate);
+        let s1 = 0, s2 = 0;
+        for (let i = from; i < from + n && i < left.length; ++i) { const s = left[i] + k * s1 - s2; s2 = s1; s1 = s; }
+        return Math.sqrt(s1 * s1 + s2 * s2 - k * s1 * s2) / n;
+      };
+      let before = 0;
+      for (let i = 0; i < startedAt; ++i) before = Math.max(before, Math.abs(left[i]));
+      resolve({ rate: ctx.sampleRate, startedAt, endedAt, before, a440: level(440), b494: level(494), e330: level(330) });
+    };
+  })`);
+  assert.ok(Number.isFinite(r.endedAt), 'the song was still open ten seconds after it began');
+  const seconds = (r.endedAt - r.startedAt) / r.rate;
+  // The recorder hears the mixer's blocks a little after they are pulled
+  // (a block is 1024 frames ahead), so the end may show slightly early.
+  assert.ok(seconds >= SONG_SECONDS - 0.1, `closed ${seconds} s after it began, before the song was over`);
+  assert.ok(r.before < 0.01, `sound before the song: ${r.before}`);
+  assert.ok(r.a440 > 0.01, `440 Hz in the song's middle: ${r.a440}`);
+  for (const [name, v] of [['494 Hz', r.b494], ['330 Hz', r.e330]])
+    assert.ok(v < r.a440 / 10, `${name} (${v}) should be far under 440 Hz (${r.a440})`);
+});
+
+test('without the synthesizer the game still plays; songs fail to open with one console line saying why', async () => {
+  await page.send('Fetch.enable', { patterns: [{ urlPattern: '*libfluidsynth.js*' }] });
+  const refuse = (msg) => {
+    if (msg.method === 'Fetch.requestPaused')
+      page.send('Fetch.fulfillRequest', { requestId: msg.params.requestId, responseCode: 404, body: '' });
+  };
+  page.on(refuse);
+  try {
+    consoleLines.length = 0;
+    await openPage();
+    const presents = await page.evaluate('oxWeb.presents()');
+    await page.until(`oxWeb.presents() > ${presents + 5}`);
+    await page.evaluate(WRITE_SONG);
+    assert.notEqual(await page.evaluate(PLAY), 0, 'the song opened without a synthesizer');
+    assert.notEqual(await page.evaluate(PLAY), 0);
+    await page.until(`oxWeb.presents() > ${presents + 10}`);  // still running
+    const said = consoleLines.filter((l) => /midi|fluidsynth|soundfont/i.test(l));
+    assert.equal(said.length, 1, JSON.stringify(said));
+    assert.match(said[0], /^ox: MIDI music is silent: .*libfluidsynth\.js is missing \(404\)/);
+  } finally {
+    await page.send('Fetch.disable');
+  }
+});
