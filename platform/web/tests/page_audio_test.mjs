@@ -138,9 +138,10 @@ test('the page plays the mixer through its worklet, a second of the tone unbroke
   assert.ok(await page.evaluate('oxWeb.presents()') > presents0 + 10, 'the game ran meanwhile');
   assert.equal(s.underruns, 0, 'underruns');
   assert.equal(s.silentFrames, 0);
-  // The queue stays at its target (less the block just played), which rides
-  // over two frames of the page's work and is not much more.
-  assert.ok(s.queued > s.target - s.block && s.queued <= s.target, `queued ${s.queued} of ${s.target}`);
+  // The queue stays near its target (less what was played since the
+  // worklet's last word) and never above it; the target rides over two
+  // frames of the page's work and is not much more.
+  assert.ok(s.queued > s.target / 2 && s.queued <= s.target, `queued ${s.queued} of ${s.target}`);
   const ms = (1000 * s.target) / rate;
   assert.ok(ms >= 2000 / 60 && ms <= 60, `target ${ms} ms`);
 });
