@@ -163,9 +163,7 @@ EM_JS(int, OpenContext, (int blockFrames, double rideOver, int scriptFrames, con
         st.node = node;
         st.path = 'script-processor';
     };
-    const useWorklet = () => {
-        const node = new AudioWorkletNode(ctx, 'ox-output',
-            { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+    const useWorklet = (node) => {
         node.port.onmessage = (e) => {
             const r = e.data;
             for (const b of r.blocks) pool.push(b);
@@ -192,13 +190,16 @@ EM_JS(int, OpenContext, (int blockFrames, double rideOver, int scriptFrames, con
     const settle = (ok, err) => {
         URL.revokeObjectURL(url);
         if (Module.oxAudio !== st) return;  // closed meanwhile
+        let node = null;
         try {
-            if (ok) {
-                useWorklet();
-                return;
-            }
+            if (ok) node = new AudioWorkletNode(ctx, 'ox-output',
+                { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
         } catch (e) {
             err = e;
+        }
+        if (node) {
+            useWorklet(node);
+            return;
         }
         console.warn('ox: no audio worklet (' + err + '); the sound goes through a ScriptProcessor');
         useScriptProcessor();
