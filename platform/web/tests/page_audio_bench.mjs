@@ -37,6 +37,25 @@ try {
       console.log(`  queue: target ${r.target} frames = ${ms(r.target)} ms; held ${ms(r.queuedMean)} ms on average, ${ms(r.queuedMin)} ms at least`);
     console.log(`  the page thread's cost: ${r.msPerSecond.toFixed(2)} ms per second of audio (${r.seconds.toFixed(1)} s mixed)`);
     console.log(`  underruns over ${r.presents} frames of the game: ${r.underruns} (${r.silentFrames} silent frames)`);
+    if (r.path !== 'worklet') continue;
+    // The page's clock steps by 100 us, coarser than one block's work: the
+    // same work timed over many blocks in a row.
+    const b = await page.evaluate(`(async () => {
+      const ctx = Module.oxAudio.ctx, B = Module.oxAudio.blockFrames, N = 2000;
+      let t = performance.now();
+      for (let i = 0; i < N; ++i) Module._ox_web_mix_planar(B);
+      const mixUs = (performance.now() - t) * 1000 / N;
+      const code = "registerProcessor('ox-bench-sink', class extends AudioWorkletProcessor {" +
+        " constructor() { super(); this.port.onmessage = () => {}; } process() { return true; } });";
+      await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      const sink = new AudioWorkletNode(ctx, 'ox-bench-sink');
+      t = performance.now();
+      for (let i = 0; i < N; ++i) { const a = new Float32Array(2 * B); sink.port.postMessage(a, [a.buffer]); }
+      return { B, mixUs, postUs: (performance.now() - t) * 1000 / N };
+    })()`);
+    const perSecond = ((b.mixUs + b.postUs) * r.rate) / b.B / 1000;
+    console.log(`  per block of ${b.B} frames, timed over 2000: mixing ${b.mixUs.toFixed(1)} us, handing over ` +
+      `${b.postUs.toFixed(1)} us (${perSecond.toFixed(2)} ms per second of audio)`);
   }
 } finally {
   await done();

@@ -32,7 +32,7 @@ const pageHooks = ({ hide = false, hold = false }) => `(() => {
   const rec = window.oxRec = { chunks: [], frames: 0, recording: false };
   // Resolves with the next n frames recorded, as base64 of float32 left then right.
   rec.take = (n) => new Promise((resolve) => {
-    rec.chunks = []; rec.frames = 0; rec.recording = true;
+    rec.chunks = []; rec.frames = 0; rec.want = n; rec.recording = true;
     rec.done = () => {
       rec.recording = false;
       const out = new Float32Array(2 * n);
@@ -81,7 +81,7 @@ async function openAudioPage(options = {}) {
 
 // The next `frames` frames that reach the recorder, as { left, right }.
 async function record(frames) {
-  const b64 = await page.evaluate(`(oxRec.want = ${frames}, oxRec.take(${frames}))`);
+  const b64 = await page.evaluate(`oxRec.take(${frames})`);
   const f = new Float32Array(Buffer.from(b64, 'base64').buffer.slice(0));
   return { left: f.subarray(0, frames), right: f.subarray(frames) };
 }
@@ -156,7 +156,7 @@ test('a page that stalls past the queue hears silence, counted as an underrun, t
   await record(rate / 10);
   const [u0, silent0] = await page.evaluate('[Module.oxAudio.underruns, Module.oxAudio.silentFrames]');
   // The page's thread held for 250 ms: the queue (about 50 ms) runs dry.
-  const recording = page.evaluate(`(oxRec.want = ${rate}, oxRec.take(${rate}))`);
+  const recording = page.evaluate(`oxRec.take(${rate})`);
   await page.evaluate('new Promise((r) => setTimeout(r, 300))');
   await page.evaluate('(() => { const t = performance.now(); while (performance.now() - t < 250); })()');
   const f = new Float32Array(Buffer.from(await recording, 'base64').buffer.slice(0));
@@ -195,7 +195,7 @@ test('until the worklet is loaded the page plays silence, the game goes on, and 
   assert.deepEqual([s0.path, s0.mixed], ['pending', 0], 'the mixer is not pulled yet');
   assert.ok(await page.evaluate('oxWeb.presents()') > presents0 + 2, 'the game ran meanwhile');
 
-  const recording = page.evaluate(`(oxRec.want = ${rate}, oxRec.take(${rate}))`);
+  const recording = page.evaluate(`oxRec.take(${rate})`);
   await page.evaluate('oxReleaseModule()');
   const f = new Float32Array(Buffer.from(await recording, 'base64').buffer.slice(0));
   assert.equal((await audioState()).path, 'worklet');
