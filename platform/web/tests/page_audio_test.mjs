@@ -227,3 +227,22 @@ test('a page without an audio worklet plays the tone through a ScriptProcessor',
     assert.ok(other < AMPLITUDE * 0.025, `${name} ${off} Hz: ${other}`);
   }
 });
+
+test('a context held suspended pulls nothing more, and the first key resumes it with its queue full', { timeout: 30000 }, async () => {
+  const rate = await openAudioPage();
+  await page.until('Module.oxAudio.path === "worklet"');
+  await page.evaluate('Module.oxAudio.ctx.suspend()');
+  const [mixed0, u0] = await page.evaluate('[Module.oxAudio.mixedFrames, Module.oxAudio.underruns]');
+  await page.evaluate('new Promise((r) => setTimeout(r, 300))');
+  const held = await audioState();
+  assert.ok(held.mixed - mixed0 <= held.target, `mixed while suspended: ${held.mixed - mixed0} frames`);
+  for (const type of ['keyDown', 'keyUp'])
+    await page.send('Input.dispatchKeyEvent', { type, key: 'Shift', code: 'ShiftLeft', windowsVirtualKeyCode: 16 });
+  await page.until('Module.oxAudio.ctx.state === "running"');
+  await startTone();
+  await record(rate / 10);
+  const { left, right } = await record(rate / 2);
+  assert.equal(toneFault(left, 440, rate), null, 'left: 440 Hz');
+  assert.equal(toneFault(right, 660, rate), null, 'right: 660 Hz');
+  assert.equal((await audioState()).underruns - u0, 0, 'underruns');
+});
