@@ -247,20 +247,28 @@ const AudioOps& WebAudio() {
 
 }  // namespace platform::audio::detail
 
+// The mixer's pull: `frames` stereo frames mixed, interleaved. Valid until
+// the next pull (benches time the mixer through it).
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* ox_web_pull(int frames) {
+    auto& out = platform::audio::detail::OUT;
+    if (frames < 0) frames = 0;
+    const size_t n = size_t(frames);
+    if (out.mixed.size() < n * 2) out.mixed.resize(n * 2);
+    platform::audio::detail::MixOutput(out.mixed.data(), frames);
+    return out.mixed.data();
+}
+
 // The output's pull: `frames` stereo frames mixed, as floats in [-1, 1):
 // every left sample, then every right. Valid until the next pull.
 extern "C" EMSCRIPTEN_KEEPALIVE const float* ox_web_mix_planar(int frames) {
     auto& out = platform::audio::detail::OUT;
     if (frames < 0) frames = 0;
     const size_t n = size_t(frames);
-    if (out.mixed.size() < n * 2) {
-        out.mixed.resize(n * 2);
-        out.planar.resize(n * 2);
-    }
-    platform::audio::detail::MixOutput(out.mixed.data(), frames);
+    const int16_t* mixed = ox_web_pull(frames);
+    if (out.planar.size() < n * 2) out.planar.resize(n * 2);
     for (size_t i = 0; i < n; ++i) {
-        out.planar[i] = out.mixed[2 * i] * (1.0f / 32768);
-        out.planar[n + i] = out.mixed[2 * i + 1] * (1.0f / 32768);
+        out.planar[i] = mixed[2 * i] * (1.0f / 32768);
+        out.planar[n + i] = mixed[2 * i + 1] * (1.0f / 32768);
     }
     return out.planar.data();
 }
