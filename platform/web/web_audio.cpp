@@ -26,8 +26,9 @@ constexpr int kBlockFrames = 256;
 // which may trail the audio thread; any more would only delay the sound.
 // About 52 ms at 44100 Hz.
 constexpr double kRideOverSeconds = 2.0 / 60;
-// The fallback's pull: about 23 ms at 44100 Hz (the page's thread must run
-// every period, so a shorter one glitches on a busy frame).
+// The fallback's pull: about 46 ms at 44100 Hz, near the worklet's queue
+// (the page's thread must answer within a period, or the browser plays
+// silence; at 1024 frames a busy page did so several times a second).
 constexpr int kScriptFrames = 2048;
 
 struct Output {
