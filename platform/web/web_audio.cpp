@@ -28,7 +28,7 @@ constexpr int kBlockFrames = 256;
 constexpr double kRideOverSeconds = 2.0 / 60;
 // The fallback's pull: about 46 ms at 44100 Hz, near the worklet's queue
 // (the page's thread must answer within a period, or the browser plays
-// silence; at 1024 frames a busy page did so several times a second).
+// silence; at 1024 frames the tests heard such gaps on a loaded machine).
 constexpr int kScriptFrames = 2048;
 
 struct Output {
