@@ -6,6 +6,7 @@
 #   platform/web/web.sh test     builds, then runs the suites under node and the
 #                                page tests in headless Chromium
 #   platform/web/web.sh bench    frame times, present cost and first frame in Chromium
+#                                (and the audio output's latency, cost and underruns)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 what=${1:-serve}
@@ -113,6 +114,7 @@ case "$what" in
     OX_WEB_TESTS=OFF build
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_bench.mjs
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_midi_bench.mjs
+    OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_audio_bench.mjs
     ;;
   *) echo "usage: $0 [build|serve|test|bench]" >&2; exit 2 ;;
 esac

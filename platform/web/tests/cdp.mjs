@@ -31,8 +31,13 @@ export async function launch({ chromium = 'chromium', extraArgs = [] } = {}) {
     session.ws.close();
     proc.kill();
     await new Promise((r) => proc.once('exit', r));
-    // Chromium's helpers may still be writing the profile as it exits.
-    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // Chromium's helpers may still be writing the profile as it exits; a
+    // profile left in the temporary folder must not fail the tests.
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (e) {
+      console.warn(`ox: left ${profile} (${e.code})`);
+    }
   };
   return session;
 }
