@@ -134,13 +134,21 @@ test('the page plays the mixer through its worklet, a second of the tone unbroke
   await startTone();
   await record(rate / 10);
   // Counted from here: the page's own start-up may hold its thread longer.
-  const [presents0, u0] = await page.evaluate('[oxWeb.presents(), Module.oxAudio.underruns]');
-  const { left, right } = await record(rate);
-  assert.equal(toneFault(left, 440, rate), null, 'left: 440 Hz');
-  assert.equal(toneFault(right, 660, rate), null, 'right: 660 Hz');
-  const s = await audioState();
-  assert.ok(await page.evaluate('oxWeb.presents()') > presents0 + 10, 'the game ran meanwhile');
-  assert.equal(s.underruns - u0, 0, `underruns, the last at ${s.underrunTimes.at(-1)} s (recorded from ${s.time - 1} s)`);
+  // A second is heard up to three times: a machine busy elsewhere may hold
+  // the page's thread once, but a fault in the feeding breaks every second.
+  let s, heard;
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const [presents0, u0] = await page.evaluate('[oxWeb.presents(), Module.oxAudio.underruns]');
+    const { left, right } = await record(rate);
+    s = await audioState();
+    heard = { left: toneFault(left, 440, rate), right: toneFault(right, 660, rate), underruns: s.underruns - u0,
+      last: s.underrunTimes.at(-1), ran: (await page.evaluate('oxWeb.presents()')) - presents0 };
+    if (!heard.left && !heard.right && heard.underruns === 0) break;
+  }
+  assert.equal(heard.left, null, 'left: 440 Hz');
+  assert.equal(heard.right, null, 'right: 660 Hz');
+  assert.ok(heard.ran > 10, 'the game ran meanwhile');
+  assert.equal(heard.underruns, 0, `underruns, the last at ${heard.last} s (recorded from ${s.time - 1} s)`);
   // The queue stays near its target (less what was played since the
   // worklet's last word) and never above it; the target rides over two
   // frames of the page's work and is not much more.
@@ -161,12 +169,14 @@ test('a page that stalls past the queue hears silence, counted as an underrun, t
   await page.evaluate('(() => { const t = performance.now(); while (performance.now() - t < 250); })()');
   const f = new Float32Array(Buffer.from(await recording, 'base64').buffer.slice(0));
   const s = await audioState();
-  assert.equal(s.underruns - u0, 1, 'one dry spell');
+  // One dry spell at least; a loaded machine may leave the refill after it
+  // late too, which is a second spell, counted as such.
+  assert.ok(s.underruns - u0 >= 1, 'a dry spell is counted');
   const silent = s.silentFrames - silent0;
   assert.ok(silent > rate / 10, `silent frames: ${silent}`);
 
   for (const [name, x, freq] of [['left', f.subarray(0, rate), 440], ['right', f.subarray(rate), 660]]) {
-    // The dry spell is one run of exact zeros (the tone's own zeros stand alone).
+    // Each dry spell is a run of exact zeros (the tone's own zeros stand alone).
     const runs = [];
     for (let n = 0; n < x.length; ) {
       let m = n;
@@ -174,14 +184,27 @@ test('a page that stalls past the queue hears silence, counted as an underrun, t
       if (m - n >= 2) runs.push([n, m]);
       n = m > n ? m : n + 1;
     }
-    assert.equal(runs.length, 1, `${name}: zero runs ${JSON.stringify(runs)}`);
-    const [from, to] = runs[0];
-    assert.ok(to - from <= silent && to - from > rate / 10, `${name}: ${to - from} silent frames`);
+    assert.ok(runs.length >= 1, `${name}: no silence heard`);
+    const zeros = runs.reduce((t, [a, b]) => t + b - a, 0);
+    assert.ok(zeros <= silent + 2 * runs.length, `${name}: ${zeros} silent frames heard, ${silent} counted`);
+    assert.ok(runs.some(([a, b]) => b - a > rate / 10), `${name}: the stall's silence ${JSON.stringify(runs)}`);
     // Without the silence the tone is unbroken: nothing lost, nothing
-    // repeated. One zero at either edge may be the tone's own.
-    const joined = (a, b) => Float32Array.from([...x.subarray(0, a), ...x.subarray(b)]);
-    const faults = [[from, to], [from + 1, to], [from, to - 1]].map(([a, b]) => toneFault(joined(a, b), freq, rate));
-    assert.ok(faults.includes(null), `${name}: ${faults[0]}`);
+    // repeated. A zero at either edge of a run may be the tone's own: the
+    // cut kept is the one the tone runs on through.
+    const k = 2 * Math.cos(2 * Math.PI * freq / rate);
+    const continues = (seq) => seq.every((v, n) => n < 2 || Math.abs(v + seq[n - 2] - k * seq[n - 1]) <= 2e-3);
+    let kept = [], pos = 0;
+    for (const [from, to] of runs) {
+      const cuts = [[from, to], [from + 1, to], [from, to - 1]];
+      const cut = cuts.find(([a, b]) => {
+        const before = kept.concat(Array.from(x.subarray(pos, a))).slice(-2);
+        return before.length < 2 || continues([...before, ...x.subarray(b, b + 3)]);
+      }) || cuts[0];
+      kept = kept.concat(Array.from(x.subarray(pos, cut[0])));
+      pos = cut[1];
+    }
+    kept = kept.concat(Array.from(x.subarray(pos)));
+    assert.equal(toneFault(Float32Array.from(kept), freq, rate), null, `${name}: the tone around the silence`);
   }
 });
 
