@@ -25,8 +25,11 @@ export async function openGame(webDir) {
   await page.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false });
   await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
   const done = async () => {
-    await page.close();
-    server.close();
+    try {
+      await page.close();
+    } finally {
+      server.close();  // an open server would keep the test process alive
+    }
   };
   return { base: `http://127.0.0.1:${server.address().port}`, page, done };
 }
