@@ -4,17 +4,25 @@
 //          texture each present; a fragment shader looks every raw value up
 //          in a 256 x 256 table texture of canvas colours made once per
 //          format, and one quad draws it with nearest filtering. (GL's own
-//          5-6-5 texture format widens by v * 255 / 31, not by repeating the
-//          top bits as the engine does, so 3 becomes 25 rather than 24: the
-//          table keeps the picture identical to the desktop's.)
+//          5-6-5 texture format is no use here: Chromium's widens 3 to 25
+//          where the engine repeats the top bits and gets 24, and 23200 of
+//          the 65536 values come out different.)
 //   2d     the picture converted through the same table to R, G, B, A bytes
 //          and handed to putImageData.
 // Full-colour pictures (24 or 32 bits) are converted to R, G, B, A on both.
 //
-// The default path is WebGL. Headless Chromium 156 on these machines (WebGL
-// through SwiftShader), page_bench.mjs over 600 frames of the game at 800 x
-// 600, one run:
-//   FIGURES-TO-MEASURE
+// The default is 2D. Headless Chromium 156 on these machines, WebGL through
+// SwiftShader (no GPU), page_bench.mjs over 600 frames of the game at
+// 800 x 600, one run:
+//            present   frame interval       browser CPU a frame
+//                      median / p99         page / GPU process
+//   webgl    0.38 ms   16.70 / 20.60 ms     3.90 / 20.45 ms
+//   2d       0.97 ms   16.70 / 18.60 ms     3.25 /  0.61 ms
+// WebGL's present costs the page's thread less than half as much, but the
+// draw then costs the GPU process over 20 ms of CPU a frame, and the frames
+// come less evenly: on two cores (taskset) WebGL's p99 was 18-34 ms over
+// four runs where 2D's stayed at 18-20 ms. A page with a real GPU may do
+// better with ?present=webgl; nothing here could measure that.
 #include "platform/web/web_canvas.h"
 
 #include <emscripten.h>
@@ -29,7 +37,7 @@
 namespace platform::web {
 namespace {
 
-constexpr CanvasPath kDefaultPath = CanvasPath::WebGl;  // see the figures above
+constexpr CanvasPath kDefaultPath = CanvasPath::TwoD;  // see the figures above
 
 struct CanvasState {
     bool open = false;

@@ -28,6 +28,7 @@ export async function launch({ chromium = 'chromium', extraArgs = [] } = {}) {
   const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
   const page = targets.find((t) => t.type === 'page');
   const session = await connect(page.webSocketDebuggerUrl);
+  session.pid = proc.pid;  // the browser's, which is also its process group's
   session.close = async () => {
     session.ws.close();
     // The helpers (the GPU process writing its shader cache, renderers,

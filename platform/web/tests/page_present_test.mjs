@@ -48,7 +48,7 @@ async function assertScreenIsBackBuffer() {
 }
 
 const PATHS = [
-  { query: '', path: 'webgl' },  // the default
+  { query: '', path: '2d' },  // the default
   { query: 'present=webgl', path: 'webgl' },
   { query: 'present=2d', path: '2d' },
 ];
@@ -116,7 +116,7 @@ test('a page that refuses WebGL gets its frames through 2D', async () => {
 });
 
 test('a WebGL context lost during the game: later frames go through 2D on a fresh canvas that still hears the mouse', async () => {
-  await playGame('');
+  await playGame('present=webgl');
   assert.equal(await path(), 'webgl');
   await page.evaluate(`(() => {
     window.oxOldCanvas = document.getElementById('canvas');
