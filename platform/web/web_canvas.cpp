@@ -37,6 +37,9 @@
 namespace platform::web {
 namespace {
 
+// How frames reach the canvas.
+enum class CanvasPath { WebGl, TwoD };
+
 constexpr CanvasPath kDefaultPath = CanvasPath::TwoD;  // see the figures above
 
 struct CanvasState {
@@ -303,8 +306,6 @@ void CanvasShow(const Surface& s, const Rect& r) {
     ToCanvasBytes(s, r);
     TwoDShow(reinterpret_cast<const uint8_t*>(C.rgba.data()), C.w, C.h);
 }
-
-CanvasPath CanvasCurrentPath() { return C.path; }
 
 const uint32_t* CanvasLastFrameRgb() {
     const size_t n = static_cast<size_t>(C.w) * C.h;
