@@ -1,6 +1,6 @@
 // The web backend: the page's canvas is the window. DOM events become the
 // engine's messages (the same ones the sdl backend posts), frames go to the
-// canvas through putImageData, and every wait yields to the browser (the
+// canvas (web_canvas.cpp), and every wait yields to the browser (the
 // program is built with ASYNCIFY, so the game's own loop keeps its shape).
 //
 // A page opened with ?step=1 runs the clock one frame at a time for tests:
@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/audio.h"
 #include "platform/common/backend.h"
 #include "platform/surface.h"
 #include "platform/common/audio_backend.h"
+#include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_saves.h"
 
@@ -46,8 +46,6 @@ struct WebState {
     int mouseX = 0, mouseY = 0;        // px, the pointer over the picture
     double presentMs = 0;              // ms spent presenting, all frames together
     double busyMs = 0;                 // ms the program ran between yields, all together
-    std::vector<uint32_t> rgba;        // the last frame as canvas bytes R, G, B, A
-    std::vector<uint32_t> rgb;         // the same as 0x00RRGGBB, made when asked for
 };
 WebState W;
 
@@ -123,19 +121,6 @@ EM_BOOL OnContextMenu(int, const EmscriptenMouseEvent*, void*) { return EM_TRUE;
 
 EM_JS(int, PageAsksForSteps, (), { return new URLSearchParams(location.search).get('step') === '1' ? 1 : 0; });
 EM_JS(int, PageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
-EM_JS(void, SizeCanvas, (int w, int h), {
-    const c = document.getElementById('canvas');
-    c.width = w;
-    c.height = h;
-    Module.oxContext = c.getContext('2d', {alpha: false});
-    Module.oxImage = Module.oxContext.createImageData(w, h);
-});
-EM_JS(void, ShowFrame, (const uint8_t* rgba, int w, int h), {
-    const img = Module.oxImage;
-    if (!img || img.width !== w || img.height !== h) Module.oxImage = Module.oxContext.createImageData(w, h);
-    Module.oxImage.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
-    Module.oxContext.putImageData(Module.oxImage, 0, 0);
-});
 EM_JS(void, PageTitle, (const char* t), { document.title = UTF8ToString(t); });
 EM_JS(void, ShowOverlay, (const char* text, const char* title), {
     // A box over the page that never blocks it; the engine has its answer
@@ -162,6 +147,14 @@ void Yield(uint32_t ms) {
     W.lastYield = emscripten_get_now();
 }
 
+// The listeners on the canvas element itself (again whenever the element
+// is replaced).
+void ListenToCanvas() {
+    emscripten_set_mousemove_callback("#canvas", nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, OnMouse);
+    EM_ASM({ document.getElementById('canvas').addEventListener('contextmenu', e => e.preventDefault()); });
+}
+
 bool Init() {
     W = WebState{};
     W.stepped = PageAsksForSteps() != 0;
@@ -169,12 +162,10 @@ bool Init() {
     const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(win, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(win, nullptr, EM_TRUE, OnKey);
-    emscripten_set_mousemove_callback("#canvas", nullptr, EM_TRUE, OnMouse);
-    emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, OnMouse);
     emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, OnMouse);
     emscripten_set_focus_callback(win, nullptr, EM_TRUE, OnFocus);
     emscripten_set_blur_callback(win, nullptr, EM_TRUE, OnFocus);
-    EM_ASM({ document.getElementById('canvas').addEventListener('contextmenu', e => e.preventDefault()); });
+    ListenToCanvas();
     RestoreSaves(kProgramDir);
     return true;
 }
@@ -185,7 +176,7 @@ bool CreateWindow(const std::string& title, int, int, int w, int h, bool, bool) 
     W.window = true;
     W.clientW = w;
     W.clientH = h;
-    SizeCanvas(w, h);
+    CanvasOpen(w, h, ListenToCanvas);
     PageTitle(title.c_str());
     // A page that has the focus (or a stepped test page) is active from the
     // start, as a new window that takes the focus is.
@@ -251,67 +242,17 @@ uint32_t Time() {
     return static_cast<uint32_t>(emscripten_get_now());
 }
 
-// Canvas bytes (R, G, B, A in memory order) of every raw value of a 16-bit
-// format, made once per format: a present is then one load per pixel.
-const uint32_t* CanvasTable(const PixelFormat& f) {
-    static std::vector<uint32_t> table;
-    static PixelFormat made{};
-    if (table.empty() || made.rMask != f.rMask || made.gMask != f.gMask || made.bMask != f.bMask) {
-        table.resize(65536);
-        Surface one;
-        uint16_t raw = 0;
-        one.width = one.height = 1;
-        one.pitch = 2;
-        one.format = f;
-        one.pixels = reinterpret_cast<uint8_t*>(&raw);
-        for (uint32_t v = 0; v < 65536; ++v) {
-            raw = static_cast<uint16_t>(v);
-            uint32_t p;
-            detail::SurfaceToRgb(one, Rect{0, 0, 1, 1}, &p);  // the same widening as every capture
-            table[v] = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-        }
-        made = f;
-    }
-    return table.data();
-}
-
 int32_t Present(const Surface& s, const Rect& r) {
     if (!W.window) return DDERR_SURFACELOST;
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return E_FAIL;
     const double start = emscripten_get_now();
-    if (w != W.clientW || h != W.clientH) {
-        W.clientW = w;
-        W.clientH = h;
-        SizeCanvas(w, h);
-    }
-    const size_t n = static_cast<size_t>(w) * h;
-    W.rgba.resize(n);
-    if (s.format.bitsPerPixel == 16) {
-        const uint32_t* table = CanvasTable(s.format);
-        for (int y = 0; y < h; ++y) {
-            const uint16_t* src = reinterpret_cast<const uint16_t*>(s.pixels + static_cast<size_t>(r.top + y) * s.pitch) + r.left;
-            uint32_t* dst = W.rgba.data() + static_cast<size_t>(y) * w;
-            for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
-        }
-    } else {
-        detail::SurfaceToRgb(s, r, W.rgba.data());
-        for (uint32_t& p : W.rgba) p = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-    }
-    ShowFrame(reinterpret_cast<const uint8_t*>(W.rgba.data()), w, h);
+    W.clientW = w;
+    W.clientH = h;
+    CanvasShow(s, r);
     ++W.presents;
     W.presentMs += emscripten_get_now() - start;
     return 0;
-}
-
-// The last frame as 0x00RRGGBB, as the headless backend keeps it.
-const uint32_t* LastFrameRgb() {
-    W.rgb.resize(W.rgba.size());
-    for (size_t i = 0; i < W.rgba.size(); ++i) {
-        const uint32_t p = W.rgba[i];
-        W.rgb[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-    }
-    return W.rgb.data();
 }
 
 void VBlank() {
@@ -346,7 +287,7 @@ EMSCRIPTEN_KEEPALIVE void ox_web_allow(double frames) { platform::web::W.allowed
 EMSCRIPTEN_KEEPALIVE double ox_web_presents() { return static_cast<double>(platform::web::W.presents); }
 EMSCRIPTEN_KEEPALIVE double ox_web_present_ms() { return platform::web::W.presentMs; }
 EMSCRIPTEN_KEEPALIVE double ox_web_busy_ms() { return platform::web::W.busyMs; }
-EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::LastFrameRgb(); }
+EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::CanvasLastFrameRgb(); }
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_width() { return platform::web::W.clientW; }
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::W.clientH; }
 }

@@ -12,7 +12,8 @@ export async function launch({ chromium = 'chromium', extraArgs = [] } = {}) {
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--metrics-recording-only',
     '--autoplay-policy=no-user-gesture-required', '--remote-debugging-address=127.0.0.1',
     '--remote-debugging-port=0', `--user-data-dir=${profile}`, ...extraArgs, 'about:blank'];
-  const proc = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  // A process group of its own, so that closing ends every helper it starts.
+  const proc = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   const browserUrl = await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('chromium did not start:\n' + text)), 30000);
@@ -27,12 +28,19 @@ export async function launch({ chromium = 'chromium', extraArgs = [] } = {}) {
   const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
   const page = targets.find((t) => t.type === 'page');
   const session = await connect(page.webSocketDebuggerUrl);
+  session.pid = proc.pid;  // the browser's, which is also its process group's
   session.close = async () => {
     session.ws.close();
-    proc.kill();
-    await new Promise((r) => proc.once('exit', r));
-    // Chromium's helpers may still be writing the profile as it exits; a
-    // profile left in the temporary folder must not fail the tests.
+    // The helpers (the GPU process writing its shader cache, renderers,
+    // utilities) may outlive the browser and still write the profile: the
+    // whole group ends before the profile goes.
+    const group = (signal) => { try { process.kill(-proc.pid, signal); return true; } catch { return false; } };
+    const exited = proc.exitCode !== null || proc.signalCode !== null ? null : new Promise((r) => proc.once('exit', r));
+    group('SIGTERM');
+    for (let i = 0; i < 100 && group(0); ++i) await new Promise((r) => setTimeout(r, 50));
+    group('SIGKILL');
+    await exited;
+    // A profile left in the temporary folder must not fail the tests.
     try {
       rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     } catch (e) {

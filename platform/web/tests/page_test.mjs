@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { openGame } from './page_support.mjs';
+import { screenCanvas } from './page_screen.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 const reference = process.env.OX_REFERENCE;
@@ -33,21 +34,6 @@ async function playSteppedSequence() {
   await page.until(`oxWeb.presents() >= ${FRAMES}`);
 }
 
-// The canvas as 0x00RRGGBB pixels, read back from the page.
-async function canvasPixels() {
-  const b64 = await page.evaluate(`(() => {
-    const c = document.getElementById('canvas');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));
-    return btoa(s);
-  })()`);
-  const rgba = Buffer.from(b64, 'base64');
-  const out = new Uint32Array(rgba.length / 4);
-  for (let i = 0; i < out.length; ++i) out[i] = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
-  return out;
-}
-
 const backBuffer = async () => {
   const f = await page.evaluate('(() => { const f = oxWeb.frame(); return {w: f.width, h: f.height, rgb: Array.from(f.rgb)}; })()');
   return { width: f.w, height: f.h, rgb: Uint32Array.from(f.rgb) };
@@ -55,7 +41,8 @@ const backBuffer = async () => {
 
 test('the stepped game after Left twice: tile at x = 280, canvas and back buffer equal to the native frame', async () => {
   await playSteppedSequence();
-  const canvas = await canvasPixels();
+  // What the page shows, read from the screen (the canvas may be WebGL's).
+  const canvas = (await screenCanvas(page)).rgb;
   assert.equal(canvas.length, 800 * 600);
   // Where the game's first tile (40 x 40 at the left of block.bmp) stands
   // in the play field, matched pixel by pixel (5-6-5 keeps 5 bits of red);
