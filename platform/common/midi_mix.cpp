@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include "platform/common/midi_synth.h"
 
 namespace platform::mci::detail {
 namespace {
+
+struct CandidateList {
+    bool forTest = false;             // SetSoundFontCandidatesForTest in force
+    std::vector<std::string> paths;   // its list
+};
+CandidateList CANDIDATES;
 
 constexpr float kCeiling = 29000.0f;     // the limiter's output never exceeds it
 constexpr double kReleaseSeconds = 0.2;  // the limiter's gain recovers with this time constant
@@ -29,6 +38,28 @@ void PeakLimiter::Add(int16_t* out, const float* in, int frames) {
         out[2 * i + 1] = Saturate(out[2 * i + 1] + static_cast<int>(std::lrint(r * g)));
     }
     gain = g;
+}
+
+std::vector<std::string> SoundFontCandidates() {
+    if (CANDIDATES.forTest) return CANDIDATES.paths;
+    std::vector<std::string> list;
+    if (const char* env = std::getenv("OX_SOUNDFONT"); env && *env) list.push_back(env);
+    for (std::string& p : BuiltInSoundFonts()) list.push_back(std::move(p));
+    return list;
+}
+
+void SetSoundFontCandidatesForTest(const std::vector<std::string>& paths) {
+    CANDIDATES.forTest = true;
+    CANDIDATES.paths = paths;
+}
+
+void UseSystemSoundFonts() {
+    CANDIDATES.forTest = false;
+    CANDIDATES.paths.clear();
+}
+
+bool StillCandidate(const std::string& loaded, const std::vector<std::string>& candidates) {
+    return std::find(candidates.begin(), candidates.end(), loaded) != candidates.end();
 }
 
 std::string NoSoundFontWhy(const std::vector<std::string>& tried) {

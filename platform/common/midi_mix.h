@@ -32,6 +32,14 @@ struct PeakLimiter {
     void Add(int16_t* out, const float* in, int frames);
 };
 
+// The SoundFonts this synthesizer looks for after $OX_SOUNDFONT, in order
+// (each synthesizer's file gives its own).
+std::vector<std::string> BuiltInSoundFonts();
+// Whether the synthesizer running on `loaded` still serves: the list of
+// candidates holds it. (SoundFontCandidates and the test override of the
+// list are shared, in midi_mix.cpp.)
+bool StillCandidate(const std::string& loaded, const std::vector<std::string>& candidates);
+
 // "no General MIDI SoundFont found (…)" naming the candidates tried.
 std::string NoSoundFontWhy(const std::vector<std::string>& tried);
 

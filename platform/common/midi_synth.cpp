@@ -25,8 +25,6 @@ struct SynthState {
     int rate;                    // Hz the synthesizer runs at
     std::string soundFont;       // path of the loaded SoundFont
     fluid_player_t* player;      // the open song's player, or null
-    bool testCandidates;         // SetSoundFontCandidatesForTest in force
-    std::vector<std::string> candidates;  // its list
     std::atomic<bool> quiet;     // FluidSynth's messages held back (the SoundFont search);
                                  // the audio thread's rendering may log meanwhile
     int16_t scratch[kChunk * 2];  // one chunk, interleaved stereo
@@ -71,34 +69,16 @@ bool PlayerAtEnd() {
 
 }  // namespace
 
-std::vector<std::string> SoundFontCandidates() {
-    if (SYN.testCandidates) return SYN.candidates;
-    std::vector<std::string> list;
-    if (const char* env = std::getenv("OX_SOUNDFONT"); env && *env) list.push_back(env);
-    for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-                          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
-        list.push_back(p);
-    return list;
-}
-
-void SetSoundFontCandidatesForTest(const std::vector<std::string>& paths) {
-    SYN.testCandidates = true;
-    SYN.candidates = paths;
-}
-
-void UseSystemSoundFonts() {
-    SYN.testCandidates = false;
-    SYN.candidates.clear();
+std::vector<std::string> BuiltInSoundFonts() {
+    return {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+            "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"};
 }
 
 bool PrepareSynth(int rate, std::string* why) {
     QuietLogs();
     std::vector<std::string> candidates = SoundFontCandidates();
     // A synthesizer already running at this rate on one of the candidates serves.
-    if (SYN.synth && SYN.rate == rate) {
-        for (const std::string& c : candidates)
-            if (c == SYN.soundFont) return true;
-    }
+    if (SYN.synth && SYN.rate == rate && StillCandidate(SYN.soundFont, candidates)) return true;
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings) {
         *why = "FluidSynth cannot start";

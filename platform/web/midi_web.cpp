@@ -33,8 +33,6 @@ struct SynthState {
     std::string soundFont;       // path of the loaded SoundFont
     int player;                  // the open song's player, or 0
     uint64_t songTicks;          // the open song's length in ticks, from our own reading
-    bool testCandidates;         // SetSoundFontCandidatesForTest in force
-    std::vector<std::string> candidates;  // its list
     float chunk[kChunk * 2];     // one chunk copied out of the module, full scale ±1
     PeakLimiter limiter;         // between the synthesizer and the mix
 };
@@ -177,25 +175,10 @@ bool PlayerAtEnd() {
 
 }  // namespace
 
-std::vector<std::string> SoundFontCandidates() {
-    if (SYN.testCandidates) return SYN.candidates;
-    std::vector<std::string> list;
-    if (const char* env = std::getenv("OX_SOUNDFONT"); env && *env) list.push_back(env);
-    // The page's own, then where Debian puts it (seen when the build runs
-    // under node with the host's files).
-    list.push_back("/ox/sounds/TimGM6mb.sf2");
-    list.push_back("/usr/share/sounds/sf2/TimGM6mb.sf2");
-    return list;
-}
-
-void SetSoundFontCandidatesForTest(const std::vector<std::string>& paths) {
-    SYN.testCandidates = true;
-    SYN.candidates = paths;
-}
-
-void UseSystemSoundFonts() {
-    SYN.testCandidates = false;
-    SYN.candidates.clear();
+// The page's own, then where Debian puts it (seen when the build runs under
+// node with the host's files).
+std::vector<std::string> BuiltInSoundFonts() {
+    return {"/ox/sounds/TimGM6mb.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"};
 }
 
 bool PrepareSynth(int rate, std::string* why) {
@@ -207,10 +190,7 @@ bool PrepareSynth(int rate, std::string* why) {
     }
     std::vector<std::string> candidates = SoundFontCandidates();
     // A synthesizer already running at this rate on one of the candidates serves.
-    if (SYN.synth && SYN.rate == rate) {
-        for (const std::string& c : candidates)
-            if (c == SYN.soundFont) return true;
-    }
+    if (SYN.synth && SYN.rate == rate && StillCandidate(SYN.soundFont, candidates)) return true;
     int settings = 0;
     int synth = FluidNewSynth(rate, kSynthGain, &settings);
     int rendered = synth ? FluidMalloc(kChunk * 2 * sizeof(float)) : 0;

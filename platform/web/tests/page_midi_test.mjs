@@ -4,7 +4,7 @@
 //   node --experimental-websocket --test page_midi_test.mjs   (env: OX_WEB_DIR)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame } from './page_support.mjs';
+import { openGame, SINK_HOOK, RECORDER } from './page_support.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 let base, page, done;
@@ -53,26 +53,14 @@ async function openPage() {
 test('a song plays into the audio graph at its pitch, and its end closes it when the song is over', async () => {
   // A recorder worklet between the mixer's node and the speakers (the hook
   // runs before the page's scripts: the device opens at start-up).
-  const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source:
-    'window.oxAudioSink = (ctx) => { const g = ctx.createGain(); g.connect(ctx.destination); window.oxTestSink = g; return g; };' });
+  const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: SINK_HOOK });
   await openPage();
   await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: hook.identifier });
   const r = await page.evaluate(`new Promise(async (resolve, reject) => {
     const gain = window.oxTestSink, ctx = Module.oxAudio && Module.oxAudio.ctx;
     if (!gain || !ctx) { reject(new Error('the mixer did not go through the test hook')); return; }
-    const code = \`registerProcessor('ox-recorder', class extends AudioWorkletProcessor {
-      process(inputs, outputs) {
-        const i = inputs[0];
-        if (i.length >= 2) this.port.postMessage([i[0].slice(), i[1].slice()]);
-        for (let c = 0; c < outputs[0].length && c < i.length; ++c) outputs[0][c].set(i[c]);
-        return true;
-      }
-    });\`;
-    await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
-    const rec = new AudioWorkletNode(ctx, 'ox-recorder', { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2] });
-    gain.disconnect();
-    gain.connect(rec);
-    rec.connect(ctx.destination);
+    ${RECORDER}
+    const rec = await oxInsertRecorder(ctx);
     await ctx.resume();
     ${WRITE_SONG};
     const left = [];

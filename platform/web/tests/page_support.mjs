@@ -33,3 +33,24 @@ export async function openGame(webDir) {
   };
   return { base: `http://127.0.0.1:${server.address().port}`, page, done };
 }
+
+// Run before the page's scripts (Page.addScriptToEvaluateOnNewDocument): the
+// mixer's output goes through a gain node of the test's, window.oxTestSink.
+export const SINK_HOOK =
+  'window.oxAudioSink = (ctx) => { const g = ctx.createGain(); g.connect(ctx.destination); window.oxTestSink = g; return g; };';
+
+// Page-side code defining oxInsertRecorder(ctx): a worklet between the test's
+// sink and the speakers that posts each render quantum's two channels on its
+// port; resolves to the recorder node.
+export const RECORDER = `async function oxInsertRecorder(ctx) {
+  const code = "registerProcessor('ox-recorder', class extends AudioWorkletProcessor {" +
+    "process(inputs, outputs) { const i = inputs[0];" +
+    " if (i.length >= 2) this.port.postMessage([i[0].slice(), i[1].slice()]);" +
+    " for (let c = 0; c < outputs[0].length && c < i.length; ++c) outputs[0][c].set(i[c]); return true; } });";
+  await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+  const rec = new AudioWorkletNode(ctx, 'ox-recorder', { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2] });
+  window.oxTestSink.disconnect();
+  window.oxTestSink.connect(rec);
+  rec.connect(ctx.destination);
+  return rec;
+}`;

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { openGame } from './page_support.mjs';
+import { openGame, SINK_HOOK, RECORDER } from './page_support.mjs';
 import { screenCanvas } from './page_screen.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
@@ -98,8 +98,7 @@ test('a file the game saves in its folder is there again after a reload', async 
 test('a 440/660 Hz test sound comes out of the audio graph, 440 Hz on the left and 660 Hz on the right', async () => {
   // A recorder worklet between the mixer's node and the speakers: the page
   // hands the mixer a node of the test's before the game opens its output.
-  const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source:
-    'window.oxAudioSink = (ctx) => { const g = ctx.createGain(); g.connect(ctx.destination); window.oxTestSink = g; return g; };' });
+  const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: SINK_HOOK });
   await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
   await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
   await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: hook.identifier });
@@ -108,19 +107,8 @@ test('a 440/660 Hz test sound comes out of the audio graph, 440 Hz on the left a
     const gain = window.oxTestSink;
     if (!gain) { reject(new Error('the mixer did not go through the test hook')); return; }
     const ctx = Module.oxAudio.ctx;
-    const code = \`registerProcessor('ox-recorder', class extends AudioWorkletProcessor {
-      process(inputs, outputs) {
-        const i = inputs[0];
-        if (i.length >= 2) this.port.postMessage([i[0].slice(), i[1].slice()]);
-        for (let c = 0; c < outputs[0].length && c < i.length; ++c) outputs[0][c].set(i[c]);
-        return true;
-      }
-    });\`;
-    await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
-    const rec = new AudioWorkletNode(ctx, 'ox-recorder', { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2] });
-    gain.disconnect();
-    gain.connect(rec);
-    rec.connect(ctx.destination);
+    ${RECORDER}
+    const rec = await oxInsertRecorder(ctx);
     await ctx.resume();
     const left = [], right = [];
     rec.port.onmessage = (ev) => {
