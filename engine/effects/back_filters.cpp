@@ -78,32 +78,25 @@ int Magnify(int factor, int dots, int x, int y, int w, int h) {
     a.w = std::min(a.w, work->width / factor);
     a.h = std::min(a.h, work->height / factor);
 
-    void *workBits = nullptr, *backBits = nullptr;
-    int workPitch = 0, backPitch = 0;
-    if (platform::Lock(work, &workBits, &workPitch) != DD_OK) return 0;
-    if (platform::Lock(back, &backBits, &backPitch) != DD_OK) {
-        platform::Unlock(work);
-        return 0;
-    }
-    const LockedPixels big{static_cast<uint16_t*>(workBits), workPitch / 2, work->width, work->height};
-    const LockedPixels from{static_cast<uint16_t*>(backBits), backPitch / 2, back->width, back->height};
-    for (int r = 0; r < a.h; ++r) {
-        const uint16_t* s = from.At(a.x, a.y + r);
-        uint16_t* d = big.At(0, factor * r);
-        for (int c = 0; c < a.w; ++c)
-            for (int e = 0; e < dots; ++e) d[factor * c + e] = s[c];
-        if (dots == factor) {
-            for (int k = 1; k < factor; ++k) std::memcpy(big.At(0, factor * r + k), d, sizeof(uint16_t) * factor * a.w);
-        } else {
-            for (int k = 1; k < dots; ++k) {
-                uint16_t* line = big.At(0, factor * r + k);
-                for (int c = 0; c < a.w; ++c)
-                    for (int e = 0; e < dots; ++e) line[factor * c + e] = s[c];
+    const int locked = LockedPair(work, [&](const LockedPixels& big, const LockedPixels& from) {
+        for (int r = 0; r < a.h; ++r) {
+            const uint16_t* s = from.At(a.x, a.y + r);
+            uint16_t* d = big.At(0, factor * r);
+            for (int c = 0; c < a.w; ++c)
+                for (int e = 0; e < dots; ++e) d[factor * c + e] = s[c];
+            if (dots == factor) {
+                for (int k = 1; k < factor; ++k)
+                    std::memcpy(big.At(0, factor * r + k), d, sizeof(uint16_t) * factor * a.w);
+            } else {
+                for (int k = 1; k < dots; ++k) {
+                    uint16_t* line = big.At(0, factor * r + k);
+                    for (int c = 0; c < a.w; ++c)
+                        for (int e = 0; e < dots; ++e) line[factor * c + e] = s[c];
+                }
             }
         }
-    }
-    platform::Unlock(work);
-    platform::Unlock(back);
+    });
+    if (!locked) return 0;
     if (a.w > 0 && a.h > 0) Copy(a.x, a.y, 0, 0, 0, factor * a.w, factor * a.h);
     return 1;
 }

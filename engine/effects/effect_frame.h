@@ -60,6 +60,28 @@ struct EffectView {
 // The clip rectangle cut to a w x h back buffer (may be empty or inverted).
 ClipRect EffectBounds(const ClipRect& clip, int backW, int backH);
 
+// Locks the object's surface and then the back buffer, runs
+// body(source, back), unlocks the object and then the back buffer. 1 when
+// done, 0 when a lock failed (nothing left locked, body not run).
+template <class Body>
+int LockedPair(platform::Surface* source, Body&& body) {
+    platform::Surface* back = DRAW.back;
+    void* sourceBits = nullptr;
+    void* backBits = nullptr;
+    int sourcePitch = 0, backPitch = 0;
+    if (platform::Lock(source, &sourceBits, &sourcePitch) != DD_OK) return 0;
+    if (platform::Lock(back, &backBits, &backPitch) != DD_OK) {
+        platform::Unlock(source);
+        return 0;
+    }
+    const LockedPixels s{static_cast<uint16_t*>(sourceBits), sourcePitch / 2, source->width, source->height};
+    const LockedPixels b{static_cast<uint16_t*>(backBits), backPitch / 2, back->width, back->height};
+    body(s, b);
+    platform::Unlock(source);
+    platform::Unlock(back);
+    return 1;
+}
+
 // As LockedObjectEffect, with the source rectangle kept inside sourceW x
 // sourceH instead of the object's own size: for the effects whose drawing
 // may run past the object's edge by design (they keep their reads inside
@@ -76,22 +98,9 @@ int LockedObjectEffectWithin(int x, int y, int number, int sx1, int sy1, int sx2
         ClipEffect(x, y, sx1, sy1, sx2, sy2, sourceW, sourceH, back->width, back->height, DRAW.clip);
     if (a.w < 0 || a.h < 0) return 1;
 
-    void* sourceBits = nullptr;
-    void* backBits = nullptr;
-    int sourcePitch = 0, backPitch = 0;
-    if (platform::Lock(source, &sourceBits, &sourcePitch) != DD_OK) return 0;
-    if (platform::Lock(back, &backBits, &backPitch) != DD_OK) {
-        platform::Unlock(source);
-        return 0;
-    }
-    const EffectView view{a,
-                          {static_cast<uint16_t*>(sourceBits), sourcePitch / 2, source->width, source->height},
-                          {static_cast<uint16_t*>(backBits), backPitch / 2, back->width, back->height},
-                          EffectBounds(DRAW.clip, back->width, back->height)};
-    body(view);
-    platform::Unlock(source);
-    platform::Unlock(back);
-    return 1;
+    return LockedPair(source, [&](const LockedPixels& s, const LockedPixels& b) {
+        body(EffectView{a, s, b, EffectBounds(DRAW.clip, back->width, back->height)});
+    });
 }
 
 // Clips, locks the object and then the back buffer, runs body(view) once and

@@ -56,26 +56,4 @@ struct RowSpan {
 };
 RowSpan VisibleRows(int64_t y, int64_t sy1, int64_t sy2, const ClipRect& bounds);
 
-// Locks the object's surface and then the back buffer, runs
-// body(source, back), unlocks the object and then the back buffer. 1 when
-// done, 0 when a lock failed (nothing left locked, body not run).
-template <class Body>
-int LockedPair(platform::Surface* source, Body&& body) {
-    platform::Surface* back = DRAW.back;
-    void* sourceBits = nullptr;
-    void* backBits = nullptr;
-    int sourcePitch = 0, backPitch = 0;
-    if (platform::Lock(source, &sourceBits, &sourcePitch) != DD_OK) return 0;
-    if (platform::Lock(back, &backBits, &backPitch) != DD_OK) {
-        platform::Unlock(source);
-        return 0;
-    }
-    const LockedPixels s{static_cast<uint16_t*>(sourceBits), sourcePitch / 2, source->width, source->height};
-    const LockedPixels b{static_cast<uint16_t*>(backBits), backPitch / 2, back->width, back->height};
-    body(s, b);
-    platform::Unlock(source);
-    platform::Unlock(back);
-    return 1;
-}
-
 }  // namespace oxDraw
