@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/draw/draw.h"
+#include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effect_frame.h"
 #include "engine/effects/effects.h"
@@ -70,7 +71,7 @@ int NoiseEffect(int which, const int add[3], int shift, int x, int y, int w, int
 // sparse) and copies the enlargement back at its corner.
 int Magnify(int factor, int dots, int x, int y, int w, int h) {
     platform::Surface* back = EffectBackBuffer();
-    platform::Surface* work = DRAW.objects[0].surface;
+    platform::Surface* work = detail::ObjectSurface(0);
     if (!back || !work || work->format.bitsPerPixel != 16) return 0;
     // Only what lies on the back buffer is enlarged, and only as much as
     // object 0 can hold.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effect_frame.h"
 #include "engine/effects/effects.h"
@@ -63,8 +64,8 @@ int DrawStretchEdge(int x, int y, int kind, int b, int number, int sx1, int sy1,
     if (!object) return 0;
     const int objectW = object->width, objectH = object->height;
     // Kinds 0 and 2 reach for the screen's right or bottom edge.
-    if (kind == 0) sx2 = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(DRAW.screenWidth) - sx1, INT_MIN, INT_MAX));
-    if (kind == 2) sy2 = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(DRAW.screenHeight) - sy1, INT_MIN, INT_MAX));
+    if (kind == 0) sx2 = detail::Saturate(static_cast<int64_t>(DRAW.screenWidth) - sx1);
+    if (kind == 2) sy2 = detail::Saturate(static_cast<int64_t>(DRAW.screenHeight) - sy1);
     const int sourceW = kind == 0 ? kUnbounded : objectW, sourceH = kind == 2 ? kUnbounded : objectH;
     return LockedObjectEffectWithin(x, y, number, sx1, sy1, sx2, sy2, sourceW, sourceH, [&](const EffectView& v) {
         const EffectArea& a = v.area;

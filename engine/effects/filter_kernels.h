@@ -29,23 +29,14 @@ struct Spread {
         return (p & rbMask) | ((p & gMask) << 16);
     }
     uint16_t Rebuild(uint32_t v) const { return static_cast<uint16_t>((v & rbMask) | ((v >> 16) & gMask)); }
-    // Per channel min(a + b, 31), both at most 31.
-    uint32_t AddCapped(uint32_t a, uint32_t b) const {
-        const uint32_t sum = a + b, over = sum & carries;
-        return (sum | (over - (over >> 5))) & fields;
-    }
     // Per channel a sum of four 5-bit values, shifted right by 2.
     uint32_t Quarter(uint32_t sum) const { return (sum >> 2) & fields; }
-    // AddCapped for a value about to be rebuilt: the carry bits it leaves
-    // set lie outside the fields that Rebuild keeps.
+    // Per channel min(a + b, 31), both at most 31, for a value about to be
+    // rebuilt: the carry bits it leaves set lie outside the fields that
+    // Rebuild keeps.
     uint32_t AddCappedForRebuild(uint32_t a, uint32_t b) const {
         const uint32_t sum = a + b, over = sum & carries;
         return sum | (over - (over >> 5));
-    }
-    // Subtracts 1 from each channel of lower (unit bits) that is above 0.
-    uint32_t Lower(uint32_t v, uint32_t lower) const {
-        const uint32_t nonZero = ((v + unit[0] * 31 + unit[1] * 31 + unit[2] * 31) & carries) >> 5;
-        return v - (nonZero & lower);
     }
     uint32_t Pack(int r, int g, int b) const {
         return unit[0] * static_cast<uint32_t>(r) + unit[1] * static_cast<uint32_t>(g) +

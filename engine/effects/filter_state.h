@@ -10,7 +10,6 @@ namespace oxDraw {
 struct WipeState {
     int state;        // -1 closed, 0 idle, 1 opening, 2 closing
     ClipRect saved;   // clip rectangle when the wipe started or the clip was closed
-    int direction;    // 0 opening, else closing
     int shape;        // 1..9 (others never end)
     float speed;      // px per second
     int band;         // px, width of the central band of shapes 8 and 9

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/draw/draw_internal.h"
 #include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_frame.h"
 #include "engine/effects/effects.h"
@@ -25,11 +26,6 @@ void KeepMirroredInside(int64_t* dest, int64_t* from, int64_t* to, int size) {
     if (*from < 0) *from = 0;
 }
 
-int ToInt(int64_t v) {
-    // A destination moved past any back buffer stays past it.
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 int DrawMirror(int x, int y, int mode, int number, int sx1, int sy1, int sx2, int sy2) {
@@ -39,7 +35,10 @@ int DrawMirror(int x, int y, int mode, int number, int sx1, int sy1, int sx2, in
     int64_t dx = x, dy = y, left = sx1, top = sy1, right = sx2, bottom = sy2;
     if (mirrored) KeepMirroredInside(&dx, &left, &right, source->width);
     if (flipped) KeepMirroredInside(&dy, &top, &bottom, source->height);
-    const int x0 = ToInt(dx), y0 = ToInt(dy), l = ToInt(left), t = ToInt(top), r = ToInt(right), b = ToInt(bottom);
+    // A destination moved past any back buffer stays past it.
+    using detail::Saturate;
+    const int x0 = Saturate(dx), y0 = Saturate(dy), l = Saturate(left), t = Saturate(top), r = Saturate(right),
+              b = Saturate(bottom);
 
     const auto row = colour::Use().mirror;
     return LockedObjectEffect(x0, y0, number, l, t, r, b, [&](const EffectView& v) {

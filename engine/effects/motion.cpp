@@ -19,8 +19,6 @@ int64_t TruncWide(double v) {
     return static_cast<int64_t>(v);
 }
 
-int TruncInt(double v) { return static_cast<int>(std::clamp<int64_t>(TruncWide(v), INT_MIN, INT_MAX)); }
-
 namespace {
 
 double WaveCosine(int64_t angle) {

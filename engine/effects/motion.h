@@ -29,8 +29,6 @@ extern MotionState MOTION;
 // Truncation toward zero that is defined for every double: NaN gives 0 and
 // values beyond +-2^62 are held there, so later 64-bit sums cannot overflow.
 int64_t TruncWide(double v);
-// The same held to the int range.
-int TruncInt(double v);
 
 // trunc(amplitude x cos(angle x 2 pi / 360)), in double precision.
 int64_t WaveOffset(int amplitude, int64_t angle);

@@ -5,7 +5,6 @@
 // rectangle is visited, with (U, V) computed for its first pixel.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/draw/draw_state.h"
@@ -197,14 +196,14 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
                         std::memcmp(TINT.mask, DRAW.pf.mask, sizeof TINT.mask) == 0 && TINT.built;
     const int64_t area = std::clamp<int64_t>(static_cast<int64_t>(x2) - x1, 0, 1 << 16) *
                          std::clamp<int64_t>(static_cast<int64_t>(y2) - y1, 0, 1 << 16);
+    bool table = cached;
     if (!cached && area >= kTintTableMinPixels) {
         for (int p = 0; p < 65536; ++p) TINT.value[p] = tint(static_cast<uint16_t>(p));
         std::memcpy(TINT.factor, factor, sizeof factor);
         std::memcpy(TINT.mask, DRAW.pf.mask, sizeof TINT.mask);
         TINT.built = 1;
+        table = true;
     }
-    const bool table = TINT.built && std::memcmp(TINT.factor, factor, sizeof factor) == 0 &&
-                       std::memcmp(TINT.mask, DRAW.pf.mask, sizeof TINT.mask) == 0;
 
     // The zoom factors grow after every destination row, drawn or not, each
     // sum rounded to single precision; rows above the clip still count.

@@ -31,8 +31,6 @@ struct RotateRow {
     double zx, zy;     // zooms of the Zoom mappings (> 0)
 };
 
-using IndexRowFn = void (*)(const RotateRow& row, int32_t* index, int n);
-
 // index[i] for the n pixels of the row, by the mapping's literal rule.
 void IndexRowScalar(Mapping mapping, const RotateRow& row, int32_t* index, int n);
 // The vector kernels; each needs RowFitsLanes(row, n) (the caller falls

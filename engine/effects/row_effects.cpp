@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/motion.h"
@@ -21,7 +22,7 @@ constexpr int64_t kTallest = 1 << 16;
 RowSpan WalkedRows(int number, int sy1, int sy2) {
     RowSpan rows{sy1, sy2};
     if (rows.last - rows.first <= kTallest) return rows;
-    const platform::Surface* s = number >= 0 && number < kObjectCount ? DRAW.objects[number].surface : nullptr;
+    const platform::Surface* s = detail::ObjectSurface(number);
     rows.first = std::max<int64_t>(rows.first, -1);
     rows.last = std::min<int64_t>(rows.last, s ? s->height : 0);
     return rows;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/shell_state.h"
+#include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/motion.h"
@@ -120,8 +121,7 @@ void CopyRoll(int x, int y, int direction, float speed, int number, int sx1, int
     // Only rows inside the object can show anything, and as the copies are
     // opaque and of one shape, only the last one onto a screen row is seen:
     // each screen row is copied once, from the last source row painted there.
-    const platform::Surface* source =
-        number >= 0 && number < kObjectCount ? DRAW.objects[number].surface : nullptr;
+    const platform::Surface* source = detail::ObjectSurface(number);
     const int64_t objectRows = source ? source->height : 0;
     const int64_t firstRow = std::max<int64_t>(0, -static_cast<int64_t>(sy1));
     const int64_t lastRow = std::min<int64_t>(height, objectRows - sy1);

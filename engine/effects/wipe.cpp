@@ -1,11 +1,11 @@
 // Clip-rectangle wipes: the clip rectangle's edges move frame by frame to
 // reveal or hide the picture. Nothing is drawn here.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/shell_state.h"
+#include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/filter_state.h"
@@ -20,7 +20,7 @@ constexpr int kClosed = -1, kIdle = 0, kOpening = 1, kClosing = 2;
 
 // Edges are moved in 64 bits and kept in int range, so no clip rectangle
 // and no speed can overflow them.
-int Clamped(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+using detail::Saturate;
 
 // The centre and half band of the saved clip rectangle.
 struct Middle {
@@ -28,8 +28,8 @@ struct Middle {
 };
 Middle MiddleOf(const WipeState& w) {
     const ClipRect& s = w.saved;
-    return Middle{Clamped(s.left + (static_cast<int64_t>(s.right) - s.left) / 2),
-                  Clamped(s.top + (static_cast<int64_t>(s.bottom) - s.top) / 2), w.band / 2};
+    return Middle{Saturate(s.left + (static_cast<int64_t>(s.right) - s.left) / 2),
+                  Saturate(s.top + (static_cast<int64_t>(s.bottom) - s.top) / 2), w.band / 2};
 }
 
 // Pixels an edge moves this frame: frame delta x speed (single precision,
@@ -42,7 +42,7 @@ int64_t StepPixels() {
     return static_cast<int64_t>(product) + 1;
 }
 
-void Out(int& edge, int64_t s, int sign) { edge = Clamped(edge + sign * s); }
+void Out(int& edge, int64_t s, int sign) { edge = Saturate(edge + sign * s); }
 
 bool Same(const ClipRect& a, const ClipRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -126,8 +126,8 @@ bool StepClosing(ClipRect& c, const ClipRect& s0, const Middle& m, int64_t s) {
             if (c.top >= c.bottom) c.top = c.bottom = m.my;
             return c.left == c.right && c.top == c.bottom;
         case 8: {
-            const int bandLeft = Clamped(static_cast<int64_t>(m.mx) - m.hb);
-            const int bandRight = Clamped(static_cast<int64_t>(m.mx) + m.hb);
+            const int bandLeft = Saturate(static_cast<int64_t>(m.mx) - m.hb);
+            const int bandRight = Saturate(static_cast<int64_t>(m.mx) + m.hb);
             if (c.left != bandLeft && c.right != bandRight) {
                 Out(c.left, s, +1), Out(c.right, s, -1);
                 if (c.left >= bandLeft || c.right <= bandRight) c.left = bandLeft, c.right = bandRight;
@@ -137,8 +137,8 @@ bool StepClosing(ClipRect& c, const ClipRect& s0, const Middle& m, int64_t s) {
             return c.top >= c.bottom;
         }
         case 9: {
-            const int bandTop = Clamped(static_cast<int64_t>(m.my) - m.hb);
-            const int bandBottom = Clamped(static_cast<int64_t>(m.my) + m.hb);
+            const int bandTop = Saturate(static_cast<int64_t>(m.my) - m.hb);
+            const int bandBottom = Saturate(static_cast<int64_t>(m.my) + m.hb);
             if (c.top != bandTop && c.bottom != bandBottom) {
                 Out(c.top, s, +1), Out(c.bottom, s, -1);
                 if (c.top >= bandTop || c.bottom <= bandBottom) c.top = bandTop, c.bottom = bandBottom;
@@ -159,7 +159,6 @@ int StartWipe(int direction, int shape, float speed, int band) {
     if (WIPE.state == kClosed) DRAW.clip = WIPE.saved;
     WIPE.saved = DRAW.clip;
     if (shape == 0) shape = std::rand() % 9 + 1;
-    WIPE.direction = direction;
     WIPE.shape = shape;
     WIPE.speed = speed;
     WIPE.band = band;
@@ -170,8 +169,8 @@ int StartWipe(int direction, int shape, float speed, int band) {
     WIPE.state = kOpening;
     const ClipRect& s0 = WIPE.saved;
     const Middle m = MiddleOf(WIPE);
-    const int bandLow = Clamped(static_cast<int64_t>(m.mx) - m.hb), bandHigh = Clamped(static_cast<int64_t>(m.mx) + m.hb);
-    const int bandTop = Clamped(static_cast<int64_t>(m.my) - m.hb), bandBottom = Clamped(static_cast<int64_t>(m.my) + m.hb);
+    const int bandLow = Saturate(static_cast<int64_t>(m.mx) - m.hb), bandHigh = Saturate(static_cast<int64_t>(m.mx) + m.hb);
+    const int bandTop = Saturate(static_cast<int64_t>(m.my) - m.hb), bandBottom = Saturate(static_cast<int64_t>(m.my) + m.hb);
     ClipRect& c = DRAW.clip;
     switch (shape) {
         case 1: c.top = s0.bottom; break;
