@@ -50,11 +50,12 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
     // A run that cannot reach the box in any direction (rotated, or with
     // glyphs overhanging their cells) is skipped; what is left lies near the
     // box, so the pixel arithmetic below stays well inside int.
-    const int64_t reach = int64_t{Pixels(Advance(inst, chars, begin, end))} + 2 * int64_t{inst->height} + 64;
+    const int64_t advance = Advance(inst, chars, begin, end);  // 26.6 px along the baseline
+    const int64_t reach = int64_t{Pixels(advance)} + 2 * int64_t{inst->height} + 64;
     if (x64 + reach < box.x0 || x64 - reach > box.x1 || y64 + reach < box.y0 || y64 - reach > box.y1) return;
     const int x = static_cast<int>(x64), y = static_cast<int>(y64);
     if (!rotated) {
-        int width = Pixels(Advance(inst, chars, begin, end));
+        int width = Pixels(advance);
         // The whole row of cells is filled first, so that a glyph reaching
         // into its neighbour's cell (italic) is not painted over.
         if (dc->bkMode == OPAQUE) raster::FillRect(s, box, x, y, x + width, y + inst->height, bg);
@@ -76,7 +77,7 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
     double a = inst->escapement / 10.0 * M_PI / 180.0;
     double ux = std::cos(a), uy = -std::sin(a);  // along the baseline
     double vx = std::sin(a), vy = std::cos(a);   // down the cell
-    double length = Advance(inst, chars, begin, end) / 64.0;
+    double length = advance / 64.0;
     auto corner = [&](double along, double down) {
         return Point{static_cast<int>(std::lround((x + along * ux + down * vx) * 16)),
                      static_cast<int>(std::lround((y + along * uy + down * vy) * 16))};

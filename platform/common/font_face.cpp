@@ -5,10 +5,8 @@
 #include "platform/common/font_face.h"
 
 #include <fontconfig/fontconfig.h>
-#include FT_TRUETYPE_TABLES_H
 
 #include <map>
-#include <memory>
 #include <strings.h>
 #include <unordered_map>
 

@@ -131,7 +131,7 @@ bool PrepareSynth(int rate, std::string* why) {
 
 bool HasSynth() { return SYN.synth != nullptr; }
 
-bool StartPlayer(const std::string& song, int fromTick) {
+bool StartPlayer(const std::string& song, int fromTick, uint64_t) {
     if (!SYN.synth) return false;
     StopPlayer();
     fluid_player_t* player = new_fluid_player(SYN.synth);

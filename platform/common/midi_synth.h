@@ -21,9 +21,11 @@ void UseSystemSoundFonts();
 bool PrepareSynth(int rate, std::string* why);
 bool HasSynth();
 
-// A new player for the standard MIDI file in `song`, playing from `fromTick`.
-// False when the player cannot be made.
-bool StartPlayer(const std::string& song, int fromTick);
+// A new player for the standard MIDI file in `song`, playing from `fromTick`;
+// songTicks is the song's length as the file check read it (a synthesizer
+// whose own count cannot be trusted ends the song there). False when the
+// player cannot be made.
+bool StartPlayer(const std::string& song, int fromTick, uint64_t songTicks);
 // Stops and frees the player and releases every sounding note; returns the
 // tick it had reached (0 without a player).
 int StopPlayer();

@@ -13,13 +13,14 @@
 namespace platform::detail {
 namespace {
 
-// 0x00RRGGBB of every 16-bit value of one layout, built on first use.
 struct Table16 {
     uint32_t rMask = 0, gMask = 0, bMask = 0;
     std::vector<uint32_t> rgb;
 };
 
-const uint32_t* TableFor(const PixelFormat& f) {
+}  // namespace
+
+const uint32_t* Rgb16Table(const PixelFormat& f) {
     static Table16 table;
     if (table.rgb.empty() || table.rMask != f.rMask || table.gMask != f.gMask || table.bMask != f.bMask) {
         table.rgb.assign(65536, 0);
@@ -37,9 +38,11 @@ const uint32_t* TableFor(const PixelFormat& f) {
     return table.rgb.data();
 }
 
+namespace {
+
 void ConvertRow(const Surface& s, int y, int left, int width, uint32_t* out) {
     if (s.format.bitsPerPixel == 16) {
-        const uint32_t* table = TableFor(s.format);
+        const uint32_t* table = Rgb16Table(s.format);
         const uint16_t* row = reinterpret_cast<const uint16_t*>(s.pixels + static_cast<size_t>(y) * s.pitch) + left;
         for (int x = 0; x < width; ++x) out[x] = table[row[x]];
         return;

@@ -14,4 +14,8 @@ namespace platform::detail {
 void ScaleToXrgb(const Surface& s, const Rect& source, const Viewport& v, uint8_t* dst, int width, int height,
                  int pitch);
 
+// 0x00RRGGBB of every raw value of a 16-bit format, in the engine's own
+// widening; made on first use and again when the format changes.
+const uint32_t* Rgb16Table(const PixelFormat& f);
+
 }  // namespace platform::detail

@@ -94,7 +94,7 @@ void StartOnClock() {
 bool LeaveClock() {
     SEQ.onClock = false;
     SEQ.position = ClockTick();
-    return detail::StartPlayer(SEQ.song, SEQ.position);
+    return detail::StartPlayer(SEQ.song, SEQ.position, SEQ.timing.totalTicks);
 }
 
 // The mixer's call (device lock held): the synthesizer's output is added in.
@@ -210,7 +210,7 @@ uint32_t Play(const std::vector<std::string>& w) {
     }
     if (!SEQ.playing) {
         if (audio::OutputRate() == 0) StartOnClock();
-        else if (!detail::StartPlayer(SEQ.song, SEQ.position)) return MCIERR_INVALID_FILE;
+        else if (!detail::StartPlayer(SEQ.song, SEQ.position, SEQ.timing.totalTicks)) return MCIERR_INVALID_FILE;
         SetPlaying(true);
     }
     SEQ.notifyPending = notify;
@@ -258,7 +258,6 @@ uint32_t SendString(const char* command, char* answer, size_t answerSize) {
     Halt();
     if (verb == "close") {
         SEQ.open = false;
-        PLAYING = false;
         SEQ.alias.clear();
         SEQ.song.clear();
         SEQ.position = 0;

@@ -61,11 +61,8 @@ void ToWindow(int px, int py, int* wx, int* wy) {
     *wy = static_cast<int>(*wy / S.pixelsPerPoint + 0.5);
 }
 
-void ToggleFullscreen() {
-    S.fullscreen = !S.fullscreen;
-    if (S.window) SDL_SetWindowFullscreen(S.window, S.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    Layout();
-}
+void SetFullscreen(bool on);
+void ToggleFullscreen() { SetFullscreen(!S.fullscreen); }
 
 // Window coordinates inside the window (not a captured drag outside it).
 bool OverClient(int x, int y) {

@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
-#include "platform/common/midi_check.h"
 #include "platform/common/midi_mix.h"
 #include "platform/common/midi_synth.h"
 
@@ -234,15 +233,13 @@ bool PrepareSynth(int rate, std::string* why) {
 
 bool HasSynth() { return SYN.synth != 0; }
 
-bool StartPlayer(const std::string& song, int fromTick) {
+bool StartPlayer(const std::string& song, int fromTick, uint64_t songTicks) {
     if (!SYN.synth) return false;
-    SongTiming timing;
-    if (!CheckMidiFile(reinterpret_cast<const uint8_t*>(song.data()), song.size(), nullptr, &timing)) return false;
     StopPlayer();
     int player = FluidNewPlayer(SYN.synth, song.data(), int(song.size()));
     if (!player) return false;
     SYN.player = player;
-    SYN.songTicks = timing.totalTicks;
+    SYN.songTicks = songTicks;
     if (fromTick > 0) {
         // The player reads the file in its first step, which forgets a seek
         // made before it: take that step (64 frames, discarded), then seek.

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/common/backend.h"
+#include "platform/common/present_scale.h"
 #include "platform/surface.h"
 
 namespace platform::web {
@@ -190,25 +191,20 @@ EM_JS(void, TwoDShow, (const uint8_t* rgba, int w, int h), {
     P.ctx.putImageData(P.image, 0, 0);
 });
 
-// Canvas bytes (R, G, B, A in memory order) of every raw value of a 16-bit
-// format, made once per format: a conversion is then one load per pixel.
+// 0x00RRGGBB as canvas bytes (R, G, B, A in memory order), and back.
+uint32_t ToCanvasOrder(uint32_t p) { return 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+uint32_t FromCanvasOrder(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+
+// Canvas bytes of every raw value of a 16-bit format (the same widening as
+// every capture), made once per format: a conversion is then one load per
+// pixel.
 const uint32_t* CanvasTable(const PixelFormat& f) {
     static std::vector<uint32_t> table;
     static PixelFormat made{};
     if (table.empty() || !SameFormat(made, f)) {
+        const uint32_t* rgb = detail::Rgb16Table(f);
         table.resize(65536);
-        Surface one;
-        uint16_t raw = 0;
-        one.width = one.height = 1;
-        one.pitch = 2;
-        one.format = f;
-        one.pixels = reinterpret_cast<uint8_t*>(&raw);
-        for (uint32_t v = 0; v < 65536; ++v) {
-            raw = static_cast<uint16_t>(v);
-            uint32_t p;
-            detail::SurfaceToRgb(one, Rect{0, 0, 1, 1}, &p);  // the same widening as every capture
-            table[v] = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-        }
+        for (uint32_t v = 0; v < 65536; ++v) table[v] = ToCanvasOrder(rgb[v]);
         made = f;
     }
     return table.data();
@@ -238,7 +234,7 @@ void ToCanvasBytes(const Surface& s, const Rect& r) {
         return;
     }
     detail::SurfaceToRgb(s, r, C.rgba.data());
-    for (uint32_t& p : C.rgba) p = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    for (uint32_t& p : C.rgba) p = ToCanvasOrder(p);
 }
 
 // WebGL: the frame goes up from a packed copy of its rows (which is also
@@ -313,10 +309,7 @@ const uint32_t* CanvasLastFrameRgb() {
     if (!C.frame.empty() && C.frame.size() == n * 2) {
         detail::SurfaceToRgb(FrameView(), Rect{0, 0, C.w, C.h}, C.rgb.data());
     } else if (C.rgba.size() == n) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t p = C.rgba[i];
-            C.rgb[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-        }
+        for (size_t i = 0; i < n; ++i) C.rgb[i] = FromCanvasOrder(C.rgba[i]);
     }
     return C.rgb.data();
 }

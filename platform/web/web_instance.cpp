@@ -6,20 +6,16 @@
 #include "platform/platform.h"
 
 namespace platform {
-namespace {
-bool HELD = false;  // the lock is taken
-}  // namespace
 
 int AcquireInstanceLock(const char*) {
     if (IsHeadless() && faults::Hit("instance.other")) return 0;
-    HELD = true;
     return 1;
 }
 
-void ReleaseInstanceLock() { HELD = false; }
+void ReleaseInstanceLock() {}
 
 namespace detail {
-void PollInstanceKnocks() { (void)HELD; }
+void PollInstanceKnocks() {}
 }  // namespace detail
 
 namespace headless {
