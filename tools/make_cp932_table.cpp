@@ -6,6 +6,7 @@
 // Multilingual Plane that has a code-page-932 form to its bytes.
 #include <iconv.h>
 
+#include "platform/sjis.h"
 #include "platform/web/cp932_table.h"
 
 #include <cstdint>
@@ -36,8 +37,6 @@ long Decode(iconv_t cd, const std::string& bytes) {
            static_cast<unsigned char>(u[2]) << 16;
 }
 
-bool IsLead(int c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,13 +59,13 @@ int main(int argc, char** argv) {
                  "#include \"platform/web/cp932_table.h\"\n\nnamespace platform::web::cp932 {\n\n"
                  "const uint16_t kSingle[256] = {");
     for (int b = 0; b < 256; ++b) {
-        long cp = IsLead(b) ? -1 : Decode(toU, std::string(1, static_cast<char>(b)));
+        long cp = platform::sjis::IsLeadByte(b) ? -1 : Decode(toU, std::string(1, static_cast<char>(b)));
         std::fprintf(f, "%s0x%04lX,", b % 12 ? " " : "\n    ", cp < 0 ? 0xFFFFL : cp);
     }
     std::fprintf(f, "\n};\n\nconst uint16_t kDouble[kLeads][kTrails] = {");
     int lead = 0;
     for (int l = 0; l < 256; ++l) {
-        if (!IsLead(l)) continue;
+        if (!platform::sjis::IsLeadByte(l)) continue;
         std::fprintf(f, "\n    {");
         for (int t = platform::web::cp932::kTrailFirst; t <= platform::web::cp932::kTrailLast; ++t) {
             std::string bytes{static_cast<char>(l), static_cast<char>(t)};

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "engine/draw/draw_state.h"
 
 namespace oxDraw::detail {
+
+constexpr size_t kPathSize = 256;  // program folder + name, with its NUL
+
+// Program folder + name (a null name as ""), or "" when the whole does not
+// fit a path buffer (a cut path could name another file).
+std::string ProgramFile(const char* name);
+// The surface memory an object's memory number asks for (2: the device's).
+platform::MemoryKind Memory(int memory);
 
 // The object's surface; nullptr for a number outside 0-511 or an entry
 // without a surface.

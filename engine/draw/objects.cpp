@@ -19,12 +19,6 @@ namespace oxDraw {
 namespace {
 
 constexpr size_t kMaxName = 30;   // characters of a name the record keeps
-constexpr size_t kPathSize = 256; // program folder + name, with its NUL
-
-platform::MemoryKind Memory(int memory) {
-    return memory == 2 ? platform::MemoryKind::Device : platform::MemoryKind::System;
-}
-
 // Objects take the screen's format; before the screen exists there is none.
 bool ObjectFormat(platform::PixelFormat* format) {
     if (!DRAW.back) return false;
@@ -44,15 +38,6 @@ void TakeEntry(DrawObject& o, const char* name) {
     o.memory = 2;
 }
 
-// Program folder + name, or "" when it does not fit the path buffer (a cut
-// path could name another file).
-std::string ImagePath(const char* name) {
-    std::string folder = oxSystem::GetPath(0);
-    if (folder.empty()) return std::string();
-    std::string path = folder + name;
-    return path.size() < kPathSize ? path : std::string();
-}
-
 bool DecodeResource(const char* name, platform::Image* image) {
     const std::vector<uint8_t>* data = platform::resources::Find("BITMAP", name);
     return data && platform::DecodeBmp(data->data(), data->size(), image);
@@ -61,7 +46,7 @@ bool DecodeResource(const char* name, platform::Image* image) {
 // Steps 3-5 of a load into entry o: the file, then a resource of the name.
 // checkCopy: whether a failed copy in the resource branch counts as failure.
 bool LoadInto(DrawObject& o, const char* name, int memory, bool checkCopy) {
-    std::string path = ImagePath(name);
+    std::string path = detail::ProgramFile(name);
     if (!path.empty()) o.surface = LoadBitmapSurface(path.c_str(), &o.width, &o.height, memory);
     if (o.surface) {
         detail::KeyFromDefaults(o);
@@ -70,7 +55,7 @@ bool LoadInto(DrawObject& o, const char* name, int memory, bool checkCopy) {
     platform::Image image;
     platform::PixelFormat format;
     if (!DecodeResource(name, &image) || !ObjectFormat(&format)) return false;
-    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, Memory(memory));
+    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));
     if (!s) return false;
     o.width = static_cast<uint16_t>(image.width);
     o.height = static_cast<uint16_t>(image.height);
@@ -86,13 +71,28 @@ bool LoadInto(DrawObject& o, const char* name, int memory, bool checkCopy) {
 
 }  // namespace
 
+namespace detail {
+
+std::string ProgramFile(const char* name) {
+    std::string folder = oxSystem::GetPath(0);
+    if (folder.empty()) return std::string();
+    std::string path = folder + (name ? name : "");
+    return path.size() < kPathSize ? path : std::string();
+}
+
+platform::MemoryKind Memory(int memory) {
+    return memory == 2 ? platform::MemoryKind::Device : platform::MemoryKind::System;
+}
+
+}  // namespace detail
+
 platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory) {
     if (!path) path = "";
     platform::Image image;
     if (!DecodeResource(path, &image) && !platform::LoadBmpFile(path, &image)) return nullptr;
     platform::PixelFormat format;
     if (!ObjectFormat(&format)) return nullptr;
-    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, Memory(memory));
+    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));
     if (!s) return nullptr;
     // A picture that cannot be copied is not handed out as if it were loaded.
     if (CopyBitmap(s, &image, 0, 0, 0, 0) != DD_OK) {
@@ -131,7 +131,7 @@ int CreateObject(int width, int height, int memory) {
     o.width = static_cast<uint16_t>(width);
     o.height = static_cast<uint16_t>(height);
     platform::PixelFormat format;
-    if (ObjectFormat(&format)) o.surface = platform::CreateSurface(width, height, format, Memory(memory));
+    if (ObjectFormat(&format)) o.surface = platform::CreateSurface(width, height, format, detail::Memory(memory));
     if (!o.surface) return oxSystem::Error(kContext, text::kCannotCreateSprite);
     detail::KeyFromDefaults(o);
     return n;

@@ -14,6 +14,7 @@
 #include "engine/system/system.h"
 #include "platform/dc.h"
 #include "platform/files.h"
+#include "platform/folder_search.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 
@@ -21,25 +22,14 @@ namespace oxDraw {
 
 namespace {
 
-constexpr size_t kPathSize = 256;   // program folder + name, with its NUL
+using detail::kPathSize;
+using detail::Memory;
+using detail::ProgramFile;
 constexpr size_t kMaxWanted = 31;   // a loaded entry's name lives in the object record
 constexpr int kBlitAttempts = 10;
 
 // The current image pack: program folder + pack file name; "" until SetPack.
 char PACK_PATH[kPathSize];
-
-// Program folder + name, or "" when the whole does not fit a path buffer (a
-// cut path could name another file).
-std::string ProgramFile(const std::string& name) {
-    std::string folder = oxSystem::GetPath(0);
-    if (folder.empty()) return std::string();
-    std::string path = folder + name;
-    return path.size() < kPathSize ? path : std::string();
-}
-
-platform::MemoryKind Memory(int memory) {
-    return memory == 2 ? platform::MemoryKind::Device : platform::MemoryKind::System;
-}
 
 // Steps 1-3 of a load: opens the current pack and searches it for the entry
 // named upperName, seeking past the pixels of the others. The stream is left
@@ -230,7 +220,7 @@ int Convert(const char* packName, const char* folder, int fresh) {
     if (oxSystem::GetDepth() <= 16) return oxSystem::Error("oxDraw::Convert", text::kNeedFullColour);
     if (fresh) {
         std::string path = ProgramFile(packName);
-        if (!path.empty()) std::remove(platform::HostPath(path).c_str());
+        if (!path.empty()) platform::RemoveFile(path);
     }
     const std::string sub = folder ? folder : "";
     const std::string base = oxSystem::GetPath(0);

@@ -42,8 +42,6 @@ void Headers(uint8_t out[kHeaderBytes], int width, int height) {
 
 namespace {
 
-constexpr size_t kPathSize = 256;
-
 // Fills row with width pixels of one back-buffer row as blue, green, red.
 using RowWriter = void (*)(const uint8_t* line, int width, uint8_t* row);
 
@@ -124,10 +122,8 @@ int WriteScreen(int width, int height, PathOf&& pathOf) {
 
 int SaveScreen(const char* fileName, int width, int height) {
     const int written = WriteScreen(width, height, [&] {
-        std::string folder = oxSystem::GetPath(0);
-        std::string path = folder.empty() ? std::string() : folder + (fileName ? fileName : "");
         // A path too long for the buffer is a file that cannot be created.
-        return path.size() < kPathSize ? path : std::string();
+        return detail::ProgramFile(fileName);
     });
     return written < 0 ? 0 : 1;
 }

@@ -13,8 +13,6 @@ namespace audio = platform::audio;
 
 constexpr int kEchoIndex = -2;  // in-turn play that starts the echo; setters: current mix
 
-SoundObject* Used(int obj) { return UsedObject(obj); }
-
 // Stop, rewind and play one mix buffer, once or looping. A streamed object's
 // ring always plays looping, rewound to the start of its data; its loop flag
 // says whether the data repeats.
@@ -32,7 +30,7 @@ void Restart(int obj, SoundObject& o, SoundMix& m, bool looping) {
 // The selection of Play and PlayLoop: a mix buffer, or the current mix (which
 // then moves on), starting the echo first for index -2.
 void PlayMix(int obj, int index, bool looping) {
-    SoundObject* o = Used(obj);
+    SoundObject* o = UsedObject(obj);
     if (!o || index >= o->mixCount || o->mixCount == 0) return;
     if (index < 0) {
         int m = o->currentMix < o->mixCount ? o->currentMix : 0;
@@ -48,7 +46,7 @@ void PlayMix(int obj, int index, bool looping) {
 // Calls f on the mixes a setter's index selects.
 template <class F>
 void ForSetter(int obj, int index, F f) {
-    SoundObject* o = Used(obj);
+    SoundObject* o = UsedObject(obj);
     if (!o || index >= o->mixCount || o->mixCount == 0) return;
     if (index >= 0) {
         f(*o, o->mixes[index]);
@@ -105,7 +103,7 @@ void Play(int obj, int index) { PlayMix(obj, index, false); }
 void PlayLoop(int obj, int index) { PlayMix(obj, index, true); }
 
 void Stop(int obj, int index) {
-    SoundObject* o = Used(obj);
+    SoundObject* o = UsedObject(obj);
     if (!o || index >= o->mixCount) return;
     if (index < 0 && o->echoCounter >= 0) o->echoCounter = 0;
     ForStop(*o, index, [](SoundMix& m) {
@@ -116,7 +114,7 @@ void Stop(int obj, int index) {
 }
 
 void Pause(int obj, int index) {
-    SoundObject* o = Used(obj);
+    SoundObject* o = UsedObject(obj);
     if (!o || index >= o->mixCount) return;
     const bool looping = o->loopFlag == 1 || o->stream.dataSize != 0;
     ForStop(*o, index, [looping](SoundMix& m) {
@@ -138,7 +136,7 @@ void Pause(int obj, int index) {
 }
 
 uint32_t GetPosition(int obj) {
-    SoundObject* o = Used(obj);
+    SoundObject* o = UsedObject(obj);
     uint32_t position = 0;
     if (o && o->mixCount > 0 && o->mixes[0].buffer) audio::GetCurrentPosition(o->mixes[0].buffer, &position);
     return position;

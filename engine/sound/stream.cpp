@@ -196,9 +196,9 @@ int LoadStream(const char* name, int loop) {
 }
 
 int ResetStream(int obj) {
-    if (!SOUND.on || obj < 0 || obj >= kObjectCount) return 0;
-    SoundObject& o = SOUND.objects[obj];
-    if (!o.inUse || o.stream.dataSize == 0 || !o.mixes[0].buffer) return 0;
+    SoundObject* used = UsedObject(obj);
+    if (!used || used->stream.dataSize == 0 || !used->mixes[0].buffer) return 0;
+    SoundObject& o = *used;
     StreamRecord& s = o.stream;
     std::vector<uint8_t> piece;
     switch (ReadPiece(s.packPath, s.startOffset, s.halfSize, &piece)) {

@@ -33,12 +33,11 @@ struct Cleanup {
     }
 } CLEANUP;
 
-std::string EngineForm(const std::string& p) { return platform::EnginePathOf(p); }
 }  // namespace
 
-std::string EnginePath(const std::string& hostPath) { return EngineForm(hostPath); }
+std::string EnginePath(const std::string& hostPath) { return platform::EnginePathOf(hostPath); }
 
-void SetProgramDir(const std::string& hostDir) { platform::SetProgramPathForTest(EngineForm(hostDir + "/ox_test")); }
+void SetProgramDir(const std::string& hostDir) { platform::SetProgramPathForTest(platform::EnginePathOf(hostDir + "/ox_test")); }
 
 std::string TempDir() {
     char tmpl[] = "/tmp/ox-test-XXXXXX";
@@ -61,7 +60,7 @@ void ResetHeadless() {
     platform::headless::Reset();
     platform::faults::ClearAll();
     platform::resources::ClearAll();
-    platform::SetProgramPathForTest(EngineForm(ProgramDir() + "/ox_test"));
+    platform::SetProgramPathForTest(platform::EnginePathOf(ProgramDir() + "/ox_test"));
     platform::SetLocalTimeForTest(nullptr);
     platform::SetDiskFreeForTest(nullptr);
     platform::SetFreeMemoryForTest(nullptr);

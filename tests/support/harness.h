@@ -43,7 +43,7 @@ std::string TempDir();
 // a temporary folder of this test process.
 std::string ProgramDir();
 
-// A host path in the engine's form ('/' becomes '\\').
+// A host path in the engine's form (as the engine itself converts one).
 std::string EnginePath(const std::string& hostPath);
 // Makes dir the program folder (program file dir/ox_test).
 void SetProgramDir(const std::string& hostDir);
