@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/translucent_kernels.h"
 
@@ -42,13 +43,12 @@ uint32_t LowerUnits(const Spread& sp, const int lower[3]) {
 }  // namespace
 
 bool MakeSpread(const PixelInfo& pf, Spread* sp) {
-    if (pf.mask[0] == 0xF800 && pf.mask[1] == 0x07E0 && pf.mask[2] == 0x001F) {
-        sp->rbMask = 0xF81F, sp->gMask = 0x07C0, sp->topBit = 0;
-    } else if (pf.mask[0] == 0x7C00 && pf.mask[1] == 0x03E0 && pf.mask[2] == 0x001F) {
-        sp->rbMask = 0x7C1F, sp->gMask = 0x03E0, sp->topBit = 0x8000;
-    } else {
-        return false;
-    }
+    colour::Layout5 layout;
+    if (!colour::MakeLayout5(pf.mask, &layout)) return false;
+    // The 5-bit fields as the spread form takes them (green by its top five bits).
+    sp->rbMask = layout.field[0] | layout.field[2];
+    sp->gMask = layout.field[1];
+    sp->topBit = layout.topBitZero ? 0x8000 : 0;
     const uint32_t r = pf.shift5[0], g = pf.shift5[1] + 16;
     sp->unit[0] = 1u << r, sp->unit[1] = 1u << g, sp->unit[2] = 1u;
     sp->fields = (31u << r) | (31u << g) | 31u;

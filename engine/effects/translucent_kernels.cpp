@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_tables.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -74,20 +75,14 @@ void FadeRowTable(const uint16_t* s, uint16_t* d, size_t n, const int levelIndex
 }
 
 bool MakeFadeSetup(const uint32_t mask[3], const int levelIndex[3], FadeSetup* setup) {
-    uint32_t shift5[3];
-    if (mask[0] == 0xF800 && mask[1] == 0x07E0 && mask[2] == 0x001F) {
-        shift5[0] = 11, shift5[1] = 6, shift5[2] = 0;
-        setup->topBitZero = false;
-    } else if (mask[0] == 0x7C00 && mask[1] == 0x03E0 && mask[2] == 0x001F) {
-        shift5[0] = 10, shift5[1] = 5, shift5[2] = 0;
-        setup->topBitZero = true;
-    } else {
-        return false;
-    }
+    colour::Layout5 layout;
+    if (!colour::MakeLayout5(mask, &layout)) return false;
+    setup->topBitZero = layout.topBitZero;
     for (int ch = 0; ch < 3; ++ch) {
-        setup->channel[ch] = static_cast<uint16_t>(31u << shift5[ch]);
-        setup->sourceLoss[ch] = static_cast<uint16_t>(static_cast<uint32_t>(levelIndex[ch]) << shift5[ch]);
-        setup->destLoss[ch] = static_cast<uint16_t>(static_cast<uint32_t>(31 - levelIndex[ch]) << shift5[ch]);
+        const uint32_t shift = layout.shift5[ch];
+        setup->channel[ch] = layout.field[ch];
+        setup->sourceLoss[ch] = static_cast<uint16_t>(static_cast<uint32_t>(levelIndex[ch]) << shift);
+        setup->destLoss[ch] = static_cast<uint16_t>(static_cast<uint32_t>(31 - levelIndex[ch]) << shift);
     }
     return true;
 }
