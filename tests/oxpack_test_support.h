@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
 
 namespace oxpacktest {
@@ -20,19 +21,12 @@ namespace oxpacktest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using oxtest::ReadAll;
+using oxtest::WriteAll;
 
 inline std::string Text(const std::string& path) {
     Bytes b = ReadAll(path);
     return std::string(b.begin(), b.end());
-}
-
-inline void WriteAll(const std::string& path, const Bytes& b) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 inline Bytes operator+(Bytes a, const Bytes& b) {

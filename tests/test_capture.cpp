@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/shapes/capture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/test_draw_support.h"
 
 namespace hl = platform::headless;
@@ -14,10 +15,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using oxtest::ReadAll;
 
 uint32_t U32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
 uint32_t U16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }

@@ -10,6 +10,7 @@
 #include "engine/draw/pack_format.h"
 #include "engine/draw/pack_messages.h"
 #include "engine/system/system.h"
+#include "tests/support/file_bytes.h"
 #include "tests/test_draw_support.h"
 
 namespace hl = platform::headless;
@@ -21,10 +22,7 @@ namespace {
 
 std::string Box(const char* context, const char* message) { return std::string(context) + " : " + message; }
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using oxtest::ReadAll;
 
 using packtest::Entry;
 

@@ -13,6 +13,7 @@
 
 #include "engine/sound/sound.h"
 #include "platform/headless.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
 
 namespace soundtest {
@@ -26,14 +27,8 @@ inline const std::string kNoBuffer =
     "\x83\x54\x83\x45\x83\x93\x83\x68\x83\x6F\x83\x62\x83\x74\x83\x40\x82\xAA\x90\xB6\x90\xAC\x82\xC5\x82\xAB"
     "\x82\xDC\x82\xB9\x82\xF1"; /* サウンドバッファが生成できません */
 
-inline Bytes ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-inline void WriteAll(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using oxtest::ReadAll;
+using oxtest::WriteAll;
 inline void Put32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
