@@ -32,6 +32,23 @@ struct PeakLimiter {
     void Add(int16_t* out, const float* in, int frames);
 };
 
+// Adds `frames` stereo frames of a synthesizer into out, kSynthChunk frames at
+// a time through the limiter: render(n) returns n interleaved frames (full
+// scale +-1) it has just written, and songEnded() is asked after each chunk;
+// true the first time it says so (the caller stops its player then, and the
+// tail still sounds out through the release).
+template <class Render, class SongEnded>
+bool RenderChunks(int16_t* out, int frames, PeakLimiter& limiter, Render&& render, SongEnded&& songEnded) {
+    bool ended = false;
+    for (int done = 0; done < frames;) {
+        const int n = frames - done < kSynthChunk ? frames - done : kSynthChunk;
+        limiter.Add(out + done * 2, render(n), n);
+        done += n;
+        if (songEnded()) ended = true;
+    }
+    return ended;
+}
+
 // The SoundFonts this synthesizer looks for after $OX_SOUNDFONT, in order
 // (each synthesizer's file gives its own).
 std::vector<std::string> BuiltInSoundFonts();

@@ -17,8 +17,6 @@
 namespace platform::mci::detail {
 namespace {
 
-constexpr int kChunk = kSynthChunk;
-
 struct SynthState {
     fluid_settings_t* settings;  // of the synthesizer below
     fluid_synth_t* synth;        // null until the first open
@@ -27,8 +25,8 @@ struct SynthState {
     fluid_player_t* player;      // the open song's player, or null
     std::atomic<bool> quiet;     // FluidSynth's messages held back (the SoundFont search);
                                  // the audio thread's rendering may log meanwhile
-    int16_t scratch[kChunk * 2];  // one chunk, interleaved stereo
-    float rendered[kChunk * 2];   // one chunk as the synthesizer writes it, full scale ±1
+    int16_t scratch[kSynthChunk * 2];  // one chunk, interleaved stereo
+    float rendered[kSynthChunk * 2];   // one chunk as the synthesizer writes it, full scale ±1
     PeakLimiter limiter;          // between the synthesizer and the mix
 };
 SynthState SYN;
@@ -174,18 +172,17 @@ bool RenderAdd(int16_t* out, int frames) {
     if (!SYN.synth) return false;
     // Nothing playing and nothing dying away: no work for the mixer.
     if (!SYN.player && fluid_synth_get_active_voice_count(SYN.synth) == 0) return false;
-    bool ended = false;
-    for (int done = 0; done < frames;) {
-        int n = frames - done < kChunk ? frames - done : kChunk;
-        fluid_synth_write_float(SYN.synth, n, SYN.rendered, 0, 2, SYN.rendered, 1, 2);
-        SYN.limiter.Add(out + done * 2, SYN.rendered, n);
-        done += n;
-        if (SYN.player && PlayerAtEnd()) {
-            StopPlayer();  // the song's tail still sounds out through the release
-            ended = true;
-        }
-    }
-    return ended;
+    return RenderChunks(
+        out, frames, SYN.limiter,
+        [](int n) {
+            fluid_synth_write_float(SYN.synth, n, SYN.rendered, 0, 2, SYN.rendered, 1, 2);
+            return SYN.rendered;
+        },
+        [] {
+            if (!SYN.player || !PlayerAtEnd()) return false;
+            StopPlayer();
+            return true;
+        });
 }
 
 int TotalTicks() { return SYN.player ? fluid_player_get_total_ticks(SYN.player) : 0; }

@@ -20,7 +20,6 @@
 namespace platform::mci::detail {
 namespace {
 
-constexpr int kChunk = kSynthChunk;
 constexpr int kPlayerDone = 3;  // FLUID_PLAYER_DONE
 constexpr int kFailed = -1;     // FLUID_FAILED
 
@@ -32,7 +31,7 @@ struct SynthState {
     std::string soundFont;       // path of the loaded SoundFont
     int player;                  // the open song's player, or 0
     uint64_t songTicks;          // the open song's length in ticks, from our own reading
-    float chunk[kChunk * 2];     // one chunk copied out of the module, full scale ±1
+    float chunk[kSynthChunk * 2];     // one chunk copied out of the module, full scale ±1
     PeakLimiter limiter;         // between the synthesizer and the mix
 };
 SynthState SYN;
@@ -192,7 +191,7 @@ bool PrepareSynth(int rate, std::string* why) {
     if (SYN.synth && SYN.rate == rate && StillCandidate(SYN.soundFont, candidates)) return true;
     int settings = 0;
     int synth = FluidNewSynth(rate, kSynthGain, &settings);
-    int rendered = synth ? FluidMalloc(kChunk * 2 * sizeof(float)) : 0;
+    int rendered = synth ? FluidMalloc(kSynthChunk * 2 * sizeof(float)) : 0;
     if (!rendered) {
         DeleteSynth(synth, settings, 0);
         *why = "FluidSynth cannot start";
@@ -266,18 +265,17 @@ bool RenderAdd(int16_t* out, int frames) {
     if (!SYN.synth) return false;
     // Nothing playing and nothing dying away: no work for the mixer.
     if (!SYN.player && FluidVoices(SYN.synth) == 0) return false;
-    bool ended = false;
-    for (int done = 0; done < frames;) {
-        const int n = frames - done < kChunk ? frames - done : kChunk;
-        FluidWrite(SYN.synth, SYN.rendered, n, SYN.chunk);
-        SYN.limiter.Add(out + done * 2, SYN.chunk, n);
-        done += n;
-        if (SYN.player && PlayerAtEnd()) {
-            StopPlayer();  // the song's tail still sounds out through the release
-            ended = true;
-        }
-    }
-    return ended;
+    return RenderChunks(
+        out, frames, SYN.limiter,
+        [](int n) {
+            FluidWrite(SYN.synth, SYN.rendered, n, SYN.chunk);
+            return static_cast<const float*>(SYN.chunk);
+        },
+        [] {
+            if (!SYN.player || !PlayerAtEnd()) return false;
+            StopPlayer();
+            return true;
+        });
 }
 
 int TotalTicks() { return SYN.player ? int(SYN.songTicks) : 0; }
