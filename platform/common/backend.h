@@ -57,4 +57,17 @@ double PreciseMs();
 // Raw pixels of a surface as 0x00RRGGBB (for presenting and captures).
 void SurfaceToRgb(const Surface& surface, const Rect& source, uint32_t* out);
 
+// Two 16-bit halves as a message's lParam, lo in the low word.
+inline LParam PackLParam(int lo, int hi) {
+    return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF));
+}
+// Posts a key going down or up as the window sees it: Alt combinations and
+// F10 are system keys; the lParam carries a repeat count of 1, Alt, the
+// repeat and the key-up bits.
+void PostKey(int vk, bool down, bool alt, bool repeat);
+// Posts a mouse move to picture pixel (x, y). Over the client area the
+// cursor's shape is asked for first, so the window can take the picture
+// away in full screen.
+void PostMouseMove(int x, int y, bool overClient);
+
 }  // namespace platform::detail

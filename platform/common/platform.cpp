@@ -205,6 +205,24 @@ void PostMessage(uint32_t message, WParam wParam, LParam lParam) {
     if (P.ops && P.ops->wake) P.ops->wake();
 }
 
+namespace detail {
+
+void PostKey(int vk, bool down, bool alt, bool repeat) {
+    alt = alt || vk == VK_MENU;
+    const bool sys = alt || vk == VK_F10;
+    const uint32_t m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    LParam l = 1 | (alt ? (1 << 29) : 0) | (repeat ? (1 << 30) : 0);
+    if (!down) l |= static_cast<LParam>(0xC0000000u);
+    PostMessage(m, static_cast<WParam>(vk), l);
+}
+
+void PostMouseMove(int x, int y, bool overClient) {
+    if (overClient) PostMessage(WM_SETCURSOR, 1, PackLParam(HTCLIENT, WM_MOUSEMOVE));
+    PostMessage(WM_MOUSEMOVE, 0, PackLParam(x, y));
+}
+
+}  // namespace detail
+
 void PostQuitMessage(int code) { PostMessage(WM_QUIT, static_cast<WParam>(code), 0); }
 
 LResult SendMessage(uint32_t message, WParam wParam, LParam lParam) {

@@ -35,7 +35,7 @@ struct HeadlessState {
 HeadlessState H;
 
 void Post(uint32_t m, WParam w, LParam l) { PostMessage(m, w, l); }
-LParam Pack(int lo, int hi) { return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
+using detail::PackLParam;
 
 Frame Convert(const Surface& s, const Rect& r) {
     Frame f;
@@ -159,9 +159,7 @@ void KeyDown(int vk) { Post(WM_KEYDOWN, static_cast<WParam>(vk), 1); }
 void KeyUp(int vk) { Post(WM_KEYUP, static_cast<WParam>(vk), static_cast<LParam>(0xC0000001u)); }
 void SysKeyDown(int vk) { Post(WM_SYSKEYDOWN, static_cast<WParam>(vk), 1 | (1 << 29)); }
 void MouseMove(int x, int y) {
-    // Over the client area the cursor's shape is asked for first, as on the sdl backend.
-    if (x >= 0 && y >= 0 && x < H.clientW && y < H.clientH) Post(WM_SETCURSOR, 1, Pack(HTCLIENT, WM_MOUSEMOVE));
-    Post(WM_MOUSEMOVE, 0, Pack(x, y));
+    detail::PostMouseMove(x, y, x >= 0 && y >= 0 && x < H.clientW && y < H.clientH);
 }
 void MouseButton(int button, bool down, bool dbl) {
     LParam pos = 0;
@@ -174,7 +172,7 @@ void Activate(bool active) { Post(WM_ACTIVATEAPP, active ? 1 : 0, 0); }
 void MoveWindow(int left, int top) {
     H.clientLeft = left;
     H.clientTop = top;
-    Post(WM_MOVE, 0, Pack(left, top));
+    Post(WM_MOVE, 0, PackLParam(left, top));
 }
 void CloseButton() { Post(WM_CLOSE, 0, 0); }
 

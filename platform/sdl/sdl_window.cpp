@@ -36,7 +36,7 @@ struct SdlState {
 };
 SdlState S;
 
-LParam Pack(int lo, int hi) { return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
+using detail::PackLParam;
 
 // Follows the window's size (and its pixel density): where the picture sits
 // in the window surface, and how event coordinates relate to its pixels.
@@ -89,7 +89,7 @@ void Translate(const SDL_Event& e) {
                     SDL_EnableScreenSaver();
                     PostMessage(WM_ACTIVATEAPP, 0, 0);
                     break;
-                case SDL_WINDOWEVENT_MOVED: PostMessage(WM_MOVE, 0, Pack(e.window.data1, e.window.data2)); break;
+                case SDL_WINDOWEVENT_MOVED: PostMessage(WM_MOVE, 0, PackLParam(e.window.data1, e.window.data2)); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED: Layout(); break;
                 default: break;
@@ -110,22 +110,13 @@ void Translate(const SDL_Event& e) {
             }
             int vk = VirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
             if (!vk) break;
-            bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
-            bool sys = alt || vk == VK_F10;  // F10 and Alt combinations are system keys
-            bool down = e.type == SDL_KEYDOWN;
-            uint32_t m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-            LParam l = 1 | (alt ? (1 << 29) : 0) | (e.key.repeat ? (1 << 30) : 0);
-            if (!down) l |= static_cast<LParam>(0xC0000000u);
-            PostMessage(m, static_cast<WParam>(vk), l);
+            detail::PostKey(vk, e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_ALT) != 0, e.key.repeat != 0);
             break;
         }
         case SDL_MOUSEMOTION: {
-            // The pointer moving over the client area asks for its shape
-            // first, so the window can take the picture away in full screen.
-            if (OverClient(e.motion.x, e.motion.y)) PostMessage(WM_SETCURSOR, 1, Pack(HTCLIENT, WM_MOUSEMOVE));
             int px, py;
             ToPicture(e.motion.x, e.motion.y, &px, &py);
-            PostMessage(WM_MOUSEMOVE, 0, Pack(px, py));
+            detail::PostMouseMove(px, py, OverClient(e.motion.x, e.motion.y));
             break;
         }
         case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: {
@@ -133,7 +124,7 @@ void Translate(const SDL_Event& e) {
             bool dbl = down && e.button.clicks >= 2 && (e.button.clicks % 2) == 0;
             int px, py;
             ToPicture(e.button.x, e.button.y, &px, &py);
-            LParam pos = Pack(px, py);
+            LParam pos = PackLParam(px, py);
             if (e.button.button == SDL_BUTTON_LEFT)
                 PostMessage(!down ? WM_LBUTTONUP : dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, pos);
             else if (e.button.button == SDL_BUTTON_RIGHT)

@@ -49,7 +49,7 @@ struct WebState {
 };
 WebState W;
 
-LParam Pack(int lo, int hi) { return static_cast<LParam>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
+using detail::PackLParam;
 
 // Canvas coordinates (CSS px from its corner) to picture pixels, clamped.
 void ToPicture(double cx, double cy, int* px, int* py) {
@@ -71,12 +71,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (down) audio::detail::ResumeWebAudio();              // pages start their audio suspended
     int vk = VirtualKey(e->key, e->code);
     if (!vk) return EM_FALSE;
-    bool alt = e->altKey || vk == VK_MENU;
-    bool sys = alt || vk == VK_F10;  // F10 and Alt combinations are system keys
-    uint32_t m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    LParam l = 1 | (alt ? (1 << 29) : 0) | (e->repeat ? (1 << 30) : 0);
-    if (!down) l |= static_cast<LParam>(0xC0000000u);
-    PostMessage(m, static_cast<WParam>(vk), l);
+    detail::PostKey(vk, down, e->altKey, e->repeat);
     return EM_TRUE;  // no scrolling on arrows, no browser menu on Alt
 }
 
@@ -85,12 +80,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     ToPicture(e->targetX, e->targetY, &px, &py);
     W.mouseX = px;
     W.mouseY = py;
-    const LParam pos = Pack(px, py);
+    const LParam pos = PackLParam(px, py);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-        // The pointer over the client area asks for its shape first, so the
-        // window can take the picture away in full screen.
-        PostMessage(WM_SETCURSOR, 1, Pack(HTCLIENT, WM_MOUSEMOVE));
-        PostMessage(WM_MOUSEMOVE, 0, pos);
+        detail::PostMouseMove(px, py, true);
         return EM_TRUE;
     }
     if (e->button != 0 && e->button != 2) return EM_FALSE;
