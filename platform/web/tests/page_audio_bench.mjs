@@ -3,7 +3,7 @@
 // (mixing the test sound and handing it over), and the underruns over 600
 // frames of the running game, on the worklet and on the ScriptProcessor.
 //   OX_WEB_DIR=build/web node --experimental-websocket page_audio_bench.mjs
-import { openGame } from './page_support.mjs';
+import { openGame, FIRST_FRAME } from './page_support.mjs';
 
 const FRAMES = 600;
 const { base, page, done } = await openGame(process.env.OX_WEB_DIR);
@@ -12,7 +12,7 @@ try {
     const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: hide
       ? "Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });" : '' });
     await page.send('Page.navigate', { url: `${base}/index.html` });
-    await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1 && !!Module.oxAudio');
+    await page.until(`${FIRST_FRAME} && !!Module.oxAudio`);
     await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: hook.identifier });
     await page.until('Module.oxAudio.path !== "pending"');
     const r = await page.evaluate(`new Promise((resolve) => {

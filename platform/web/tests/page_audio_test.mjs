@@ -4,7 +4,7 @@
 //   OX_WEB_DIR=build/web node --experimental-websocket --test page_audio_test.mjs
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame } from './page_support.mjs';
+import { openGame, FIRST_FRAME } from './page_support.mjs';
 
 let base, page, done;
 before(async () => ({ base, page, done } = await openGame(process.env.OX_WEB_DIR)));
@@ -73,7 +73,7 @@ const pageHooks = ({ hide = false, hold = false }) => `(() => {
 async function openAudioPage(options = {}) {
   const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: pageHooks(options) });
   await page.send('Page.navigate', { url: `${base}/index.html` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1 && !!Module.oxAudio');
+  await page.until(`${FIRST_FRAME} && !!Module.oxAudio`);
   await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: hook.identifier });
   await page.evaluate('oxRec.ready');
   return page.evaluate('Module.oxAudio.ctx.sampleRate');

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openGame } from './page_support.mjs';
+import { openGame, FIRST_FRAME } from './page_support.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 const SECONDS = 10;  // of music rendered per measurement (the song lasts longer)
@@ -60,7 +60,7 @@ function chords() {
 const { base, page, done } = await openGame(webDir);
 try {
   await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1', 60000);
+  await page.until(FIRST_FRAME, 60000);
   await page.evaluate(`(async () => {
     await Module.oxAudio.ctx.suspend();
     const block = 1024;

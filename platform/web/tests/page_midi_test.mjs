@@ -4,7 +4,7 @@
 //   node --experimental-websocket --test page_midi_test.mjs   (env: OX_WEB_DIR)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame, SINK_HOOK, RECORDER } from './page_support.mjs';
+import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME } from './page_support.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 let base, page, done;
@@ -47,7 +47,7 @@ const WRITE_SONG = `FS.writeFile('/ox/blocks/ox_test_song.mid', new Uint8Array($
 
 async function openPage() {
   await page.send('Page.navigate', { url: `${base}/index.html` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.until(FIRST_FRAME);
 }
 
 test('a song plays into the audio graph at its pitch, and its end closes it when the song is over', async () => {

@@ -4,7 +4,7 @@
 //   node --experimental-websocket --test page_present_test.mjs   (env: OX_WEB_DIR)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame } from './page_support.mjs';
+import { openGame, FIRST_FRAME, readBackBuffer } from './page_support.mjs';
 import { screenCanvas } from './page_screen.mjs';
 
 let base, page, done;
@@ -14,7 +14,7 @@ after(async () => { if (done) await done(); });
 // Opens the stepped game with `query` and lets it present `frames` frames.
 async function playGame(query, frames = 30) {
   await page.send('Page.navigate', { url: `${base}/index.html?step=1${query ? '&' + query : ''}` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.until(FIRST_FRAME);
   await allowFrames(frames);
 }
 
@@ -24,10 +24,7 @@ async function allowFrames(frames) {
   await page.until(`oxWeb.presents() >= ${n + frames}`);
 }
 
-const backBuffer = async () => {
-  const f = await page.evaluate('(() => { const f = oxWeb.frame(); return { width: f.width, height: f.height, rgb: Array.from(f.rgb) }; })()');
-  return { width: f.width, height: f.height, rgb: Uint32Array.from(f.rgb) };
-};
+const backBuffer = () => readBackBuffer(page);
 const path = () => page.evaluate('Module.oxCanvas.kind');
 
 // Where two pictures differ (pixels of `got` against `want(x, y)`), or null.

@@ -3,7 +3,7 @@
 //   node --experimental-websocket --test page_screenshot_test.mjs   (env: OX_WEB_DIR)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame } from './page_support.mjs';
+import { openGame, FIRST_FRAME } from './page_support.mjs';
 
 let base, page, done;
 before(async () => ({ base, page, done } = await openGame(process.env.OX_WEB_DIR)));
@@ -17,7 +17,7 @@ test('F12 offers the frame as a BMP download named after the game', async () => 
       window.oxDownloads.push({ name: this.download, url: this.href });
     };` });
   await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.until(FIRST_FRAME);
   await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'F12', code: 'F12', windowsVirtualKeyCode: 123 });
   await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'F12', code: 'F12', windowsVirtualKeyCode: 123 });
   await page.evaluate('oxWeb.allow(3)');

@@ -54,3 +54,12 @@ export const RECORDER = `async function oxInsertRecorder(ctx) {
   rec.connect(ctx.destination);
   return rec;
 }`;
+
+// True once the page just opened has presented the game's first frame.
+export const FIRST_FRAME = 'typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1';
+
+// The engine's back buffer as the page reports it: { width, height, rgb: 0x00RRGGBB pixels }.
+export async function readBackBuffer(page) {
+  const f = await page.evaluate('(() => { const f = oxWeb.frame(); return { width: f.width, height: f.height, rgb: Array.from(f.rgb) }; })()');
+  return { width: f.width, height: f.height, rgb: Uint32Array.from(f.rgb) };
+}

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { openGame, SINK_HOOK, RECORDER } from './page_support.mjs';
+import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME, readBackBuffer } from './page_support.mjs';
 import { screenCanvas } from './page_screen.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
@@ -24,7 +24,7 @@ const key = (type, k, vk) => page.send('Input.dispatchKeyEvent',
 // the keys for n are sent, then frame n + 1 may run.
 async function playSteppedSequence() {
   await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.until(FIRST_FRAME);
   for (let n = 1; n < FRAMES; ++n) {
     await page.until(`oxWeb.presents() >= ${n}`);
     if (n === 1 || n === 4) await key('keyDown', 'ArrowLeft', 37);
@@ -34,10 +34,7 @@ async function playSteppedSequence() {
   await page.until(`oxWeb.presents() >= ${FRAMES}`);
 }
 
-const backBuffer = async () => {
-  const f = await page.evaluate('(() => { const f = oxWeb.frame(); return {w: f.width, h: f.height, rgb: Array.from(f.rgb)}; })()');
-  return { width: f.w, height: f.h, rgb: Uint32Array.from(f.rgb) };
-};
+const backBuffer = () => readBackBuffer(page);
 
 test('the stepped game after Left twice: tile at x = 280, canvas and back buffer equal to the native frame', async () => {
   await playSteppedSequence();
@@ -81,7 +78,7 @@ test('the stepped game after Left twice: tile at x = 280, canvas and back buffer
 
 test('a file the game saves in its folder is there again after a reload', async () => {
   await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.until(FIRST_FRAME);
   const value = String(1000 + Math.floor(Math.random() * 9000));
   // Written as the engine's value files are: a plain file in the program folder.
   await page.evaluate(`(() => { FS.writeFile('/ox/blocks/hiscore.txt', '${value}'); FS.unlink('/ox/blocks/bmp/back.bmp'); })()`);
@@ -89,7 +86,7 @@ test('a file the game saves in its folder is there again after a reload', async 
   await page.evaluate('oxWeb.allow(1e9)');  // the loop's pump looks at the folder
   await page.until(`oxWeb.syncs() > ${syncs}`);
   await page.send('Page.reload', { ignoreCache: false });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.until(FIRST_FRAME);
   assert.equal(await page.evaluate(`new TextDecoder().decode(FS.readFile('/ox/blocks/hiscore.txt'))`), value);
   // The game's own data comes from the page, not from the saved files.
   assert.ok(await page.evaluate(`FS.analyzePath('/ox/blocks/bmp/back.bmp').exists`));
@@ -100,7 +97,7 @@ test('a 440/660 Hz test sound comes out of the audio graph, 440 Hz on the left a
   // hands the mixer a node of the test's before the game opens its output.
   const hook = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: SINK_HOOK });
   await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
-  await page.until('typeof oxWeb !== "undefined" && !!oxWeb.presents && oxWeb.presents() >= 1');
+  await page.until(FIRST_FRAME);
   await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: hook.identifier });
   const levels = await page.evaluate(`new Promise(async (resolve, reject) => {
     if (!Module._ox_web_test_tone()) { reject(new Error('no audio output')); return; }
