@@ -20,7 +20,7 @@ protected:
     Bytes packBytes() const { return ReadAll(dir + "sounds.pak"); }
     // The entries of the pack, which must be undamaged.
     std::vector<pack::Entry> Entries() const {
-        pack::File f(oxtest::EnginePath(dir + "sounds.pak"));
+        pack::File f(dir + "sounds.pak");
         std::vector<pack::Entry> entries;
         pack::Damage damage{};
         EXPECT_TRUE(f.ok());
@@ -227,7 +227,7 @@ TEST_F(SoundPack, DamagedPacksAreRefusedWithoutReadingPastTheirEnd) {
         Bytes p(good.begin(), good.begin() + std::ptrdiff_t(c.keep ? c.keep : good.size()));
         p.insert(p.end(), c.tail.begin(), c.tail.end());
         WriteAll(dir + "sounds.pak", p);
-        pack::File f(oxtest::EnginePath(dir + "sounds.pak"));
+        pack::File f(dir + "sounds.pak");
         std::vector<pack::Entry> entries;
         pack::Damage damage{};
         EXPECT_FALSE(pack::List(f.source(), &entries, &damage)) << c.what;

@@ -24,34 +24,6 @@ namespace oxpack {
 
 namespace {
 
-// A pack named by a host path, open for reading as a source.
-class PackFile {
-public:
-    explicit PackFile(const std::string& path) {
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) return;
-        file_ = std::fopen(path.c_str(), "rb");
-        if (!file_) return;
-        if (fseeko(file_, 0, SEEK_END) != 0 || ftello(file_) < 0) {
-            std::fclose(file_);
-            file_ = nullptr;
-            return;
-        }
-        source_ = wave::Source{static_cast<uint64_t>(ftello(file_)), nullptr, file_};
-    }
-    ~PackFile() {
-        if (file_) std::fclose(file_);
-    }
-    PackFile(const PackFile&) = delete;
-    PackFile& operator=(const PackFile&) = delete;
-    bool ok() const { return file_ != nullptr; }
-    const wave::Source& source() const { return source_; }
-
-private:
-    FILE* file_ = nullptr;
-    wave::Source source_{0, nullptr, nullptr};
-};
-
 // The whole entries from an offset on, and the damage that stops the walk.
 struct Walk {
     std::vector<spack::Entry> entries;
@@ -76,7 +48,7 @@ void WalkFrom(const wave::Source& src, uint64_t offset, Walk* w) {
 }
 
 bool WalkPack(const std::string& path, Walk* w) {
-    PackFile f(path);
+    spack::File f(path);
     if (!f.ok()) return false;
     WalkFrom(f.source(), 0, w);
     return true;
@@ -123,7 +95,7 @@ std::string FormatText(const audio::WaveFormat& f) {
 }
 
 int List(const std::string& packPath) {
-    PackFile f(packPath);
+    spack::File f(packPath);
     if (!f.ok()) return Report(kFailed, packPath + ": cannot be opened");
     Walk w;
     WalkFrom(f.source(), 0, &w);
@@ -193,7 +165,7 @@ bool WriteWave(const wave::Source& src, const spack::Entry& e, const std::vector
 }
 
 int Extract(const std::string& packPath, const std::string& name, const std::string& out) {
-    PackFile f(packPath);
+    spack::File f(packPath);
     if (!f.ok()) return Report(kFailed, packPath + ": cannot be opened");
     Walk w;
     WalkFrom(f.source(), 0, &w);
@@ -249,7 +221,7 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
     Walk w;
     bool opened = false;
     {
-        PackFile work(site.work.string());
+        spack::File work(site.work.string());
         if ((opened = work.ok())) WalkFrom(work.source(), site.before, &w);
     }
     // The new entries in the order of the files; a file without its entry is

@@ -64,7 +64,7 @@ int LoadPack(const char* name, int mix) {
         if (std::strlen(name) > size_t(kNameLength)) return PackError(messages::kFileNameTooLong);
     }
 
-    pack::File file(SOUND.packPath);
+    pack::File file(platform::HostPath(SOUND.packPath));
     if (!file.ok()) return PackError(messages::kNoPack);
     pack::Entry e;
     if (!pack::Find(file.source(), platform::sjis::Upper(name), &e)) return PackError(messages::kNoWaveFile);

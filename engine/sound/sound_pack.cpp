@@ -120,9 +120,8 @@ bool List(const wave::Source& src, std::vector<Entry>* entries, Damage* damage) 
     }
 }
 
-File::File(const std::string& enginePath) {
-    if (enginePath.empty()) return;
-    const std::string host = platform::HostPath(enginePath);
+File::File(const std::string& host) {
+    if (host.empty()) return;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(host, ec)) return;
     file_ = std::fopen(host.c_str(), "rb");

@@ -65,11 +65,12 @@ bool Find(const platform::wave::Source& src, const std::string& storedName, Entr
 // kept in *entries.
 bool List(const platform::wave::Source& src, std::vector<Entry>* entries, Damage* damage);
 
-// A pack file opened for reading: its source (size and stream). Fails for a
-// missing file and for anything that is not a regular file.
+// A pack file opened for reading at a host path: its source (size and
+// stream). Fails for an empty path, a missing file and for anything that is
+// not a regular file.
 class File {
 public:
-    explicit File(const std::string& enginePath);
+    explicit File(const std::string& hostPath);
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;

@@ -143,7 +143,7 @@ int LoadStream(const char* name, int loop) {
     pack::Entry e;
     uint32_t half = 0;
     {
-        pack::File file(packPath);
+        pack::File file(platform::HostPath(packPath));
         if (!file.ok()) return StreamError(messages::kNoPack);
         if (!pack::Find(file.source(), platform::sjis::Upper(name), &e)) return StreamError(messages::kNoWaveFile);
         if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) return StreamError(messages::kNoWaveFile);
