@@ -13,4 +13,7 @@ namespace platform {
 // always gives the same sequence. Empty when the folder cannot be read.
 std::vector<std::string> FindFiles(const std::string& engineFolder, const std::string& extension);
 
+// Removes the file at an engine path; false when there was none to remove.
+bool RemoveFile(const std::string& enginePath);
+
 }  // namespace platform

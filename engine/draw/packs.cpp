@@ -14,7 +14,6 @@
 #include "engine/system/system.h"
 #include "platform/dc.h"
 #include "platform/files.h"
-#include "platform/folder_search.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 

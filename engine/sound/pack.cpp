@@ -9,8 +9,8 @@
 #include "engine/sound/sound_messages.h"
 #include "engine/sound/sound_pack.h"
 #include "engine/system/system.h"
-#include "platform/folder_search.h"
 #include "platform/sjis.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "platform/wave.h"
 

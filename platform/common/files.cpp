@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/sjis.h"
 #include "platform/system.h"
@@ -35,5 +36,7 @@ std::vector<std::string> FindFiles(const std::string& engineFolder, const std::s
     std::sort(names.begin(), names.end());
     return names;
 }
+
+bool RemoveFile(const std::string& enginePath) { return std::remove(HostPath(enginePath).c_str()) == 0; }
 
 }  // namespace platform

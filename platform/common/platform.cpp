@@ -73,16 +73,13 @@ const BackendOps& Ops() {
     return P.ops ? *P.ops : HeadlessBackend();
 }
 
-uint32_t MonotonicMs() {
-    static const auto start = std::chrono::steady_clock::now();
-    auto d = std::chrono::steady_clock::now() - start;
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
-}
-
 double PreciseMs() {
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
+
+// Whole milliseconds of the same clock, wrapping as a 32-bit count does.
+uint32_t MonotonicMs() { return static_cast<uint32_t>(static_cast<uint64_t>(PreciseMs())); }
 
 }  // namespace detail
 
