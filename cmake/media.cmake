@@ -2,6 +2,9 @@
 # time by the tools in tools/ (shared by the native and the web build).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+# The one-file examples (examples/<name>.cpp), each with a suite of its own.
+set(OX_EXAMPLES hello sprites sound pad)
+
 # Target `target` draws the gallery's pictures into dir/bmp/gallery; the
 # list of files goes to the variable named by `out`.
 function(ox_gallery_pictures target dir out)

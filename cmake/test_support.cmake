@@ -1,0 +1,19 @@
+# The test suites' common ground, for the native and the web build alike:
+#   ox_testsupport  helpers for driving the engine on the headless backend
+#   ox_testgame     a game whose GameInit/GameFrame/AppActivate call hooks
+#                   that each test sets
+#   ox_blocksgame   the real falling-block game, for its own suites
+# root: the source tree; build_dir: where the tests find "the game's" folder;
+# ARGN: the game's sources.
+function(ox_test_support root build_dir)
+  file(GLOB support CONFIGURE_DEPENDS ${root}/tests/support/*.cpp)
+  list(FILTER support EXCLUDE REGEX "test_game\\.cpp$")
+  add_library(ox_testsupport STATIC ${support})
+  target_link_libraries(ox_testsupport PUBLIC ox)
+  target_compile_definitions(ox_testsupport PUBLIC
+    OX_SOURCE_DIR="${root}" OX_TESTDATA_DIR="${root}/../shared/testdata" OX_BUILD_DIR="${build_dir}")
+  add_library(ox_testgame OBJECT ${root}/tests/support/test_game.cpp)
+  target_link_libraries(ox_testgame PUBLIC ox_testsupport)
+  add_library(ox_blocksgame OBJECT ${ARGN})
+  target_link_libraries(ox_blocksgame PUBLIC ox_testsupport)
+endfunction()
