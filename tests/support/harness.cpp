@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "app/shell.h"
@@ -40,11 +43,28 @@ std::string EnginePath(const std::string& hostPath) { return platform::EnginePat
 void SetProgramDir(const std::string& hostDir) { platform::SetProgramPathForTest(platform::EnginePathOf(hostDir + "/ox_test")); }
 
 std::string TempDir() {
-    char tmpl[] = "/tmp/ox-test-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    std::string dir = d ? d : "/tmp";
-    TEMP_DIRS.push_back(dir);
-    return dir;
+    // The name's randomness is ours: the wasm C library draws mkdtemp's
+    // names from a millisecond clock, so suites started in the same
+    // millisecond get the same name, and so does every retry. Only a folder
+    // made here is ever listed for removal: never the shared folder itself.
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::random_device random;
+    int err = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "ox-test-%08x%08x", unsigned(random()), unsigned(random()));
+        const std::string dir = (base / name).string();
+        if (mkdir(dir.c_str(), 0700) == 0) {
+            TEMP_DIRS.push_back(dir);
+            return dir;
+        }
+        err = errno;
+        if (err != EEXIST) break;
+    }
+    std::fprintf(stderr, "cannot make a temporary folder in %s: %s\n", base.c_str(), std::strerror(err));
+    std::abort();
 }
 
 std::string ProgramDir() {

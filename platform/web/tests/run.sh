@@ -11,7 +11,7 @@ export NODE_PATH=/usr/share/nodejs
 # The native reference: the same game, clock and keys on the headless backend.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build/release blocks_reference >/dev/null
-ref=$(mktemp /tmp/ox-web-reference-XXXXXX)
+ref=$(mktemp -t ox-web-reference-XXXXXX)
 trap 'rm -f "$ref"' EXIT
 ./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref"
 # One page file at a time: each drives a Chromium of its own, and the
