@@ -60,6 +60,26 @@
     }).then(function (text) { start(text, done); }, function (e) { done(null, e.message || String(e)); });
   }
 
+  // Every call into the module goes through here. A module that aborts
+  // (its memory exhausted, say) throws from then on: it is dropped with one
+  // line, its reason kept for the next song's refusal, and the call gives
+  // `fallback`, so the fault never reaches the game's code through the
+  // mixer or a command.
+  Module.oxFluidCall = function (call, fallback) {
+    var fluid = Module.oxFluid;
+    if (!fluid) return fallback;
+    try {
+      return call(fluid);
+    } catch (e) {
+      if (Module.oxFluid === fluid) {
+        Module.oxFluid = null;
+        Module.oxFluidWhy = NAME + ' stopped: ' + (e && e.message ? e.message : e);
+        console.warn('ox: MIDI music stopped (' + Module.oxFluidWhy + ')');
+      }
+      return fallback;
+    }
+  };
+
   if (typeof Module.preRun == 'function') Module.preRun = [Module.preRun];
   (Module.preRun = Module.preRun || []).push(load);
 })();

@@ -38,7 +38,7 @@ SynthState SYN;
 
 // ---- the module's calls ----
 
-EM_JS(int, FluidLoaded, (), { return Module.oxFluid ? 1 : 0; });
+EM_JS(int, FluidLoaded, (), { return Module.oxFluid && Module.oxFluidCall ? 1 : 0; });
 
 // Why the loader found no module, for the sequencer's one line.
 EM_JS(void, FluidMissingWhy, (char* buf, int size), {
@@ -46,110 +46,121 @@ EM_JS(void, FluidMissingWhy, (char* buf, int size), {
 });
 
 // FluidSynth's messages held back (the SoundFont search) or let through.
-EM_JS(void, FluidQuiet, (int quiet), { Module.oxFluid.oxQuiet = !!quiet; });
+EM_JS(void, FluidQuiet, (int quiet), { if (Module.oxFluid) Module.oxFluid.oxQuiet = !!quiet; });
 
 // A synthesizer on new settings, or 0; *settingsOut gets the settings.
 EM_JS(int, FluidNewSynth, (double rate, double gain, int* settingsOut), {
-    const F = Module.oxFluid;
-    const settings = F._new_fluid_settings();
-    if (!settings) return 0;
-    const set = (call, name, value) => {
-        const k = F.oxText(name), v = typeof value == 'string' ? F.oxText(value) : value;
-        F[call](settings, k, v);
-        F._free(k);
-        if (typeof value == 'string') F._free(v);
-    };
-    set('_fluid_settings_setnum', 'synth.sample-rate', rate);
-    set('_fluid_settings_setint', 'synth.cpu-cores', 1);
-    set('_fluid_settings_setstr', 'player.timing-source', 'sample');
-    set('_fluid_settings_setnum', 'synth.gain', gain);
-    const synth = F._new_fluid_synth(settings);
-    if (!synth) {
-        F._delete_fluid_settings(settings);
-        return 0;
-    }
-    HEAP32[settingsOut >> 2] = settings;
-    return synth;
+    return Module.oxFluidCall((F) => {
+        const settings = F._new_fluid_settings();
+        if (!settings) return 0;
+        const set = (call, name, value) => {
+            const k = F.oxText(name), v = typeof value == 'string' ? F.oxText(value) : value;
+            F[call](settings, k, v);
+            F._free(k);
+            if (typeof value == 'string') F._free(v);
+        };
+        set('_fluid_settings_setnum', 'synth.sample-rate', rate);
+        set('_fluid_settings_setint', 'synth.cpu-cores', 1);
+        set('_fluid_settings_setstr', 'player.timing-source', 'sample');
+        set('_fluid_settings_setnum', 'synth.gain', gain);
+        const synth = F._new_fluid_synth(settings);
+        if (!synth) {
+            F._delete_fluid_settings(settings);
+            return 0;
+        }
+        HEAP32[settingsOut >> 2] = settings;
+        return synth;
+    }, 0);
 });
 
 EM_JS(void, FluidDeleteSynth, (int synth, int settings), {
-    const F = Module.oxFluid;
-    if (synth) F._delete_fluid_synth(synth);
-    if (settings) F._delete_fluid_settings(settings);
+    Module.oxFluidCall((F) => {
+        if (synth) F._delete_fluid_synth(synth);
+        if (settings) F._delete_fluid_settings(settings);
+    });
 });
 
 // The module's own allocation (0 when it has no room).
-EM_JS(int, FluidMalloc, (int bytes), { return Module.oxFluid._malloc(bytes); });
-EM_JS(void, FluidFree, (int p), { Module.oxFluid._free(p); });
+EM_JS(int, FluidMalloc, (int bytes), { return Module.oxFluidCall((F) => F._malloc(bytes), 0); });
+EM_JS(void, FluidFree, (int p), { Module.oxFluidCall((F) => F._free(p)); });
 
 // Copies our file at `path` into the module's files and loads it as a
 // SoundFont; its id, or -1 when it is none. The copy goes once loaded (the
 // samples are read at the load).
 EM_JS(int, FluidLoadSoundFont, (int synth, const char* path), {
-    const F = Module.oxFluid;
-    let bytes;
-    try {
-        bytes = FS.readFile(UTF8ToString(path));
-    } catch (e) {
-        return -1;
-    }
-    try { F.FS.mkdir('/ox'); } catch (e) {}
-    const name = '/ox/soundfont';
-    try {
-        F.FS.writeFile(name, bytes);
-    } catch (e) {
-        return -1;
-    }
-    bytes = null;
-    const p = F.oxText(name);
-    const id = F._fluid_is_soundfont(p) ? F._fluid_synth_sfload(synth, p, 1) : -1;
-    F._free(p);
-    F.FS.unlink(name);
-    return id;
+    return Module.oxFluidCall((F) => {
+        let bytes;
+        try {
+            bytes = FS.readFile(UTF8ToString(path));
+        } catch (e) {
+            return -1;
+        }
+        try { F.FS.mkdir('/ox'); } catch (e) {}
+        const name = '/ox/soundfont';
+        try {
+            F.FS.writeFile(name, bytes);
+        } catch (e) {
+            return -1;
+        }
+        bytes = null;
+        const p = F.oxText(name);
+        const id = F._fluid_is_soundfont(p) ? F._fluid_synth_sfload(synth, p, 1) : -1;
+        F._free(p);
+        F.FS.unlink(name);
+        return id;
+    }, -1);
 });
 
 // A player of the `size` bytes at `song` (copied into the module), started;
 // 0 when it cannot be made.
 EM_JS(int, FluidNewPlayer, (int synth, const char* song, int size), {
-    const F = Module.oxFluid;
-    const player = F._new_fluid_player(synth);
-    if (!player) return 0;
-    const p = F._malloc(size);
-    let ok = false;
-    if (p) {
-        F.HEAPU8.set(HEAPU8.subarray(song, song + size), p);
-        ok = F._fluid_player_add_mem(player, p, size) === 0 && F._fluid_player_play(player) === 0;
-        F._free(p);
-    }
-    if (!ok) F._delete_fluid_player(player);
-    return ok ? player : 0;
+    return Module.oxFluidCall((F) => {
+        const player = F._new_fluid_player(synth);
+        if (!player) return 0;
+        const p = F._malloc(size);
+        let ok = false;
+        if (p) {
+            F.HEAPU8.set(HEAPU8.subarray(song, song + size), p);
+            ok = F._fluid_player_add_mem(player, p, size) === 0 && F._fluid_player_play(player) === 0;
+            F._free(p);
+        }
+        if (!ok) F._delete_fluid_player(player);
+        return ok ? player : 0;
+    }, 0);
 });
 
 EM_JS(void, FluidDeletePlayer, (int player), {
-    const F = Module.oxFluid;
-    F._fluid_player_stop(player);
-    F._delete_fluid_player(player);
+    Module.oxFluidCall((F) => {
+        F._fluid_player_stop(player);
+        F._delete_fluid_player(player);
+    });
 });
-EM_JS(void, FluidSeek, (int player, int tick), { Module.oxFluid._fluid_player_seek(player, tick); });
-EM_JS(int, FluidTick, (int player), { return Module.oxFluid._fluid_player_get_current_tick(player); });
-EM_JS(int, FluidStatus, (int player), { return Module.oxFluid._fluid_player_get_status(player); });
-EM_JS(int, FluidVoices, (int synth), { return Module.oxFluid._fluid_synth_get_active_voice_count(synth); });
+EM_JS(void, FluidSeek, (int player, int tick), { Module.oxFluidCall((F) => F._fluid_player_seek(player, tick)); });
+EM_JS(int, FluidTick, (int player), { return Module.oxFluidCall((F) => F._fluid_player_get_current_tick(player), 0); });
+// A stopped module's player is done (FLUID_PLAYER_DONE).
+EM_JS(int, FluidStatus, (int player), { return Module.oxFluidCall((F) => F._fluid_player_get_status(player), 3); });
+EM_JS(int, FluidVoices, (int synth), { return Module.oxFluidCall((F) => F._fluid_synth_get_active_voice_count(synth), 0); });
 
 // Lifts both pedals on every channel, then lets every note go.
 EM_JS(void, FluidReleaseAll, (int synth, int sustain, int sostenuto), {
-    const F = Module.oxFluid;
-    for (let channel = 0; channel < 16; ++channel) {
-        F._fluid_synth_cc(synth, channel, sustain, 0);
-        F._fluid_synth_cc(synth, channel, sostenuto, 0);
-    }
-    F._fluid_synth_all_notes_off(synth, -1);
+    Module.oxFluidCall((F) => {
+        for (let channel = 0; channel < 16; ++channel) {
+            F._fluid_synth_cc(synth, channel, sustain, 0);
+            F._fluid_synth_cc(synth, channel, sostenuto, 0);
+        }
+        F._fluid_synth_all_notes_off(synth, -1);
+    });
 });
 
-// Renders `frames` stereo frames into the module's buffer and copies them to `out`.
+// Renders `frames` stereo frames into the module's buffer and copies them to
+// `out`: silence when the module has stopped.
 EM_JS(void, FluidWrite, (int synth, int buffer, int frames, float* out), {
-    const F = Module.oxFluid;
-    F._fluid_synth_write_float(synth, frames, buffer, 0, 2, buffer, 1, 2);
-    HEAPF32.set(F.HEAPF32.subarray(buffer >> 2, (buffer >> 2) + 2 * frames), out >> 2);
+    const ok = Module.oxFluidCall((F) => {
+        F._fluid_synth_write_float(synth, frames, buffer, 0, 2, buffer, 1, 2);
+        HEAPF32.set(F.HEAPF32.subarray(buffer >> 2, (buffer >> 2) + 2 * frames), out >> 2);
+        return true;
+    }, false);
+    if (!ok) HEAPF32.fill(0, out >> 2, (out >> 2) + 2 * frames);
 });
 
 // ---- the synthesizer ----
@@ -157,6 +168,16 @@ EM_JS(void, FluidWrite, (int synth, int buffer, int frames, float* out), {
 bool IsFile(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the module has stopped (it aborted and the loader dropped it):
+// its synthesizer and player are then forgotten, not deleted, since nothing
+// of it can be called any more.
+bool ModuleStopped() {
+    if (FluidLoaded()) return false;
+    SYN.synth = SYN.settings = SYN.rendered = SYN.player = 0;
+    SYN.soundFont.clear();
+    return true;
 }
 
 void DeleteSynth(int synth, int settings, int rendered) {
@@ -180,7 +201,7 @@ std::vector<std::string> BuiltInSoundFonts() {
 }
 
 bool PrepareSynth(int rate, std::string* why) {
-    if (!FluidLoaded()) {
+    if (ModuleStopped()) {
         char reason[256];
         FluidMissingWhy(reason, sizeof reason);
         *why = std::string("this page has no MIDI synthesizer (") + reason + ")";
@@ -272,6 +293,8 @@ bool RenderAdd(int16_t* out, int frames) {
             return static_cast<const float*>(SYN.chunk);
         },
         [] {
+            // A module that stopped mid-song ends the song, in silence.
+            if (SYN.player && ModuleStopped()) return true;
             if (!SYN.player || !PlayerAtEnd()) return false;
             StopPlayer();
             return true;

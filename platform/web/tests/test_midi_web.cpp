@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ namespace {
 constexpr int kRate = 44100;
 
 uint32_t Send(const std::string& command) { return mci::SendString(command.c_str(), nullptr, 0); }
+
+int PeakOf(int frames) {
+    int peak = 0;
+    for (int16_t v : platform::audio::HeadlessMix(frames)) peak = std::max(peak, std::abs(int(v)));
+    return peak;
+}
 
 class WebMidi : public ::testing::Test {
 protected:
@@ -102,6 +109,44 @@ TEST_F(WebMidi, ASongEndsAtItsEndOfTrackCountedByTheEngine) {
     EXPECT_GE(frames, 2 * kRate);
     EXPECT_LE(frames, 2 * kRate + 441 + 256);
     EXPECT_EQ(mci::detail::TotalTicks(), 0);  // the player is gone
+}
+
+// FluidSynth's module aborting mid-song (its memory exhausted, say): every
+// later call into it throws. The song ends in silence with its notification,
+// nothing reaches the game, and the next open fails saying why.
+TEST_F(WebMidi, AModuleThatStopsMidSongEndsItInSilenceAndTheNextOpenSaysWhy) {
+    const std::string song = Write("web_midi_long.mid", miditest::MakeSong({{0, 9600, 60}}));
+    ASSERT_EQ(Send(OpenCommand(song)), 0u);
+    ASSERT_EQ(Send("play midi notify"), 0u);
+    EXPECT_GT(PeakOf(kRate / 4), 1000);
+    EM_ASM({
+        Module.oxFluidKept = Module.oxFluid;
+        const fail = () => { throw new WebAssembly.RuntimeError('Aborted(OOM)'); };
+        Module.oxFluidKeptCalls = {};
+        for (const name of ['_fluid_synth_write_float', '_fluid_player_get_current_tick',
+                            '_fluid_synth_get_active_voice_count', '_delete_fluid_player']) {
+            Module.oxFluidKeptCalls[name] = Module.oxFluid[name];
+            Module.oxFluid[name] = fail;
+        }
+    });
+    EXPECT_EQ(PeakOf(kRate / 10), 0);
+    EXPECT_EQ(platform::QueuedMessageCount(), 1);  // the song's end
+    EXPECT_EQ(PeakOf(kRate / 10), 0);
+    EXPECT_EQ(Send("close midi"), 0u);
+    std::string why;
+    EXPECT_FALSE(mci::detail::PrepareSynth(kRate, &why));
+    EXPECT_NE(why.find("libfluidsynth.js stopped: Aborted(OOM)"), std::string::npos) << why;
+    EXPECT_EQ(Send(OpenCommand(song)), mci::MCIERR_SEQ_NOMIDIPRESENT);
+
+    // The same module brought back (the test's own doing) serves again.
+    EM_ASM({
+        Object.assign(Module.oxFluidKept, Module.oxFluidKeptCalls);
+        Module.oxFluid = Module.oxFluidKept;
+        Module.oxFluidWhy = "";
+    });
+    ASSERT_EQ(Send(OpenCommand(song)), 0u);
+    ASSERT_EQ(Send("play midi"), 0u);
+    EXPECT_GT(PeakOf(kRate / 4), 1000);
 }
 
 }  // namespace
