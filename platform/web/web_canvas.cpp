@@ -125,6 +125,9 @@ EM_JS(int, GlOpen, (), {
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
     gl.disable(gl.DITHER);
+    // A context lost between presents (a paused game presents nothing)
+    // falls back at once, so the last frame is shown again, not a blank canvas.
+    c.addEventListener('webglcontextlost', () => Module._ox_web_canvas_lost(), {once: true});
     P.kind = 'webgl';
     return gl.isContextLost() ? 0 : 1;
 });
@@ -266,6 +269,15 @@ void FallBackTo2D(const char* why) {
     CanvasSize(C.w, C.h);
 }
 
+void CanvasLost() {
+    if (C.path != CanvasPath::WebGl) return;
+    FallBackTo2D("the WebGL context was lost");
+    const size_t n = static_cast<size_t>(C.w) * C.h;
+    if (!C.frame.empty() && C.frame.size() == n * 2) ToCanvasBytes(FrameView(), Rect{0, 0, C.w, C.h});
+    else if (C.rgba.size() != n) return;  // nothing was presented yet
+    TwoDShow(reinterpret_cast<const uint8_t*>(C.rgba.data()), C.w, C.h);
+}
+
 }  // namespace
 
 void CanvasOpen(int w, int h, void (*relisten)()) {
@@ -295,7 +307,8 @@ void CanvasShow(const Surface& s, const Rect& r) {
     }
     if (C.path == CanvasPath::WebGl) {
         if (GlPresent(s, r)) return;
-        FallBackTo2D("the WebGL context was lost");
+        // The loss may have been heard already, during the draw.
+        if (C.path == CanvasPath::WebGl) FallBackTo2D("the WebGL context was lost");
     }
     // 2D converts straight from the surface: no copy of the raw rows.
     C.frame.clear();
@@ -315,6 +328,9 @@ const uint32_t* CanvasLastFrameRgb() {
 }
 
 }  // namespace platform::web
+
+// The canvas's WebGL context was lost (its event).
+extern "C" EMSCRIPTEN_KEEPALIVE void ox_web_canvas_lost() { platform::web::CanvasLost(); }
 
 // A test picture through the window's own present: 256 x 256 pixels of the
 // given depth (16: 5-6-5, 15: 5-5-5, 32), where pixel i of a 16-bit picture

@@ -112,13 +112,17 @@ test('a page that refuses WebGL gets its frames through 2D', async () => {
   await assertScreenIsBackBuffer();
 });
 
-test('a WebGL context lost during the game: later frames go through 2D on a fresh canvas that still hears the mouse', async () => {
+test('a WebGL context lost during the game: the last frame shows again at once, and later frames go through 2D on a fresh canvas that still hears the mouse', async () => {
   await playGame('present=webgl');
   assert.equal(await path(), 'webgl');
+  // Lost while the stepped game is held after a present: no frame comes
+  // to repaint the canvas, so what shows is the fallback's own.
   await page.evaluate(`(() => {
     window.oxOldCanvas = document.getElementById('canvas');
     Module.oxCanvas.gl.getExtension('WEBGL_lose_context').loseContext();
   })()`);
+  await page.until(`Module.oxCanvas.kind === '2d'`);
+  await assertScreenIsBackBuffer();
   await allowFrames(5);
   assert.equal(await path(), '2d');
   await assertScreenIsBackBuffer();
