@@ -9,9 +9,11 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/common/audio_backend.h"
+#include "platform/common/midi_synth.h"
 
 namespace platform::audio::detail {
 namespace {
@@ -228,6 +230,12 @@ bool Open(int* rate) {
         return false;
     }
     *rate = r;
+    // The synthesizer and its SoundFont take longer to load (50-110 ms) than
+    // the queue holds. Loaded now, while the worklet is still on its way and
+    // nothing plays, a game's first song opens at once instead of stalling
+    // the sound. A page without them hears why at its first song, as before.
+    std::string why;
+    mci::detail::PrepareSynth(r, &why);
     return true;
 }
 

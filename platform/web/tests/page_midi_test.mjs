@@ -102,6 +102,20 @@ test('a song plays into the audio graph at its pitch, and its end closes it when
     assert.ok(v < r.a440 / 10, `${name} (${v}) should be far under 440 Hz (${r.a440})`);
 });
 
+test('the SoundFont loads while the page starts, so the first song opens without loading it', async () => {
+  await openPage();
+  await page.evaluate(WRITE_SONG);
+  const opened = await page.evaluate(`(() => {
+    const F = Module.oxFluid, load = F._fluid_synth_sfload;
+    let loads = 0;
+    F._fluid_synth_sfload = (...args) => { ++loads; return load(...args); };
+    const rc = ${PLAY};
+    F._fluid_synth_sfload = load;
+    return { rc, loads };
+  })()`);
+  assert.deepEqual(opened, { rc: 0, loads: 0 });
+});
+
 test('without the synthesizer the game still plays; songs fail to open with one console line saying why', async () => {
   await page.send('Fetch.enable', { patterns: [{ urlPattern: '*libfluidsynth.js*' }] });
   const refuse = (msg) => {
