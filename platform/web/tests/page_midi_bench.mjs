@@ -89,7 +89,7 @@ try {
     const perSecond = (ms) => (ms / r.seconds).toFixed(2);
     console.log(`music render, ${name}, at ${r.rate} Hz: ${perSecond(r.music - r.silent)} ms of CPU per second of audio ` +
                 `(the mixer's pull with the song ${perSecond(r.music)} ms, without it ${perSecond(r.silent)} ms); ` +
-                `its open took ${r.openMs.toFixed(1)} ms${first ? ' (the first: the synthesizer starts and loads the SoundFont)' : ''}`);
+                `its open took ${r.openMs.toFixed(1)} ms${first ? ' (the first song; the SoundFont loaded with the page)' : ''}`);
     first = false;
   }
   const size = (f) => statSync(join(webDir, f)).size;
