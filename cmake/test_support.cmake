@@ -11,7 +11,7 @@ function(ox_test_support root build_dir)
   add_library(ox_testsupport STATIC ${support})
   target_link_libraries(ox_testsupport PUBLIC ox)
   target_compile_definitions(ox_testsupport PUBLIC
-    OX_SOURCE_DIR="${root}" OX_TESTDATA_DIR="${root}/../shared/testdata" OX_BUILD_DIR="${build_dir}")
+    OX_SOURCE_DIR="${root}" OX_TESTDATA_DIR="${root}/tests/testdata" OX_BUILD_DIR="${build_dir}")
   add_library(ox_testgame OBJECT ${root}/tests/support/test_game.cpp)
   target_link_libraries(ox_testgame PUBLIC ox_testsupport)
   add_library(ox_blocksgame OBJECT ${ARGN})

@@ -14,7 +14,7 @@ build=${1:?usage: fuzz/run.sh <build dir> <seconds> [jobs]}
 seconds=${2:?usage: fuzz/run.sh <build dir> <seconds> [jobs]}
 jobs=${3:-${OX_FUZZ_JOBS:-$(nproc)}}
 here=$(cd "$(dirname "$0")" && pwd)
-testdata="$here/../../shared/testdata"
+testdata="$here/../tests/testdata"
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 

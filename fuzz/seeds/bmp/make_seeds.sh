@@ -2,7 +2,7 @@
 # Makes the BMP reader's seed corpus: the hand-laid forms of
 # tools/make_bmp_seeds.py (every depth, RLE, OS/2 and v3-v5 headers, top-down
 # rows, short palettes) and small pictures ImageMagick writes in the layouts
-# it offers (im_*.bmp). The BMP Suite files in ../shared/testdata are added
+# it offers (im_*.bmp). The BMP Suite files in tests/testdata are added
 # by fuzz/run.sh and by the replay test. Run from anywhere.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
