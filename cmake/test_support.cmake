@@ -17,3 +17,13 @@ function(ox_test_support root build_dir)
   add_library(ox_blocksgame OBJECT ${ARGN})
   target_link_libraries(ox_blocksgame PUBLIC ox_testsupport)
 endfunction()
+
+# Links a suite or a bench to its game: the real one for those named
+# *_blocks*, the hooked test game for the others.
+function(ox_link_game target)
+  if(target MATCHES "^(test|bench)_blocks")
+    target_link_libraries(${target} PRIVATE ox_blocksgame)
+  else()
+    target_link_libraries(${target} PRIVATE ox_testgame)
+  endif()
+endfunction()

@@ -20,11 +20,16 @@
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "support/harness.h"
+#include "midi_test_support.h"
 #include "test_midi_file.h"
 
 namespace mci = platform::mci;
 using miditest::MakeSong;
 using miditest::Note;
+using miditest::OpenCommand;
+using miditest::PeakOf;
+using miditest::Send;
+using miditest::WriteSong;
 
 namespace {
 
@@ -32,10 +37,6 @@ constexpr int kRate = 44100;
 
 // 480 ticks at 960 a second: four short notes over half a second.
 std::string ShortSong() { return MakeSong({{0, 120, 60}, {120, 120, 64}, {240, 120, 67}, {360, 120, 72}}); }
-
-uint32_t Send(const std::string& command, char* answer = nullptr, size_t size = 0) {
-    return mci::SendString(command.c_str(), answer, size);
-}
 
 std::string Mode() {
     char buf[32] = "?";
@@ -74,12 +75,6 @@ MixResult MixUntilNotified(int maxFrames) {
     return r;
 }
 
-int PeakOf(int frames) {
-    int peak = 0;
-    for (int16_t v : platform::audio::HeadlessMix(frames)) peak = std::max(peak, std::abs(int(v)));
-    return peak;
-}
-
 class Midi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,29 +86,23 @@ protected:
         mci::detail::UseSystemSoundFonts();
         Send("close midi");
         oxMidi::Init();
-        song_ = Write("midi_test_song.mid", ShortSong());
+        song_ = WriteSong("midi_test_song.mid", ShortSong());
         TakeNotifications();
     }
     void TearDown() override {
         Send("close midi");
         TakeNotifications();
     }
-    // Writes a file into the program folder; returns its engine-form path.
-    std::string Write(const std::string& name, const std::string& bytes) {
-        EXPECT_TRUE(miditest::WriteFile(oxtest::ProgramDir() + "/" + name, bytes));
-        return oxtest::ProgramDir() + "/" + name;
-    }
-    std::string OpenCommand(const std::string& path) { return "open \"" + path + "\" type sequencer alias midi"; }
     std::string song_;
 };
 
 TEST_F(Midi, CommandAnswersAndErrorCodes) {
-    Write("midi_test_not_midi.mid", "RIFF....not a song at all");
-    Write("midi_test_cut.mid", ShortSong().substr(0, 30));
+    WriteSong("midi_test_not_midi.mid", "RIFF....not a song at all");
+    WriteSong("midi_test_cut.mid", ShortSong().substr(0, 30));
     // One track chunk around raw event bytes (each ends with end-of-track when whole).
     auto trackFile = [&](const std::string& name, const std::string& events) {
         const uint32_t n = static_cast<uint32_t>(events.size());
-        Write(name, std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk", 18) +
+        WriteSong(name, std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk", 18) +
                         std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + events);
         return OpenCommand(oxtest::ProgramDir() + "/" + name);
     };
@@ -204,7 +193,7 @@ TEST_F(Midi, ShortSongRendersSoundAndNotifiesAtItsLastEvent) {
 }
 
 TEST_F(Midi, SongEndingWithANoteHeldEndsAtItsLastEventAndReleasesIt) {
-    std::string held = Write("midi_test_held.mid", MakeSong({{0, 240, 60}, {240, 240, 67}}, /*holdLast=*/true));
+    std::string held = WriteSong("midi_test_held.mid", MakeSong({{0, 240, 60}, {240, 240, 67}}, /*holdLast=*/true));
     ASSERT_EQ(Send(OpenCommand(held)), 0u);
     ASSERT_EQ(Send("play midi notify"), 0u);
     MixResult r = MixUntilNotified(3 * kRate);
@@ -244,7 +233,7 @@ TEST_F(Midi, StoppedSupersededOrClosedPlaysNotifyOtherwise) {
 TEST_F(Midi, NotesHeldByAPedalFallSilentWhenThePlayEnds) {
     // An organ never dies away by itself; the pedal holds the note past its note-off.
     const std::vector<std::string> organWithPedal = {std::string{'\xC0', '\x13'}, std::string{'\xB0', 64, 127}};
-    std::string song = Write("midi_test_pedal.mid", MakeSong({{0, 480, 60}}, false, 500000, organWithPedal));
+    std::string song = WriteSong("midi_test_pedal.mid", MakeSong({{0, 480, 60}}, false, 500000, organWithPedal));
     for (const char* command : {"stop midi", "seek midi to start", "close midi", ""}) {
         SCOPED_TRACE(*command ? command : "the song's end");
         Send("close midi");
@@ -302,7 +291,7 @@ TEST_F(Midi, SoundFontOrderStartsWithOxSoundfont) {
 // ---- oxMidi through the window procedure ----
 
 TEST_F(Midi, PlayOpensSeeksAndPlaysUnderOneAlias) {
-    Write("midi_test_other.mid", MakeSong({{0, 960, 48}}));
+    WriteSong("midi_test_other.mid", MakeSong({{0, 960, 48}}));
     EXPECT_EQ(oxMidi::Play("midi_test_song.mid", 1), 0u);
     EXPECT_EQ(oxMidi::IsOpen(), 1);
     EXPECT_EQ(Mode(), "playing");
@@ -442,7 +431,7 @@ TEST_F(Midi, SongsThePlayerCannotReadAreRefused) {
         {"chunk name with a control byte", FileOf(kHeader, std::string("MTr\x01", 4), note + kEnd)},
     };
     for (const Case& c : cases) {
-        std::string path = Write("midi_test_unreadable.mid", c.bytes);
+        std::string path = WriteSong("midi_test_unreadable.mid", c.bytes);
         EXPECT_EQ(Send(OpenCommand(path)), mci::MCIERR_INVALID_FILE) << c.name;
         Send("close midi");
     }
@@ -465,7 +454,7 @@ TEST_F(Midi, RunningStatusAfterAMetaEventStillReleasesTheNote) {
         {"never released (control)", organ + on + text + wait + std::string("\xFF\x2F\0", 3), false},
     };
     for (const Case& c : cases) {
-        std::string path = Write("midi_test_running.mid", FileOf(kHeader, "MTrk", c.events));
+        std::string path = WriteSong("midi_test_running.mid", FileOf(kHeader, "MTrk", c.events));
         ASSERT_EQ(Send(OpenCommand(path)), 0u) << c.name;
         ASSERT_EQ(Send("play midi"), 0u) << c.name;
         EXPECT_GT(PeakOf(kRate / 10), 300) << c.name;   // it sounds (an organ starts softly)

@@ -1,5 +1,7 @@
 #include "platform/common/midi_mix.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +62,11 @@ void UseSystemSoundFonts() {
 
 bool StillCandidate(const std::string& loaded, const std::vector<std::string>& candidates) {
     return std::find(candidates.begin(), candidates.end(), loaded) != candidates.end();
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string NoSoundFontWhy(const std::vector<std::string>& tried) {

@@ -57,6 +57,16 @@ std::vector<std::string> BuiltInSoundFonts();
 // list are shared, in midi_mix.cpp.)
 bool StillCandidate(const std::string& loaded, const std::vector<std::string>& candidates);
 
+// The first candidate that is a regular file and that load(path) takes as a
+// SoundFont, or "" when none is.
+bool IsRegularFile(const std::string& path);
+template <class Load>
+std::string LoadFirstSoundFont(const std::vector<std::string>& candidates, Load&& load) {
+    for (const std::string& c : candidates)
+        if (IsRegularFile(c) && load(c)) return c;
+    return std::string();
+}
+
 // "no General MIDI SoundFont found (…)" naming the candidates tried.
 std::string NoSoundFontWhy(const std::vector<std::string>& tried);
 

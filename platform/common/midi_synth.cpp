@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "platform/audio.h"
 #include "platform/common/midi_mix.h"
@@ -44,11 +43,6 @@ void QuietLogs() {
     done = true;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, LogError, nullptr);
-}
-
-bool IsFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void DeleteSynth(fluid_synth_t* synth, fluid_settings_t* settings) {
@@ -92,15 +86,10 @@ bool PrepareSynth(int rate, std::string* why) {
         *why = "FluidSynth cannot start";
         return false;
     }
-    std::string loaded;
     SYN.quiet = true;
-    for (const std::string& c : candidates) {
-        if (!IsFile(c) || !fluid_is_soundfont(c.c_str())) continue;
-        if (fluid_synth_sfload(synth, c.c_str(), 1) != FLUID_FAILED) {
-            loaded = c;
-            break;
-        }
-    }
+    const std::string loaded = LoadFirstSoundFont(candidates, [synth](const std::string& c) {
+        return fluid_is_soundfont(c.c_str()) && fluid_synth_sfload(synth, c.c_str(), 1) != FLUID_FAILED;
+    });
     SYN.quiet = false;
     if (loaded.empty()) {
         DeleteSynth(synth, settings);

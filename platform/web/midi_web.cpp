@@ -9,9 +9,9 @@
 // in ticks), never from the module's total-ticks call, which can fault when
 // first made after a song has ended.
 #include <emscripten.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/common/midi_mix.h"
@@ -165,11 +165,6 @@ EM_JS(void, FluidWrite, (int synth, int buffer, int frames, float* out), {
 
 // ---- the synthesizer ----
 
-bool IsFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Whether the module has stopped (it aborted and the loader dropped it):
 // its synthesizer and player are then forgotten, not deleted, since nothing
 // of it can be called any more.
@@ -218,15 +213,9 @@ bool PrepareSynth(int rate, std::string* why) {
         *why = "FluidSynth cannot start";
         return false;
     }
-    std::string loaded;
     FluidQuiet(1);
-    for (const std::string& c : candidates) {
-        if (!IsFile(c)) continue;
-        if (FluidLoadSoundFont(synth, c.c_str()) != kFailed) {
-            loaded = c;
-            break;
-        }
-    }
+    const std::string loaded = LoadFirstSoundFont(
+        candidates, [synth](const std::string& c) { return FluidLoadSoundFont(synth, c.c_str()) != kFailed; });
     FluidQuiet(0);
     if (loaded.empty()) {
         DeleteSynth(synth, settings, rendered);

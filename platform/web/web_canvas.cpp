@@ -339,8 +339,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ox_web_canvas_lost() { platform::web::Canva
 // game presents again. 1 when it was presented.
 extern "C" EMSCRIPTEN_KEEPALIVE int ox_web_test_pattern(int depth) {
     using namespace platform;
-    const PixelFormat f = depth == 16 ? Format565() : depth == 15 ? Format555() : Format32();
     if (depth != 16 && depth != 15 && depth != 32) return 0;
+    const PixelFormat f = depth == 16 ? Format565() : depth == 15 ? Format555() : Format32();
     Surface* s = CreateSurface(256, 256, f, MemoryKind::System);
     if (!s) return 0;
     for (int y = 0; y < 256; ++y) {

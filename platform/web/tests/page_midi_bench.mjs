@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openGame, FIRST_FRAME } from './page_support.mjs';
+import { openGame, FIRST_FRAME, midiFile, writeSong, playSong } from './page_support.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 const SECONDS = 10;  // of music rendered per measurement (the song lasts longer)
@@ -52,9 +52,7 @@ function chords() {
     for (let k = 0; k < 8; ++k) ev.push(...vlq(k === 0 ? 480 : 0), 0x80, 48 + 4 * k, 0);
   }
   ev.push(0, 0xff, 0x2f, 0);
-  const n = ev.length;
-  return Buffer.from([0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xe0, 0x4d, 0x54, 0x72, 0x6b,
-                      n >>> 24, (n >> 16) & 255, (n >> 8) & 255, n & 255, ...ev]);
+  return midiFile(ev);
 }
 
 const { base, page, done } = await openGame(webDir);
@@ -72,14 +70,11 @@ try {
   let first = true;
   for (const [name, bytes] of [['three voices (abc2midi)', song()], ['eight-note chords (as bench_midi)', chords()]]) {
     const r = await page.evaluate(`(() => {
-      FS.writeFile('/ox/blocks/ox_bench_song.mid', Uint8Array.from(atob('${bytes.toString('base64')}'), (c) => c.charCodeAt(0)));
+      ${writeSong('ox_bench_song.mid', bytes)};
       const rate = Module.oxAudio.ctx.sampleRate, block = 1024, blocks = oxBlocks, pull = oxPull;
-      const text = new TextEncoder().encode('ox_bench_song.mid\\0'), p = Module._malloc(text.length);
-      HEAPU8.set(text, p);
       const t = performance.now();
-      const rc = Module._ox_web_test_song(p);
+      const rc = ${playSong('ox_bench_song.mid')};
       const openMs = performance.now() - t;
-      Module._free(p);
       if (rc !== 0) throw new Error('the song did not open: ' + rc);
       pull(Math.ceil(rate / block));  // its first second (and the last song's tail)
       const music = pull(blocks);

@@ -4,7 +4,7 @@
 //   node --experimental-websocket --test page_midi_test.mjs   (env: OX_WEB_DIR)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME } from './page_support.mjs';
+import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME, midiFile, writeSong, playSong } from './page_support.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 let base, page, done;
@@ -22,28 +22,14 @@ after(async () => { if (done) await done(); });
 // One second of A4 (440 Hz) on a flute, then the track's end: a standard
 // MIDI file of one track at 480 ticks a quarter note, 120 beats a minute.
 const SONG_SECONDS = 1;
-function songBytes() {
-  const events = [
-    0x00, 0xc0, 73,              // flute
-    0x00, 0x90, 69, 100,         // A4 on
-    0x87, 0x40, 0x80, 69, 0,     // 960 ticks later: off
-    0x00, 0xff, 0x2f, 0x00,      // end of track
-  ];
-  const header = [0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xe0];
-  const n = events.length;
-  return [...header, 0x4d, 0x54, 0x72, 0x6b, n >>> 24, (n >> 16) & 255, (n >> 8) & 255, n & 255, ...events];
-}
-
-// Plays the song the test wrote, as a game does (a direct call: the game's
-// loop may be parked in a sleep, which ccall would wait on); 0 when it plays.
-const PLAY = `((name) => {
-  const bytes = new TextEncoder().encode(name + '\\0'), p = Module._malloc(bytes.length);
-  HEAPU8.set(bytes, p);
-  const rc = Module._ox_web_test_song(p);
-  Module._free(p);
-  return rc;
-})('ox_test_song.mid')`;
-const WRITE_SONG = `FS.writeFile('/ox/blocks/ox_test_song.mid', new Uint8Array(${JSON.stringify(songBytes())}))`;
+const SONG = midiFile([
+  0x00, 0xc0, 73,              // flute
+  0x00, 0x90, 69, 100,         // A4 on
+  0x87, 0x40, 0x80, 69, 0,     // 960 ticks later: off
+  0x00, 0xff, 0x2f, 0x00,      // end of track
+]);
+const PLAY = playSong('ox_test_song.mid');
+const WRITE_SONG = writeSong('ox_test_song.mid', SONG);
 
 async function openPage() {
   await page.send('Page.navigate', { url: `${base}/index.html` });

@@ -63,3 +63,26 @@ export async function readBackBuffer(page) {
   const f = await page.evaluate('(() => { const f = oxWeb.frame(); return { width: f.width, height: f.height, rgb: Array.from(f.rgb) }; })()');
   return { width: f.width, height: f.height, rgb: Uint32Array.from(f.rgb) };
 }
+
+// A standard MIDI file of one track at 480 ticks a quarter note around the
+// track's `events` (delta times included, ending with the end of track).
+export function midiFile(events) {
+  const n = events.length;
+  return Buffer.from([0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xe0, 0x4d, 0x54, 0x72, 0x6b,
+                      n >>> 24, (n >> 16) & 255, (n >> 8) & 255, n & 255, ...events]);
+}
+
+// Page-side statement: the bytes put in the game's program folder as `name`.
+export const writeSong = (name, bytes) =>
+  `FS.writeFile('/ox/blocks/${name}', Uint8Array.from(atob('${Buffer.from(bytes).toString('base64')}'), (c) => c.charCodeAt(0)))`;
+
+// Page-side expression: plays `name` from the program folder as a game does
+// (a direct call: the game's loop may be parked in a sleep, which ccall
+// would wait on); the sequencer's result, 0 when it plays.
+export const playSong = (name) => `((name) => {
+  const bytes = new TextEncoder().encode(name + '\\0'), p = Module._malloc(bytes.length);
+  HEAPU8.set(bytes, p);
+  const rc = Module._ox_web_test_song(p);
+  Module._free(p);
+  return rc;
+})(${JSON.stringify(name)})`;

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "tests/support/harness.h"
+#include "tests/midi_test_support.h"
 #include "tests/test_midi_file.h"
 
 namespace mci = platform::mci;
@@ -22,13 +23,10 @@ namespace {
 
 constexpr int kRate = 44100;
 
-uint32_t Send(const std::string& command) { return mci::SendString(command.c_str(), nullptr, 0); }
-
-int PeakOf(int frames) {
-    int peak = 0;
-    for (int16_t v : platform::audio::HeadlessMix(frames)) peak = std::max(peak, std::abs(int(v)));
-    return peak;
-}
+using miditest::OpenCommand;
+using miditest::PeakOf;
+using miditest::Send;
+using miditest::WriteSong;
 
 class WebMidi : public ::testing::Test {
 protected:
@@ -47,12 +45,6 @@ protected:
         while (platform::PeekMessage(&m)) {
         }
     }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = oxtest::ProgramDir() + "/" + name;
-        EXPECT_TRUE(miditest::WriteFile(path, bytes));
-        return path;
-    }
-    std::string OpenCommand(const std::string& path) { return "open \"" + path + "\" type sequencer alias midi"; }
 };
 
 TEST_F(WebMidi, LooksForOxSoundfontThenThePagesOwnThenDebians) {
@@ -65,7 +57,7 @@ TEST_F(WebMidi, LooksForOxSoundfontThenThePagesOwnThenDebians) {
 }
 
 TEST_F(WebMidi, NoSoundFontOrNoModuleFailsTheOpenAndSaysWhy) {
-    const std::string song = Write("web_midi_song.mid", miditest::MakeSong({{0, 240, 60}}));
+    const std::string song = WriteSong("web_midi_song.mid", miditest::MakeSong({{0, 240, 60}}));
     // Files that are not SoundFonts: none, and a song.
     mci::detail::SetSoundFontCandidatesForTest({"/nonexistent/a.sf2", song});
     std::string why;
@@ -97,7 +89,7 @@ TEST_F(WebMidi, ASongEndsAtItsEndOfTrackCountedByTheEngine) {
     const uint32_t n = static_cast<uint32_t>(events.size());
     const std::string file = std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk", 18) +
                              std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + events;
-    ASSERT_EQ(Send(OpenCommand(Write("web_midi_rest.mid", file))), 0u);
+    ASSERT_EQ(Send(OpenCommand(WriteSong("web_midi_rest.mid", file))), 0u);
     ASSERT_EQ(Send("play midi notify"), 0u);
     EXPECT_EQ(mci::detail::TotalTicks(), 1920);
     int frames = 0;
@@ -115,7 +107,7 @@ TEST_F(WebMidi, ASongEndsAtItsEndOfTrackCountedByTheEngine) {
 // later call into it throws. The song ends in silence with its notification,
 // nothing reaches the game, and the next open fails saying why.
 TEST_F(WebMidi, AModuleThatStopsMidSongEndsItInSilenceAndTheNextOpenSaysWhy) {
-    const std::string song = Write("web_midi_long.mid", miditest::MakeSong({{0, 9600, 60}}));
+    const std::string song = WriteSong("web_midi_long.mid", miditest::MakeSong({{0, 9600, 60}}));
     ASSERT_EQ(Send(OpenCommand(song)), 0u);
     ASSERT_EQ(Send("play midi notify"), 0u);
     EXPECT_GT(PeakOf(kRate / 4), 1000);
