@@ -14,10 +14,10 @@
 namespace ox {
 
 int TakeScreenshot() {
-    const std::string folder = platform::ScreenshotFolder(platform::ProgramName());
-    if (folder.empty()) {
-        std::fprintf(stderr, "ox: no screenshot: cannot make a file in the pictures folder (%s)\n",
-                     std::strerror(errno));
+    std::string folder;
+    if (!platform::ScreenshotFolder(platform::ProgramName(), &folder)) {
+        if (folder.empty()) folder = "the pictures folder ($XDG_PICTURES_DIR, $HOME unset)";
+        oxSystem::detail::ReportFailedSave("screenshot", folder, errno);
         return 0;
     }
     // The picture is written whole under a hidden name first and then given

@@ -9,9 +9,10 @@
 
 namespace platform {
 
-// Makes the game's screenshot folder if needed; its host path, or "" (with
-// errno set) when there is no pictures folder or it cannot be made.
-std::string ScreenshotFolder(const std::string& game);
+// Makes the game's screenshot folder if needed and sets *folder to its host
+// path (also when it cannot be made, "" when there is no pictures folder);
+// false (with errno set) when it cannot be made.
+bool ScreenshotFolder(const std::string& game, std::string* folder);
 // The n-th name (1, 2, 3 …) for a screenshot taken at t in that folder,
 // named after the folder and the time ("blocks-20261222-101502.bmp", then
 // "-2", "-3" …): host path. Nothing is made.
@@ -28,8 +29,9 @@ std::string ProgramName();
 // whoever runs the game). False for a missing folder.
 bool FolderRefusesWrites(const std::string& hostFolder);
 // Makes the game's folder in the data home if needed ($XDG_DATA_HOME/program,
-// else ~/.local/share/program; a relative $XDG_DATA_HOME is ignored): its host
-// path, or "" (with errno set) when there is no home or it cannot be made.
-std::string PlayerDataFolder(const std::string& program);
+// else ~/.local/share/program; a relative $XDG_DATA_HOME is ignored) and sets
+// *folder to its host path (also when it cannot be made, "" when there is no
+// home); false (with errno set) when it cannot be made.
+bool PlayerDataFolder(const std::string& program, std::string* folder);
 
 }  // namespace platform

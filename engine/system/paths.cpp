@@ -49,11 +49,13 @@ std::string ProgramFolder() {
 }
 
 // The player's own folder for this game in the data home (engine form), when
-// the program folder exists but is not theirs to write; "" when the program
-// folder takes saves itself (or there is no data home to go to).
+// the program folder exists but is not theirs to write (made if needed: when
+// it cannot be, the saves that fail there say so); "" when the program folder
+// takes saves itself, or there is no home to go to.
 std::string PlayerFolderFor(const std::string& programFolder) {
     if (programFolder.empty() || !platform::FolderRefusesWrites(platform::HostPath(programFolder))) return "";
-    const std::string host = platform::PlayerDataFolder(platform::ProgramName());
+    std::string host;
+    platform::PlayerDataFolder(platform::ProgramName(), &host);
     if (host.empty()) return "";
     std::string folder = platform::EnginePathOf(host);
     if (!EndsWithSeparator(folder)) folder += "\\";

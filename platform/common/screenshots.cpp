@@ -39,14 +39,15 @@ std::string FolderName(const std::string& game) {
     return name;
 }
 
-// base/<game>, made if needed; "" (errno set) when base is "".
-std::string GameFolderIn(const std::string& base, const std::string& game) {
+// Makes base/<game> if needed (*folder: its path, "" when base is "").
+bool GameFolderIn(const std::string& base, const std::string& game, std::string* folder) {
+    folder->clear();
     if (base.empty()) {
         errno = ENOENT;
-        return "";
+        return false;
     }
-    const std::string folder = base + "/" + FolderName(game);
-    return MakeFolders(folder) ? folder : std::string();
+    *folder = base + "/" + FolderName(game);
+    return MakeFolders(*folder);
 }
 
 std::string HomeFolder(const char* below) {
@@ -63,9 +64,9 @@ std::string ProgramName() {
     return name.empty() ? std::string("ox") : name;
 }
 
-std::string ScreenshotFolder(const std::string& game) {
+bool ScreenshotFolder(const std::string& game, std::string* folder) {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    return GameFolderIn(pictures && *pictures ? std::string(pictures) : HomeFolder("/Pictures"), game);
+    return GameFolderIn(pictures && *pictures ? std::string(pictures) : HomeFolder("/Pictures"), game, folder);
 }
 
 std::string ScreenshotPath(const std::string& folder, const LocalTime& t, int n) {
@@ -82,10 +83,10 @@ bool FolderRefusesWrites(const std::string& hostFolder) {
     return errno == EACCES || errno == EROFS || errno == EPERM;
 }
 
-std::string PlayerDataFolder(const std::string& program) {
+bool PlayerDataFolder(const std::string& program, std::string* folder) {
     // Only an absolute data home counts, as the base-directory rules say.
     const char* data = std::getenv("XDG_DATA_HOME");
-    return GameFolderIn(data && data[0] == '/' ? std::string(data) : HomeFolder("/.local/share"), program);
+    return GameFolderIn(data && data[0] == '/' ? std::string(data) : HomeFolder("/.local/share"), program, folder);
 }
 
 #ifndef __EMSCRIPTEN__
