@@ -245,4 +245,26 @@ TEST(ReplacingFile, OnlyItsOwnStaleTemporariesAreRemoved) {
     ::close(fd);
 }
 
+// A new name is never taken from a file already there, whichever way the
+// file system allows the move (one step, a link, or an exclusive claim).
+TEST(ReplacingFile, AMoveWithoutReplacingNeverReplaces) {
+    const std::string dir = oxtest::TempDir();
+    const std::vector<std::vector<const char*>> ways = {{}, {"file.renameat2"}, {"file.renameat2", "file.link"}};
+    for (const auto& refused : ways) {
+        const std::string way = refused.empty() ? "one step" : refused.back();
+        for (const char* f : refused) platform::faults::Set(f);
+        std::ofstream(dir + "/from") << "new";
+        std::ofstream(dir + "/taken") << "old";
+        errno = 0;
+        EXPECT_FALSE(platform::MoveWithoutReplacing(dir + "/from", dir + "/taken")) << way;
+        EXPECT_EQ(errno, EEXIST) << way;
+        EXPECT_EQ(ReadAll(dir + "/taken"), "old") << way;
+        EXPECT_TRUE(platform::MoveWithoutReplacing(dir + "/from", dir + "/free")) << way;
+        EXPECT_EQ(ReadAll(dir + "/free"), "new") << way;
+        EXPECT_EQ(Others(dir, {"taken", "free"}), std::vector<std::string>{}) << way;
+        fs::remove(dir + "/free");
+        platform::faults::ClearAll();
+    }
+}
+
 }  // namespace

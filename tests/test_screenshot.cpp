@@ -57,8 +57,11 @@ protected:
         size_t pictures = 0;
         for (const auto& e : fs::directory_iterator(Folder())) {
             const std::string name = e.path().filename().string();
-            ASSERT_TRUE(name[0] != '.' && e.path().extension() == ".bmp") << name;
-            EXPECT_EQ(ReadAll(e.path()), reference) << name << " (" << fs::file_size(e.path()) << " bytes)";
+            if (name[0] == '.' || e.path().extension() != ".bmp") {
+                ADD_FAILURE() << "left behind: " << name;
+                continue;
+            }
+            EXPECT_TRUE(ReadAll(e.path()) == reference) << name << " (" << fs::file_size(e.path()) << " bytes)";
             ++pictures;
         }
         if (count) {
