@@ -122,6 +122,9 @@ TEST_F(SavePlaces, AFailedSaveSaysWhereAndWhy) {
         // Garbage is a relative folder beside the data-folder file, which is not there.
         {"garbage data-folder file", [&] { UseDataFolder("\x01\x02#?garbage*\x7f\n\xfe\xff"); return true; }, value,
          sys + "/\x01\x02#?garbage*\x7f/" + Last() + "/v.dat", ENOENT},
+        // Refused when read: the saves stay beside the program.
+        {"data-folder line too long", [&] { UseDataFolder(std::string(300, 'd')); return true; }, value,
+         sys + "/save.ini", ENAMETOOLONG},
         {"full disk (injected)", [&] { platform::faults::Set("file.full"); return true; }, value,
          program + "/v.dat", ENOSPC},
         {"full disk",
@@ -141,7 +144,12 @@ TEST_F(SavePlaces, AFailedSaveSaysWhereAndWhy) {
              return true;
          },
          value, readOnly.dir + "/" + Last() + "/v.dat", readOnly.mounted ? EROFS : EACCES},
-        {"a folder where the file goes", [&] { return fs::create_directory(program + "/v.dat"); }, value,
+        {"a folder where the file goes",
+         [&] {
+             fs::remove(program + "/v.dat");
+             return fs::create_directory(program + "/v.dat");
+         },
+         value,
          program + "/v.dat", EISDIR},
         {"a name too long", [] { return true; }, [] { oxSystem::SaveValue(std::string(300, 'n').c_str(), 1); },
          program + "/nnnn", ENAMETOOLONG},
@@ -160,11 +168,14 @@ TEST_F(SavePlaces, AFailedSaveSaysWhereAndWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.setUp()) {
+        bool made = false;
+        const std::string said = Printed([&] {
+            if ((made = c.setUp())) c.save();
+        });
+        if (!made) {
             std::printf("(not tried here: %s)\n", c.what);
             continue;
         }
-        const std::string said = Printed(c.save);
         platform::faults::ClearAll();
         oxSystem::SetDataFolder("none.ini");
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

@@ -86,6 +86,13 @@ std::string FolderPartOf(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// A data-folder file whose folder does not fit a path buffer is not used: the
+// saves stay beside the program, and the player is told why.
+void ReportRefusedFolder(const std::string& file) {
+    std::fprintf(stderr, "ox: data-folder file %s not used: its folder is too long (%s)\n",
+                 platform::HostPath(file).c_str(), std::strerror(ENAMETOOLONG));
+}
+
 // The "%d" number at the start of the file (blanks skipped, a sign), 0 when
 // there is none. A number beyond the int range gives the nearest end of it,
 // where "%d" would leave the result undefined (a score file edited to
@@ -149,7 +156,10 @@ void SetDataFolder(const char* fileName) {
         tooLong = next != EOF && next != '\n' && next != '\r';
     }
     std::fclose(f);
-    if (tooLong) return;
+    if (tooLong) {
+        ReportRefusedFolder(path);
+        return;
+    }
     if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;  // files written with CR LF
     std::string folder(line, n);
@@ -173,7 +183,10 @@ void SetDataFolder(const char* fileName) {
     // A relative folder belongs to the file that names it, wherever the game
     // was started from.
     if (IsRelativeFolder(folder)) folder = FolderPartOf(path) + folder;
-    if (folder.size() >= kPathSize) return;
+    if (folder.size() >= kPathSize) {
+        ReportRefusedFolder(path);
+        return;
+    }
     std::memcpy(DATA_FOLDER, folder.c_str(), folder.size() + 1);
 }
 

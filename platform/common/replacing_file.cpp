@@ -39,13 +39,6 @@ std::string TempPrefix(const std::string& name) {
     return "." + name.substr(0, kTempStemMax) + kTempMark;
 }
 
-// Mode bits a new file gets from open(…, 0666) under the process's umask.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // A page's files live in memory and reach the browser's storage when the
 // window layer syncs them after a save; its fsync has nothing to flush (and,
 // on the host's files under node, fails inside the runtime).
@@ -104,7 +97,8 @@ int MakeTemporary(const std::string& folder, const std::string& name, std::strin
     const std::string base = (folder == "/" ? "" : folder) + "/" + TempPrefix(name) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         *path = base + std::to_string(++counter);
-        const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Made with the mode any new file gets (the process's umask applies).
+        const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -164,7 +158,7 @@ ReplacingFile::ReplacingFile(const std::string& enginePath) {
     }
     // A link stays a link: what it leads to is replaced.
     struct stat st;
-    mode_t mode = NewFileMode();
+    int mode = -1;  // the old file's, when there is one
     if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char* real = ::realpath(target_.c_str(), nullptr);
         if (real) {
@@ -178,7 +172,7 @@ ReplacingFile::ReplacingFile(const std::string& enginePath) {
             error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             return;
         }
-        mode = st.st_mode & 07777;
+        mode = static_cast<int>(st.st_mode & 07777);
     }
     const std::string folder = FolderOf(target_);
     const std::string name = NameOf(target_);
@@ -189,7 +183,7 @@ ReplacingFile::ReplacingFile(const std::string& enginePath) {
         temp_.clear();
         return;
     }
-    if (::fchmod(fd_, mode) != 0) Fail(errno);
+    if (mode >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0) Fail(errno);
 }
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
