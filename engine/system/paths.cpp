@@ -1,14 +1,17 @@
 // The program folder, the data path and small value files.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/system/save_places.h"
 #include "engine/system/system.h"
 #include "platform/replacing_file.h"
+#include "platform/screenshots.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 
@@ -37,14 +40,57 @@ bool EndsWithSeparator(const std::string& s) {
     return !seps.empty() && seps.back() == s.size() - 1;
 }
 
-// Data path + name, or "" when the data path was refused or the whole does
-// not fit a path buffer (never a bare name, which would land in the working
-// folder).
-std::string ValuePath(const char* name) {
-    std::string base = oxSystem::GetPath(1);
-    if (base.empty()) return std::string();
-    std::string p = base + (name ? name : "");
+// The program folder (engine form), or "" when it does not fit a path buffer.
+std::string ProgramFolder() {
+    std::string program = platform::ProgramPath();
+    std::vector<size_t> seps = Separators(program);
+    std::string folder = seps.empty() ? std::string() : program.substr(0, seps.back() + 1);
+    return folder.size() < kPathSize ? folder : std::string();
+}
+
+// The player's own folder for this game in the data home (engine form), when
+// the program folder exists but is not theirs to write (made if needed: when
+// it cannot be, the saves that fail there say so); "" when the program folder
+// takes saves itself, or there is no home to go to.
+std::string PlayerFolderFor(const std::string& programFolder) {
+    if (programFolder.empty() || !platform::FolderRefusesWrites(platform::HostPath(programFolder))) return "";
+    std::string host;
+    platform::PlayerDataFolder(platform::ProgramName(), &host);
+    if (host.empty()) return "";
+    std::string folder = platform::EnginePathOf(host);
+    if (!EndsWithSeparator(folder)) folder += "\\";
+    return folder;
+}
+
+// folder + name, or "" when folder is "" or the whole does not fit a path
+// buffer (never a bare name, which would land in the working folder).
+std::string Within(const std::string& folder, const char* name) {
+    if (folder.empty()) return std::string();
+    std::string p = folder + (name ? name : "");
     return p.size() < kPathSize ? p : std::string();
+}
+
+// A folder named in the data-folder file that is neither rooted ("\save",
+// "/save") nor on a drive ("D:\save").
+bool IsRelativeFolder(const std::string& folder) {
+    if (folder.empty() || folder[0] == '\\' || folder[0] == '/') return false;
+    return !(folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':');
+}
+
+// The folder part of an engine path, with its separator ("" for a bare name).
+std::string FolderPartOf(const std::string& path) {
+    std::vector<size_t> seps = Separators(path);
+    size_t cut = seps.empty() ? std::string::npos : seps.back();
+    const size_t slash = path.rfind('/');  // never the second byte of a character
+    if (slash != std::string::npos && (cut == std::string::npos || slash > cut)) cut = slash;
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// A data-folder file whose folder does not fit a path buffer is not used: the
+// saves stay beside the program, and the player is told why.
+void ReportRefusedFolder(const std::string& file) {
+    std::fprintf(stderr, "ox: data-folder file %s not used: its folder is too long (%s)\n",
+                 platform::HostPath(file).c_str(), std::strerror(ENAMETOOLONG));
 }
 
 // The "%d" number at the start of the file (blanks skipped, a sign), 0 when
@@ -80,6 +126,9 @@ const char* GetPath(int flag) {
         // The program folder's own last component, with its backslash.
         std::string last = seps.size() >= 2 ? folder.substr(seps[seps.size() - 2] + 1) : folder;
         result = std::string(DATA_FOLDER) + "\\" + last;
+    } else if (flag == 1) {
+        // An installed game's folder is not its player's: saves go to theirs.
+        if (std::string player = PlayerFolderFor(folder); !player.empty()) result = player;
     }
     // A path that does not fit is refused (empty) rather than cut short.
     if (result.size() >= kPathSize) result.clear();
@@ -107,7 +156,10 @@ void SetDataFolder(const char* fileName) {
         tooLong = next != EOF && next != '\n' && next != '\r';
     }
     std::fclose(f);
-    if (tooLong) return;
+    if (tooLong) {
+        ReportRefusedFolder(path);
+        return;
+    }
     if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;  // files written with CR LF
     std::string folder(line, n);
@@ -126,28 +178,44 @@ void SetDataFolder(const char* fileName) {
             engine += '\\';
             start = cut + 1;
         }
-        if (engine.size() >= kPathSize) return;
         folder = engine;
+    }
+    // A relative folder belongs to the file that names it, wherever the game
+    // was started from.
+    if (IsRelativeFolder(folder)) folder = FolderPartOf(path) + folder;
+    if (folder.size() >= kPathSize) {
+        ReportRefusedFolder(path);
+        return;
     }
     std::memcpy(DATA_FOLDER, folder.c_str(), folder.size() + 1);
 }
 
 void SaveValue(const char* fileName, int value) {
-    std::string p = ValuePath(fileName);
-    if (p.empty()) return;
+    std::string p = Within(GetPath(1), fileName);
+    if (p.empty()) {
+        detail::ReportFailedSave("value", platform::HostPath(std::string(GetPath(1)) + (fileName ? fileName : "")),
+                                 ENAMETOOLONG);
+        return;
+    }
     // Replaced whole or not at all: a full disk or a crash mid-save leaves
     // the value saved before.
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%d", value);
     platform::ReplacingFile f(p);
-    if (f.Write(text, static_cast<size_t>(n))) f.Commit();
+    if (!f.Write(text, static_cast<size_t>(n)) || !f.Commit()) detail::ReportFailedSave("value", f.target(), f.error());
 }
 
 int LoadValue(const char* fileName) {
-    // A missing file, or one that holds no number, loads as 0.
-    std::string p = ValuePath(fileName);
+    // A missing file, or one that holds no number, loads as 0. A game whose
+    // saves moved to the player's folder finds the ones it shipped with, or
+    // saved before it was installed, beside the program.
+    std::string p = Within(GetPath(1), fileName);
     if (p.empty()) return 0;
     FILE* f = platform::OpenFile(p, "rt");
+    if (!f && errno == ENOENT && DATA_FOLDER[0] == 0) {
+        const std::string beside = Within(ProgramFolder(), fileName);
+        if (!beside.empty() && beside != p) f = platform::OpenFile(beside, "rt");
+    }
     if (!f) return 0;
     const int value = ReadDecimal(f);
     std::fclose(f);
@@ -161,5 +229,20 @@ uint32_t GetDiskFree(char driveLetter) {
     uint64_t bytes = platform::DiskFreeBytes(driveLetter);
     return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
 }
+
+namespace detail {
+
+std::string SaveFolder() {
+    const std::string program = ProgramFolder();
+    std::string player = PlayerFolderFor(program);
+    return Within(player.empty() ? program : player, "");
+}
+
+void ReportFailedSave(const char* what, const std::string& hostPath, int error) {
+    std::fprintf(stderr, "ox: %s not saved to %s: %s\n", what, hostPath.c_str(),
+                 std::strerror(error ? error : EIO));
+}
+
+}  // namespace detail
 
 }  // namespace oxSystem
