@@ -24,7 +24,6 @@ namespace {
 using detail::kPathSize;
 using detail::Memory;
 using detail::ProgramFile;
-constexpr size_t kMaxWanted = 31;   // a loaded entry's name lives in the object record
 constexpr int kBlitAttempts = 10;
 
 // The current image pack: program folder + pack file name; "" until SetPack.
@@ -46,7 +45,7 @@ FILE* FindEntry(const char* context, const char* name, bool numberOk, pack::Entr
     // A wanted name must fit the object record; an empty one marks a free
     // entry, so an object loaded under it would be lost.
     const char* refused = nullptr;
-    if (std::strlen(name) > kMaxWanted) refused = text::kNameTooLong;
+    if (std::strlen(name) > pack::kMaxWantedName) refused = text::kNameTooLong;
     else if (name[0] == 0 || !numberOk) refused = text::kCannotReadBmp;
     if (refused) {
         std::fclose(f);
