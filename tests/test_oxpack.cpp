@@ -10,6 +10,7 @@
 #include "tests/support/pack_entry.h"
 #include "engine/draw/pack_format.h"
 #include "engine/sound/sound_pack.h"
+#include "platform/sjis.h"
 #include "tests/oxpack_test_support.h"
 
 using namespace oxpacktest;
@@ -196,6 +197,8 @@ TEST_F(OxpackTest, RefusalsLeaveEveryFileAndListingsMarkNamesNoGameCanAskFor) {
     const std::string longName(32, 'N');
     WriteAll(Path("names.pak"), Entry(1, 1, "\x95\x5C.BMP", {1}) + Entry(1, 1, "\xB1.BMP", {1}) +  // 表, half-width ｱ
                                     Entry(1, 1, "lower.bmp", {1}) + Entry(1, 1, "", {1}) + Entry(1, 1, longName, {1}));
+    // CAFÉ.BMP as the converter stored it before such names were refused.
+    WriteAll(Path("esc.pak"), Entry(1, 1, platform::sjis::FromHostName("CAF\xC3\x89.BMP"), {1}));
     const Bytes pcm{1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 0, 0};  // 8000 Hz 8-bit mono
     WriteAll(Path("s.pak"), oxSound::pack::EntryBytes("low.wav", pcm, {0x80}) +
                                 oxSound::pack::EntryBytes("", pcm, {0x80}));
@@ -256,6 +259,10 @@ TEST_F(OxpackTest, RefusalsLeaveEveryFileAndListingsMarkNamesNoGameCanAskFor) {
         }
         EXPECT_EQ(snapshot(), before);
     }
+    const Result escaped = Oxpack("list esc.pak");
+    EXPECT_EQ(escaped.status, 0) << escaped.err;
+    EXPECT_NE(escaped.out.find(note + "it holds a character outside code page 932)\n"), std::string::npos)
+        << escaped.out;
     // Sound entries: a game may ask for the empty name.
     const Result sounds = Oxpack("list s.pak");
     ASSERT_EQ(sounds.status, 0) << sounds.err;

@@ -97,6 +97,15 @@ std::string UnaskableNote(const std::string& sjisName, size_t longest, bool empt
         why = "it has lower-case letters";
     } else if (sjisName.size() > longest) {
         why = "it is longer than " + std::to_string(longest) + " bytes";
+    } else {
+        // Lead bytes 0x85 and 0x86 start no character of code page 932: such a
+        // name holds a host character in an escape unit, which no game's
+        // Shift-JIS text holds.
+        for (size_t i = 0; i < sjisName.size() && why.empty(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(sjisName[i]);
+            if (c == 0x85 || c == 0x86) why = "it holds a character outside code page 932";
+            else if (platform::sjis::IsLeadByte(c)) ++i;
+        }
     }
     return why.empty() ? why : "  (no game can ask for this name: " + why + ")";
 }
@@ -243,9 +252,9 @@ const char kListHelp[] =
     "Prints each entry's index, byte offset, name, size and format, one line\n"
     "each, then the totals. The kind of pack is found from its contents unless\n"
     "--images or --sounds is given. An entry whose name no game can ask for\n"
-    "(lower-case letters, too long, or empty in an image pack) is marked. A\n"
-    "damaged pack is reported with the entry's index, its byte offset and what\n"
-    "is wrong, and the exit status is 1.\n";
+    "(lower-case letters, too long, a character outside code page 932, or\n"
+    "empty in an image pack) is marked. A damaged pack is reported with the\n"
+    "entry's index, its byte offset and what is wrong, and the exit status is 1.\n";
 
 const char kExtractHelp[] =
     "usage: oxpack extract [--images|--sounds] PACK NAME OUT\n"

@@ -44,7 +44,8 @@ size_t DisplayWidth(const std::string& utf8);
 std::string Column(const std::string& utf8, size_t width);
 // A note for the listing when no game can ask for an entry of this name
 // (games' names are upper-cased before the comparison, the loader refuses
-// names longer than `longest` bytes, and the empty one unless emptyAskable):
+// names longer than `longest` bytes, and the empty one unless emptyAskable;
+// no game's text holds a character outside code page 932):
 // "  (no game can ask for this name: ...)", or "" for a name a game can use.
 std::string UnaskableNote(const std::string& sjisName, size_t longest, bool emptyAskable);
 
