@@ -138,7 +138,8 @@ bool Polygon(Dc* dc, const Point* points, int count);
 // Cubic Béziers with the pen: a start point and three points per curve; false
 // (nothing drawn) unless count is 1 + 3k.
 bool PolyBezier(Dc* dc, const Point* points, int count);
-// Inverts every colour bit in rect (clipped to the surface).
+// Inverts every bit of each pixel in rect (clipped to the surface); a 32-bit
+// pixel's unused top byte is left alone.
 bool InvertRect(Dc* dc, const Rect& rect);
 // Copies src's (sx, sy, sw, sh) onto dst's (x, y, w, h), stretching by nearest
 // pixel and clipping to both surfaces; negative sizes mirror. false when a

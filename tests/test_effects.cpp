@@ -566,4 +566,37 @@ TEST(EffectsScreen, ScreenBuildsTheTablesAndTheEffectsDrawOnTheBackBuffer) {
     unsetenv("OX_DEPTH");
 }
 
+// On a screen that is not 16-bit the effects draw nothing; the first refusal
+// in the program says why on stderr, naming the setting, and later ones (on
+// any screen) say nothing more.
+TEST(EffectsScreen, TheFirstRefusalOfAScreenThatIsNot16BitSaysWhyOnce) {
+    ForgetDepthNoteForTest();
+    const struct {
+        const char* depth;
+        int drawn;          // what the effects return
+        const char* said;   // the line on stderr, "" for none
+    } cases[] = {
+        {"32", 0,
+         "ox: the pixel effects need a 16-bit screen and draw nothing on this 32-bit one (set OX_DEPTH=16 or 15 "
+         "for a 16-bit desktop, or ask for 16 bits full screen)\n"},
+        {"24", 0, ""},
+        {"16", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        setenv("OX_DEPTH", c.depth, 1);
+        oxtest::ResetHeadless();
+        ASSERT_EQ(oxtest::StartEngine(64, 48, 1), 1);
+        const int n = CreateObject(8, 8, 0);
+        ASSERT_GE(n, kFirstObject);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DrawHalf(0, 0, n, 0, 0, 8, 8), c.drawn);
+        EXPECT_EQ(Noise(0, 0, 0, 8, 8), c.drawn);
+        EXPECT_EQ(DrawRotate(0, 0, 8, 8, 30, n, 0, 0, 8, 8), c.drawn);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        oxtest::StopEngine();
+    }
+    unsetenv("OX_DEPTH");
+}
+
 }  // namespace

@@ -830,17 +830,21 @@ TEST_F(Filters, MagnifiersEnlargeThroughObjectZero) {
     EXPECT_EQ(Back(0, 0), 0x2222u);
 }
 
-TEST_F(Filters, InvertFlipsEveryColourBitAndTwiceRestores) {
-    RandomBack(6);
-    const auto before = Pixels();
-    EXPECT_EQ(Invert(10, 5, 30, 25), 0);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool inside = x >= 10 && x < 30 && y >= 5 && y < 25;
-            ASSERT_EQ(Back(x, y), inside ? before[y * W + x] ^ DRAW.pf.colorMask : before[y * W + x]);
-        }
-    EXPECT_EQ(Invert(10, 5, 30, 25), 0);
-    EXPECT_EQ(Pixels(), before);
+TEST_F(Filters, InvertFlipsEveryBitOfThePixelOnBothLayoutsAndTwiceRestores) {
+    for (const char* layout : {"16", "15"}) {
+        SCOPED_TRACE(layout);
+        Start(layout);
+        RandomBack(6);  // 5-5-5 pixels with the top bit set too
+        const auto before = Pixels();
+        EXPECT_EQ(Invert(10, 5, 30, 25), 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool inside = x >= 10 && x < 30 && y >= 5 && y < 25;
+                ASSERT_EQ(Back(x, y), inside ? before[y * W + x] ^ 0xFFFFu : before[y * W + x]);
+            }
+        EXPECT_EQ(Invert(10, 5, 30, 25), 0);
+        EXPECT_EQ(Pixels(), before);
+    }
     EXPECT_EQ(Invert(-100, -100, 1000, 1000), 0);
     void* bits;
     int pitch;

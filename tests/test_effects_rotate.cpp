@@ -206,10 +206,10 @@ TEST_F(Rotation555, FloorKeepsEveryBitOfA555Picture) {
 TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
     const uint32_t colour = (20u << 11) | (63u << 5) | 31u;
     const int n = MakeObject(8, 8, [&](int, int) { return colour; });
-    // Vertical zoom -0.5, -0.25, 0, 0.25, ...: rows 0-2 have no picture.
+    // Vertical zoom -0.5, -0.25, 0, 0.25, ...: only row 2, at zoom 0, has no picture.
     oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.0f, -0.5f, 0.25f, 2.0f, 0.0f, -1.0f, n, 0, 0, 8, 8);
     for (int y = 0; y < 8; ++y)
-        EXPECT_EQ(Px(3, y), y < 3 ? kBackground : 0xF800u) << y;  // red 40 held at 31, green 0, blue -31 held at 0
+        EXPECT_EQ(Px(3, y), y == 2 ? kBackground : 0xF800u) << y;  // red 40 held at 31, green 0, blue -31 held at 0
     // Factors halve: components truncate.
     Clear();
     oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, NAN, n, 0, 0, 8, 8);
@@ -226,6 +226,86 @@ TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
     oxDraw::DrawRotateFloor(0, 0, 8, 8, 0, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, m, 0, 0, 8, 8);
     for (int y = 5; y < 8; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(Px(x, y), whole[y * width + x]) << x << "," << y;
+}
+
+// The zoom variants' mapping as the rule states it, with the accumulators in
+// closed form: the source pixel (u, v) that destination pixel (i, j) of a
+// dw x dh rectangle shows; false for none.
+struct ZoomRule {
+    bool repeats;
+    int dw, dh, sw, sh, angle;
+    int64_t ox, oy;
+    bool Source(int i, int j, double zx, double zy, int* u, int* v) const {
+        const int64_t S = oxDraw::EFFECTS.sine[angle], C = oxDraw::EFFECTS.sine[angle + 90];
+        const int64_t hw = dw >> 1, hh = dh >> 1;
+        const int64_t U = 360 * hw + (i - hw) * C - (j - hh) * S, V = 360 * hh + (i - hw) * S + (j - hh) * C;
+        const auto a = static_cast<int64_t>(std::trunc(static_cast<double>(U / 360 - ox) / zx));
+        const auto b = static_cast<int64_t>(std::trunc(static_cast<double>(V / 360 - oy) / zy));
+        if (repeats) {
+            *u = static_cast<int>(std::abs(a) % sw), *v = static_cast<int>(std::abs(b) % sh);
+            return true;
+        }
+        *u = static_cast<int>(a), *v = static_cast<int>(b);
+        return a >= 0 && a < sw && b >= 0 && b < sh;
+    }
+};
+
+// Negative zooms are zooms: each variant draws what its rule gives, and a
+// floor whose zoom grows through 0 shows a ceiling above that row.
+TEST_F(Rotation, NegativeZoomsFollowTheRuleAndAFloorThroughZeroShowsACeiling) {
+    constexpr int sw = 13, sh = 9, x1 = 5, y1 = 4, dw = 120, dh = 90;
+    const int n = Numbered(sw, sh);
+    oxDraw::SetClip(10, 0, width, 80);  // cuts the left and bottom of the rectangle
+    auto expect = [&](const ZoomRule& rule, auto zoomOfRow, auto colour) {
+        return Mismatches([&](int x, int y) {
+            const int i = x - x1, j = y - y1;
+            if (x < 10 || y >= 80 || i < 0 || i >= dw || j < 0 || j >= dh) return kBackground;
+            const auto [zx, zy] = zoomOfRow(j);
+            int u = 0, v = 0;
+            if (zx == 0 || zy == 0 || !rule.Source(i, j, zx, zy, &u, &v)) return kBackground;
+            return colour(Numbered(sw, u, v));
+        });
+    };
+    const auto same = [](uint32_t p) { return p; };
+    for (int angle : {0, 37, 200})
+        for (float zoom : {-1.5f, -0.7f, -3.0f}) {
+            SCOPED_TRACE("angle " + std::to_string(angle) + ", zoom " + std::to_string(zoom));
+            const auto fixed = [&](int) { return std::pair<double, double>(zoom, zoom); };
+            Clear();
+            ASSERT_EQ(oxDraw::DrawRotateZoom(x1, y1, x1 + dw, y1 + dh, angle, zoom, n, 0, 0, sw, sh), 1);
+            const int64_t oxz = (dw - static_cast<int64_t>(std::trunc(sw * static_cast<double>(zoom)))) >> 1;
+            const int64_t oyz = (dh - static_cast<int64_t>(std::trunc(sh * static_cast<double>(zoom)))) >> 1;
+            EXPECT_EQ(expect(ZoomRule{false, dw, dh, sw, sh, angle, oxz, oyz}, fixed, same), 0);
+            Clear();
+            ASSERT_EQ(oxDraw::DrawRotateZoomTile(x1, y1, x1 + dw, y1 + dh, angle, zoom, n, 0, 0, sw, sh), 1);
+            EXPECT_EQ(expect(ZoomRule{true, dw, dh, sw, sh, angle, (dw - sw) >> 1, (dh - sh) >> 1}, fixed, same), 0);
+        }
+    // Zooms -1 + j / 32 (exact in single precision): 0 at row 32, the horizon.
+    const float dz = 1.0f / 32;
+    const float factor[3] = {0.5f, 0.75f, 1.0f};
+    const auto tint = [&](uint32_t p) {
+        const uint8_t* c = oxDraw::EFFECTS.split[p];
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            out |= static_cast<uint32_t>(std::trunc(c[ch] * static_cast<double>(factor[ch]))) << DRAW.pf.shift5[ch];
+        return out;
+    };
+    for (int angle : {0, 37, 200}) {
+        SCOPED_TRACE("floor at angle " + std::to_string(angle));
+        Clear();
+        ASSERT_EQ(oxDraw::DrawRotateFloor(x1, y1, x1 + dw, y1 + dh, angle, -1.0f, dz, -1.0f, dz, factor[0], factor[1],
+                                          factor[2], n, 0, 0, sw, sh),
+                  1);
+        const auto rowZoom = [&](int j) {
+            float z = -1.0f;
+            for (int k = 0; k < j; ++k) z = static_cast<float>(static_cast<double>(z) + dz);
+            return std::pair<double, double>(z, z);
+        };
+        EXPECT_EQ(expect(ZoomRule{true, dw, dh, sw, sh, angle, (dw - sw) >> 1, (dh - sh) >> 1}, rowZoom, tint), 0);
+        // The ceiling is there, the horizon row is not.
+        EXPECT_NE(Px(x1 + 60, y1 + 10), kBackground);
+        EXPECT_EQ(Px(x1 + 60, y1 + 32), kBackground);
+    }
 }
 
 TEST_F(Rotation, BadArgumentsAreRefusedOrBroughtIntoRange) {
@@ -246,9 +326,9 @@ TEST_F(Rotation, BadArgumentsAreRefusedOrBroughtIntoRange) {
         int (*call)(int n);
     } cases[] = {
         {"zoom 0", 0, [](int n) { return oxDraw::DrawRotateZoom(0, 0, 30, 30, 5, 0.0f, n, 0, 0, 10, 10); }},
-        {"zoom -1", 0, [](int n) { return oxDraw::DrawRotateZoom(0, 0, 30, 30, 5, -1.0f, n, 0, 0, 10, 10); }},
         {"zoom NaN", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, NAN, n, 0, 0, 10, 10); }},
         {"tile zoom 0", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, 0.0f, n, 0, 0, 10, 10); }},
+        {"tile zoom -0", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, -0.0f, n, 0, 0, 10, 10); }},
         {"source past the right", 0, [](int n) { return oxDraw::DrawRotate(0, 0, 30, 30, 5, n, 0, 0, 11, 10); }},
         {"source left of 0", 0, [](int n) { return oxDraw::DrawRotateTile(0, 0, 30, 30, 5, n, -1, 0, 10, 10); }},
         {"source below", 0, [](int n) { return Floor(0, 0, 30, 30, 5, n, 0, 2, 10, 11); }},
@@ -490,7 +570,7 @@ using oxDraw::rotate::RotateRow;
 TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
     std::mt19937 rng(1234);
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
-    const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12};
+    const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12};
     const bool avx2 = __builtin_cpu_supports("avx2");
     int rows = 0;
     for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
@@ -506,7 +586,7 @@ TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
                 const int angle = static_cast<int>(pick(0, 359));
                 r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
                 r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
-                r.zx = zooms[pick(0, 7)], r.zy = zooms[pick(0, 7)];
+                r.zx = zooms[pick(0, std::size(zooms) - 1)], r.zy = zooms[pick(0, std::size(zooms) - 1)];
                 if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
                 std::vector<int32_t> want(n + 4, 7), sse(n + 4, 7), wide(n + 4, 7);
                 oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);

@@ -67,10 +67,12 @@ bool WalkPack(const std::string& path, Walk* w, uint64_t from = 0) {
     return true;
 }
 
-int ReportDamage(const std::string& packPath, const Walk& w) {
-    return Report(kFailed, packPath + ": damaged image pack: entry " + std::to_string(w.entries.size()) +
-                               " at byte offset " + std::to_string(w.damageOffset) + ": " + w.why);
+std::string DamageText(const std::string& packPath, const Walk& w) {
+    return packPath + ": damaged image pack: entry " + std::to_string(w.entries.size()) + " at byte offset " +
+           std::to_string(w.damageOffset) + ": " + w.why;
 }
+
+int ReportDamage(const std::string& packPath, const Walk& w) { return Report(kFailed, DamageText(packPath, w)); }
 
 bool Cover(const std::string& packPath, uint64_t* covered, uint64_t* entries, uint64_t* size) {
     Walk w;
@@ -89,8 +91,10 @@ int List(const std::string& packPath) {
     for (size_t i = 0; i < w.entries.size(); ++i) {
         const pack::Entry& e = w.entries[i];
         std::string size = std::to_string(e.width) + " x " + std::to_string(e.height);
-        std::printf("%6zu %10llu  %-20s %13s %10llu  15-bit RGB 5-5-5\n", i, static_cast<unsigned long long>(e.offset),
-                    Printable(e.name).c_str(), size.c_str(), static_cast<unsigned long long>(e.End() - e.offset));
+        std::printf("%6zu %10llu  %s %13s %10llu  15-bit RGB 5-5-5%s\n", i, static_cast<unsigned long long>(e.offset),
+                    Column(Printable(e.name), 20).c_str(), size.c_str(),
+                    static_cast<unsigned long long>(e.End() - e.offset),
+                    UnaskableNote(e.name, pack::kMaxWantedName, false).c_str());
         pixels += static_cast<uint64_t>(e.width) * e.height;
     }
     std::printf("%zu image%s, %llu pixels, %llu bytes\n", w.entries.size(), w.entries.size() == 1 ? "" : "s",
@@ -170,6 +174,10 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
     BuildSite site;
     int status = PrepareBuild(packArg, folderArg, ".BMP", "BMP pictures", "*.bmp", &site);
     if (status != kOk) return status;
+    // Entries appended after damage could never be found: the search stops there.
+    Walk old;
+    if (append && WalkPack(site.pack.string(), &old) && old.damaged)
+        return Report(kFailed, DamageText(packArg, old) + "; nothing appended");
     if (!StartEngine()) return Report(kFailed, "the engine cannot start on the headless backend");
     if ((status = StartWork(packArg, append, &site)) != kOk) return status;
     const int ok = oxDraw::Convert(site.engineWork.c_str(), "", 0);

@@ -10,6 +10,7 @@
 
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_pack.h"
+#include "engine/sound/sound_state.h"
 #include "platform/audio.h"
 #include "platform/sjis.h"
 #include "platform/wave.h"
@@ -114,9 +115,10 @@ int List(const std::string& packPath) {
             length = text;
             seconds += s;
         }
-        std::printf("%6" PRIu32 " %10" PRIu64 "  %-20s %10" PRIu32 " %8s  %s\n", e.index, e.offset,
-                    Printable(e.name).c_str(), e.dataSize, length.c_str(),
-                    read ? FormatText(format).c_str() : "format record cannot be read");
+        std::printf("%6" PRIu32 " %10" PRIu64 "  %s %10" PRIu32 " %8s  %s%s\n", e.index, e.offset,
+                    Column(Printable(e.name), 20).c_str(), e.dataSize, length.c_str(),
+                    read ? FormatText(format).c_str() : "format record cannot be read",
+                    UnaskableNote(e.name, oxSound::kNameLength, true).c_str());
         data += e.dataSize;
     }
     std::printf("%zu sound%s, %" PRIu64 " sample bytes, %.3f seconds, %" PRIu64 " bytes\n", w.entries.size(),

@@ -24,25 +24,38 @@ namespace {
 using detail::kPathSize;
 using detail::Memory;
 using detail::ProgramFile;
-constexpr size_t kMaxWanted = 31;   // a loaded entry's name lives in the object record
 constexpr int kBlitAttempts = 10;
 
 // The current image pack: program folder + pack file name; "" until SetPack.
 char PACK_PATH[kPathSize];
 
-// Steps 1-3 of a load: opens the current pack and searches it for the entry
-// named upperName, seeking past the pixels of the others. The stream is left
-// at the entry's pixels; nullptr after the error box. An entry that is cut
-// short or names no NUL ends the search, so what is found is whole.
-FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* e) {
+// Steps 1-3 of a load: opens the current pack, then checks the wanted name
+// (and, for a swap, the object number) and searches the pack for the entry,
+// seeking past the pixels of the others. The stream is left at the entry's
+// pixels; nullptr after the error box. An entry that is cut short or names
+// no NUL ends the search, so what is found is whole.
+FILE* FindEntry(const char* context, const char* name, bool numberOk, pack::Entry* e) {
+    // 1. The pack first: with none set, that is what the game must hear,
+    // whatever the name.
     FILE* f = PACK_PATH[0] ? platform::OpenFile(PACK_PATH, "rb") : nullptr;
     if (!f) {
         oxSystem::Error(context, text::kNoPackName);
         return nullptr;
     }
+    // A wanted name must fit the object record; an empty one marks a free
+    // entry, so an object loaded under it would be lost.
+    const char* refused = nullptr;
+    if (std::strlen(name) > pack::kMaxWantedName) refused = text::kNameTooLong;
+    else if (name[0] == 0 || !numberOk) refused = text::kCannotReadBmp;
+    if (refused) {
+        std::fclose(f);
+        oxSystem::Error(context, refused);
+        return nullptr;
+    }
+    const std::string upperName = platform::sjis::Upper(name);
     const int64_t size = pack::StreamSize(f);
     std::string why;
-    // One read of each header at its offset: the pixels in between are
+    // 2. One read of each header at its offset: the pixels in between are
     // never read.
     uint8_t head[pack::kHeaderSpan];
     uint64_t at = 0;
@@ -58,6 +71,7 @@ FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* 
         }
         at = e->End();
     }
+    // 3. Not found.
     std::fclose(f);
     oxSystem::Error(context, text::kCannotReadBmp);
     return nullptr;
@@ -151,6 +165,42 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
+// Appends one entry: the picture opened as imageName, stored as name. 1, or 0
+// when the picture cannot be loaded (after its error box).
+int AppendEntry(const char* packName, const char* imageName, std::string name) {
+    // 1. The image, in system memory, read back through its device context.
+    int n = LoadObject(imageName, 1);
+    if (n == 0) return 0;
+    DrawObject& o = DRAW.objects[n];
+    platform::Dc* dc = platform::GetDC(o.surface);
+    if (!dc) {
+        ReleaseObject(n);
+        return 0;
+    }
+    if (name.size() > pack::kMaxEntryName) name.resize(pack::kMaxEntryName);  // unreachable past LoadObject's 30
+    std::vector<uint8_t> entry;
+    entry.reserve(5 + name.size() + 2u * o.width * o.height);
+    Put16(entry, o.width);
+    Put16(entry, o.height);
+    entry.insert(entry.end(), name.begin(), name.end());
+    entry.push_back(0);
+    for (int y = 0; y < o.height; ++y)
+        for (int x = 0; x < o.width; ++x) {
+            uint32_t c = platform::GetPixel(dc, x, y);
+            Put16(entry, pack::FromRgb(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
+        }
+    platform::ReleaseDC(o.surface, dc);
+    ReleaseObject(n);
+    // 2. Appended in one write; a pack that cannot be opened gets nothing.
+    std::string path = ProgramFile(packName);
+    FILE* f = path.empty() ? nullptr : platform::OpenFile(path, "ab");
+    if (f) {
+        std::fwrite(entry.data(), 1, entry.size(), f);
+        std::fclose(f);
+    }
+    return 1;
+}
+
 }  // namespace
 
 void SetPack(const char* name) {
@@ -161,11 +211,8 @@ void SetPack(const char* name) {
 
 int LoadPack(const char* name, int memory) {
     constexpr char kContext[] = "oxDraw::LoadPack";
-    if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
-    // An empty name marks a free entry: an object loaded under it would be lost.
-    if (name[0] == 0) return oxSystem::Error(kContext, text::kCannotReadBmp);
     pack::Entry e;
-    FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
+    FILE* f = FindEntry(kContext, name, true, &e);
     if (!f) return 0;
     // 4. The target, then a temporary surface in the format the device chooses.
     int number = CreateObject(e.width, e.height, memory);
@@ -186,10 +233,8 @@ int LoadPack(const char* name, int memory) {
 
 int SwapPack(const char* name, int number, int memory) {
     constexpr char kContext[] = "oxDraw::SwapPack";
-    if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
-    if (name[0] == 0 || number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
     pack::Entry e;
-    FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
+    FILE* f = FindEntry(kContext, name, number >= 0 && number < kObjectCount, &e);
     if (!f) return 0;
     // The temporary object comes first, so that when it cannot be made the
     // given object still holds its old image; a free given entry is taken
@@ -225,45 +270,17 @@ int Convert(const char* packName, const char* folder, int fresh) {
     const std::string base = oxSystem::GetPath(0);
     if (base.empty()) return 1;
     for (const std::string& file : platform::FindFiles(base + sub, ".BMP")) {
-        std::string relative = platform::sjis::Upper(sub.empty() ? file : sub + "\\" + file);
-        if (!WritePackEntry(packName, relative.c_str())) return 0;
+        // Opened under the name the search found: on a disk that tells case
+        // apart, Title.BMP and title.bmp are two pictures, stored under one
+        // upper-case name.
+        const std::string relative = sub.empty() ? file : sub + "\\" + file;
+        if (!AppendEntry(packName, relative.c_str(), platform::sjis::Upper(file))) return 0;
     }
     return 1;
 }
 
 int WritePackEntry(const char* packName, const char* imageName) {
-    // 1. The image, in system memory, read back through its device context.
-    int n = LoadObject(imageName, 1);
-    if (n == 0) return 0;
-    DrawObject& o = DRAW.objects[n];
-    platform::Dc* dc = platform::GetDC(o.surface);
-    if (!dc) {
-        ReleaseObject(n);
-        return 0;
-    }
-    std::string name = LastPart(imageName);
-    if (name.size() > pack::kMaxEntryName) name.resize(pack::kMaxEntryName);  // unreachable past LoadObject's 30
-    std::vector<uint8_t> entry;
-    entry.reserve(5 + name.size() + 2u * o.width * o.height);
-    Put16(entry, o.width);
-    Put16(entry, o.height);
-    entry.insert(entry.end(), name.begin(), name.end());
-    entry.push_back(0);
-    for (int y = 0; y < o.height; ++y)
-        for (int x = 0; x < o.width; ++x) {
-            uint32_t c = platform::GetPixel(dc, x, y);
-            Put16(entry, pack::FromRgb(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
-        }
-    platform::ReleaseDC(o.surface, dc);
-    ReleaseObject(n);
-    // 2. Appended in one write; a pack that cannot be opened gets nothing.
-    std::string path = ProgramFile(packName);
-    FILE* f = path.empty() ? nullptr : platform::OpenFile(path, "ab");
-    if (f) {
-        std::fwrite(entry.data(), 1, entry.size(), f);
-        std::fclose(f);
-    }
-    return 1;
+    return AppendEntry(packName, imageName, LastPart(imageName));
 }
 
 }  // namespace oxDraw

@@ -76,7 +76,8 @@ void PutJitter(int x, int y, int c, int number, int sx1, int sy1, int sx2, int s
 // screen; clipped per pixel, source pixels of value 0 transparent. 1 when
 // done (also when nothing is left to draw), 0 when a lock failed, the object
 // cannot be drawn, the source rectangle does not lie within the object, or a
-// zoom is not above 0.
+// zoom is 0 or not a number (a negative zoom mirrors the mapping through the
+// source origin).
 int DrawRotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2);
 // The turned picture repeated (mirrored about source row and column 0) over the whole rectangle.
 int DrawRotateTile(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2);
@@ -87,8 +88,9 @@ int DrawRotateZoom(int x1, int y1, int x2, int y2, int angle, float zoom, int nu
 int DrawRotateZoomTile(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1,
                        int sx2, int sy2);
 // Turned and repeated with zoom factors that grow by dzx, dzy per row, each
-// 5-bit component times its factor (held to 0..31); rows whose zoom is not
-// above 0 are not drawn.
+// 5-bit component times its factor (held to 0..31); rows whose zoom is 0 or
+// not a number are not drawn, so a zoom growing from below 0 shows a ceiling
+// above that row and a floor below it.
 int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float dzx, float zy0, float dzy, float rf,
                     float gf, float bf, int number, int sx1, int sy1, int sx2, int sy2);
 
@@ -126,8 +128,10 @@ int DrawGlow(int x, int y, int redShift, int greenShift, int blueShift, int dire
 int StartWipe(int direction, int shape, float speed, int band);
 // Closes the clip rectangle at once (it is saved for the next StartWipe).
 void CloseWipe();
-// Moves the running wipe by one frame (frame delta x speed + 1 px); 0 when no
-// wipe runs, else 1 (also in the frame it ends).
+// Moves the running wipe by one frame: each moving edge by trunc(frame delta x
+// speed) + 1 px; a product of 0 or below or not a number (a negative speed or
+// delta) moves 1 px, and one of 10^9 or more moves 10^9 + 1 px, so an edge
+// never overflows. 0 when no wipe runs, else 1 (also in the frame it ends).
 int StepWipe();
 // A scene change: a running wipe puts the saved clip rectangle back and
 // stops; a closed clip rectangle stays closed.

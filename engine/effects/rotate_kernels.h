@@ -28,7 +28,7 @@ struct RotateRow {
     int64_t ox, oy;    // centring offsets, px
     int64_t u0, v0;    // U, V at the row's first pixel
     int32_t c, s;      // per-pixel step of U and V (cosine, sine x 360)
-    double zx, zy;     // zooms of the Zoom mappings (> 0)
+    double zx, zy;     // zooms of the Zoom mappings (non-zero; negative ones too)
 };
 
 // index[i] for the n pixels of the row, by the mapping's literal rule.

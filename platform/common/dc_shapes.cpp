@@ -256,7 +256,9 @@ bool PolyBezier(Dc* dc, const Point* points, int count) {
 bool InvertRect(Dc* dc, const Rect& rect) {
     if (!dc) return false;
     Surface* s = dc->surface;
-    uint32_t mask = s->format.rMask | s->format.gMask | s->format.bMask;
+    // Every bit of a 16-bit pixel, 5-5-5's unused top bit too; a 32-bit
+    // pixel's unused byte stays 0, as everywhere in the layer.
+    const uint32_t mask = s->format.bitsPerPixel == 16 ? 0xFFFFu : s->format.rMask | s->format.gMask | s->format.bMask;
     int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, s->width);
     int y0 = std::max(rect.top, 0), y1 = std::min(rect.bottom, s->height);
     for (int y = y0; y < y1; ++y)
