@@ -26,7 +26,8 @@ protected:
     // bytes and converts the folder into the pack, which becomes the current
     // one. Returns the data.
     Bytes MakeEntry(const std::string& name, uint32_t bytes, uint32_t seed = 1, uint16_t bits = 16) {
-        const Bytes data = Noise16(bytes / 2, seed);
+        Bytes data = Noise16((bytes + 1) / 2, seed);
+        data.resize(bytes);
         WriteAll(dir + name, bits == 8 ? WaveImage(1, 44100, 8, data) : WaveImage(2, 44100, 16, data));
         return PackFolder(data);
     }
@@ -202,18 +203,20 @@ TEST_F(Stream, LoopingStreamsRepeatFromTheirLoopOffsetWithoutAGap) {
 
 TEST_F(Stream, AOneShotStreamEndsWithSilenceAndNeverSoundsItsLoopData) {
     struct Case {
+        uint32_t bytes;
         uint32_t loop;
         int step;
         uint16_t bits;  // 16-bit stereo, or 8-bit mono, whose silence is 0x80
     };
-    const uint32_t bytes = 6 * kSecond;
-    const uint32_t bytes8 = 6 * 44100;
-    for (Case c : {Case{0, kFrameStep, 16}, Case{0, kSlowStep, 16}, Case{2 * kSecond, kFrameStep, 16},
-                   Case{5 * kSecond + kSecond / 2, kSlowStep, 16}, Case{5 * kSecond + kSecond / 2, kFrameStep, 16},
-                   Case{6 * kSecond - 1000, kSlowStep, 16}, Case{0, kFrameStep, 8}, Case{0, kSlowStep, 8},
-                   Case{bytes8 - 1000, kSlowStep, 8}}) {
-        const uint32_t size = c.bits == 8 ? bytes8 : bytes;
-        const Bytes data = MakeEntry("once.wav", size, c.loop + 1, c.bits);
+    // Sizes that are no whole number of calls' worth of data: the cursor
+    // enters the silent piece between two calls, and what it plays there is heard.
+    const uint32_t bytes = 6 * kSecond, odd = 6 * kSecond + 1004, odd8 = 6 * 44100 + 333;
+    for (Case c : {Case{bytes, 0, kFrameStep, 16}, Case{bytes, 0, kSlowStep, 16}, Case{bytes, 2 * kSecond, kFrameStep, 16},
+                   Case{bytes, 5 * kSecond + kSecond / 2, kSlowStep, 16},
+                   Case{bytes, 5 * kSecond + kSecond / 2, kFrameStep, 16}, Case{odd, 0, kSlowStep, 16},
+                   Case{odd, odd - 1004, kSlowStep, 16}, Case{odd8, 0, kFrameStep, 8}, Case{odd8, 0, kSlowStep, 8},
+                   Case{odd8, odd8 - 1001, kSlowStep, 8}}) {
+        const Bytes data = MakeEntry("once.wav", c.bytes, c.loop + 1, c.bits);
         const Bytes heard = c.bits == 8 ? Heard8(data) : data;
         const int obj = oxSound::LoadStream("once.wav", int(c.loop));
         ASSERT_GE(obj, 0) << LastBox();
@@ -228,8 +231,8 @@ TEST_F(Stream, AOneShotStreamEndsWithSilenceAndNeverSoundsItsLoopData) {
         ASSERT_GE(out.size(), heard.size()) << what;
         EXPECT_EQ(FirstDifference(Bytes(out.begin(), out.begin() + heard.size()), heard), -1) << what;
         const auto loud = std::find_if(out.begin() + heard.size(), out.end(), [](uint8_t b) { return b != 0; });
-        EXPECT_TRUE(loud == out.end()) << what << ": sound at byte " << (loud - out.begin()) << " of the output, "
-                                       << heard.size() << " after the data";
+        EXPECT_TRUE(loud == out.end()) << what << ": sound at byte " << (loud - out.begin()) << " of the output, the data ending at "
+                                       << heard.size();
         EXPECT_LE(stoppedAt, heard.size() / 4 + 2 * 44100) << what;
         EXPECT_EQ(oxSound::GetPosition(obj), 0u);  // stopped and rewound
         // Nothing further happens for a stopped stream.
