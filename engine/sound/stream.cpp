@@ -91,9 +91,9 @@ void FillFromLoop(FILE* f, StreamRecord& s, std::vector<uint8_t>* piece) {
     Advance(s, rest);
 }
 
-// The n data bytes from `offset` of the pack file at `path` as ring bytes;
-// false (nothing read) when the file cannot be opened (*noFile) or the offset
-// reached. The file is closed before returning.
+// The n data bytes from file offset `offset` of the record's pack as ring
+// bytes; false (nothing read) when the file cannot be opened (*noFile) or the
+// offset reached. The file is closed before returning.
 bool ReadPiece(const StreamRecord& s, uint32_t offset, uint32_t n, std::vector<uint8_t>* out, bool* noFile) {
     FILE* f = platform::OpenFile(s.packPath, "rb");
     *noFile = !f;
