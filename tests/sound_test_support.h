@@ -140,10 +140,11 @@ protected:
             "sox -n " + format + " '" + dir + name + "' synth " + seconds + " sine 440 2>/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
-    // The raw sample bytes sox decodes from a file of `dir`.
-    Bytes RawOf(const std::string& name) {
+    // The raw sample bytes sox decodes from a file of `dir`; `to` adds format
+    // options of the output (-D -b 16 -e signed-integer: undithered 16 bits).
+    Bytes RawOf(const std::string& name, const std::string& to = "") {
         const std::string raw = dir + name + ".raw";
-        const std::string cmd = "sox '" + dir + name + "' -t raw '" + raw + "' 2>/dev/null";
+        const std::string cmd = "sox '" + dir + name + "' " + to + " -t raw '" + raw + "' 2>/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         Bytes b = ReadAll(raw);
         fs::remove(raw);

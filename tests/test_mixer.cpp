@@ -2,12 +2,17 @@
 // the play cursor, and what the mixer makes of volume, pan and frequency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/common/midi_synth.h"
 #include "platform/faults.h"
+#include "tests/midi_test_support.h"
 #include "tests/support/harness.h"
 
 namespace audio = platform::audio;
@@ -261,15 +266,17 @@ TEST_F(Mixer, OneShotStopsAtItsEndAndLoopingWraps) {
     EXPECT_EQ(Cursor(loop), 1000u);  // rounded down to a frame
 }
 
-TEST_F(Mixer, SumIsClippedNotWrapped) {
+TEST_F(Mixer, ASumPastFullScaleIsLimitedUnderItNotClippedOrWrapped) {
     const std::vector<uint8_t> hot = Stereo16(std::vector<std::pair<int16_t, int16_t>>(32, {30000, -30000}));
     audio::Buffer a = Make(Pcm(2, 16, 44100), hot);
     audio::Buffer b = Make(Pcm(2, 16, 44100), hot);
     audio::Play(a, 0);
     audio::Play(b, 0);
     std::vector<int16_t> out = audio::HeadlessMix(4);
-    EXPECT_EQ(out[0], 32767);
-    EXPECT_EQ(out[1], -32768);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[2 * i], 32000) << i;  // the limiter's ceiling, about -0.2 dBFS
+        EXPECT_EQ(out[2 * i + 1], -32000) << i;
+    }
 }
 
 TEST_F(Mixer, EightBitIsUnsignedAndMonoFeedsBothChannels) {
@@ -291,15 +298,82 @@ void AddConstant(int16_t* out, int frames, void* user) {
     }
 }
 
-TEST_F(Mixer, ExtraSourceAddsAfterTheBuffers) {
+TEST_F(Mixer, ExtraSourceJoinsTheSumOfTheBuffers) {
     int calls = 0;
     audio::SetExtraSource(AddConstant, &calls);
-    audio::Buffer b = Make(Pcm(2, 16, 44100), Stereo16(std::vector<std::pair<int16_t, int16_t>>(8, {32000, 5})));
+    audio::Buffer b = Make(Pcm(2, 16, 44100), Stereo16(std::vector<std::pair<int16_t, int16_t>>(8, {20000, 5})));
     audio::Play(b, 0);
     std::vector<int16_t> out = audio::HeadlessMix(4);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[0], 21000);
     EXPECT_EQ(out[1], 1005);
+}
+
+// A song of loud piano chords, through the system's SoundFont: its limiter
+// holds it about 1 dB under full scale. Eight full-scale effects on top of it
+// must never reach the limits of 16 bits, and an effect alone, before and
+// after, must come out sample for sample as it is.
+TEST_F(Mixer, MusicAndEightFullScaleEffectsNeverReachTheRailsWhileALoneEffectKeepsItsSamples) {
+    namespace mci = platform::mci;
+    // A second of 16-bit stereo touching both limits: a square wave under noise.
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (int i = 0; i < 44100; ++i) {
+        const uint32_t h = uint32_t(i) * 2654435761u;
+        const int16_t square = (i / 50) % 2 ? 32767 : -32768;
+        frames.push_back({square, int16_t(h >> 16)});
+    }
+    const std::vector<uint8_t> loud = Stereo16(frames);
+    const std::vector<int16_t> want(reinterpret_cast<const int16_t*>(loud.data()),
+                                    reinterpret_cast<const int16_t*>(loud.data() + loud.size()));
+    audio::Buffer lone = Make(Pcm(2, 16, 44100), loud);
+    auto expectLoneUnchanged = [&](const char* when) {
+        audio::SetCurrentPosition(lone, 0);
+        audio::Play(lone, 0);
+        std::vector<int16_t> out;
+        for (int p = 0; p < 44; ++p) {  // in the sdl callback's periods
+            const std::vector<int16_t> part = audio::HeadlessMix(1024);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        out.resize(want.size());
+        const auto diff = std::mismatch(out.begin(), out.end(), want.begin());
+        EXPECT_TRUE(diff.first == out.end()) << when << ": sample " << (diff.first - out.begin()) << " is "
+                                             << *diff.first << ", not " << *diff.second;
+    };
+    expectLoneUnchanged("before the music");
+
+    mci::detail::UseSystemSoundFonts();
+    std::vector<miditest::Note> chords;
+    for (uint32_t bar = 0; bar < 8; ++bar)
+        for (int key = 36; key <= 96; key += 4) chords.push_back({bar * 480, 470, key + int(bar % 3)});
+    const std::string song = miditest::WriteSong("mixer_test_chords.mid", miditest::MakeSong(chords));
+    ASSERT_EQ(miditest::Send(miditest::OpenCommand(song)), 0u);
+    ASSERT_EQ(miditest::Send("play midi"), 0u);
+    const int musicPeak = miditest::PeakOf(44100 / 2);
+    EXPECT_GE(musicPeak, 26000) << "the song reaches its limiter";
+    std::printf("music alone peaks at %d\n", musicPeak);
+
+    std::vector<audio::Buffer> effects;
+    for (int e = 0; e < 8; ++e) {
+        std::vector<std::pair<int16_t, int16_t>> tone;
+        for (int i = 0; i < 44100; ++i) {
+            const double v = std::sin(i * 0.03 * (e + 1)) * 32767.0;
+            tone.push_back({int16_t(std::lrint(v)), int16_t(std::lrint(-v))});
+        }
+        effects.push_back(Make(Pcm(2, 16, 44100), Stereo16(tone)));
+        audio::Play(effects.back(), audio::kPlayLooping);
+    }
+    int rails = 0, peak = 0;
+    for (int p = 0; p < 2 * 44; ++p)
+        for (int16_t v : audio::HeadlessMix(1024)) {
+            rails += v == 32767 || v == -32768;
+            peak = std::max(peak, std::abs(int(v)));
+        }
+    EXPECT_EQ(rails, 0);
+    EXPECT_GE(peak, 31000);  // turned down to just under full scale, not muted
+    miditest::Send("close midi");
+    for (audio::Buffer b : effects) audio::Stop(b);
+    audio::HeadlessMix(3 * 44100);  // the limiter's gain recovers
+    expectLoneUnchanged("after the overload");
 }
 
 TEST_F(Mixer, DeviceFailureAndReleaseLeaveNothingBehind) {

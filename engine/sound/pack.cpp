@@ -68,11 +68,12 @@ int LoadPack(const char* name, int mix) {
     if (!file.ok()) return PackError(messages::kNoPack);
     pack::Entry e;
     if (!pack::Find(file.source(), platform::sjis::Upper(name), &e)) return PackError(messages::kNoWaveFile);
-    // Larger than any buffer: refused before the data is read.
-    if (e.dataSize > audio::kMaxBufferBytes) return PackError(messages::kNoBuffer, audio::kErrInvalidParam);
     wave::WaveData w;
-    if (!pack::ReadFormat(file.source(), e, &w.record, &w.format) || !pack::ReadData(file.source(), e, &w.samples))
-        return PackError(messages::kNoWaveFile);
+    if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) return PackError(messages::kNoWaveFile);
+    // Larger than any buffer once played: refused before the data is read.
+    if (wave::ConvertedSize(wave::ConversionOf(w.record), e.dataSize) > audio::kMaxBufferBytes)
+        return PackError(messages::kNoBuffer, audio::kErrInvalidParam);
+    if (!pack::ReadData(file.source(), e, &w.samples)) return PackError(messages::kNoWaveFile);
     // Samples a buffer cannot take as stored play as they do from a WAVE file.
     wave::ToPlayable(&w);
 
@@ -93,9 +94,11 @@ int Convert(const char* packName, const char* folderName, int fresh) {
         // A longer name could not be read back from the pack.
         if (stored.size() > pack::kMaxName) continue;
         // The file as found (names differing only in case are different files
-        // here); no entry without a format record and data.
+        // here); no entry without a format record and data. The entry keeps
+        // the file's own record and samples: the loaders convert what a
+        // buffer cannot play, so nothing is lost in the pack.
         wave::WaveData w;
-        if (!wave::ReadFile(base + relative, &w)) continue;
+        if (!wave::ReadFile(base + relative, &w, wave::Samples::kAsStored)) continue;
         AppendEntry(packPath, stored, w);
     }
     return 1;

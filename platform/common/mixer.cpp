@@ -1,5 +1,6 @@
 // The software mixer: each playing buffer resampled to the output rate with
-// linear interpolation, scaled by its volume and pan, summed, then clipped.
+// linear interpolation, scaled by its volume and pan, summed, then brought
+// into 16 bits by the output limiter.
 #include <cmath>
 
 #include "platform/common/audio_backend.h"
@@ -97,13 +98,48 @@ void MixVoice(Voice& v, float* acc, int frames, int outRate) {
     }
 }
 
-void ClipToS16(const float* acc, int16_t* out, int samples) {
-    for (int i = 0; i < samples; ++i) {
-        float s = acc[i];
-        if (s > 32767.0f) s = 32767.0f;
-        if (s < -32768.0f) s = -32768.0f;
-        out[i] = int16_t(std::lrintf(s));
+void OutputLimiter::Reset(int rate) {
+    dip = 0.0f;
+    release = rate > 0 ? float(std::exp(-1.0 / (kOutputReleaseSeconds * rate))) : 0.0f;
+}
+
+void OutputLimiter::Apply(const float* acc, int16_t* out, int frames) {
+    const int samples = frames * 2;
+    if (dip == 0.0f) {
+        // Idle and nothing leaves the 16-bit range: every sample as it is.
+        float lo = 0.0f, hi = 0.0f;
+        for (int i = 0; i < samples; ++i) {
+            lo = acc[i] < lo ? acc[i] : lo;
+            hi = acc[i] > hi ? acc[i] : hi;
+        }
+        if (lo >= -32768.0f && hi <= 32767.0f) {
+            for (int i = 0; i < samples; ++i) out[i] = int16_t(std::lrintf(acc[i]));
+            return;
+        }
     }
+    // The dip (1 - gain) shrinks geometrically: kept as such it reaches 0
+    // where a gain just under 1 would stop moving in float steps.
+    float d = dip;
+    for (int i = 0; i < frames; ++i) {
+        const float l = acc[2 * i], r = acc[2 * i + 1];
+        if (d > 0.0f) {
+            d *= release;
+            if (d < kOutputIdle) d = 0.0f;
+        }
+        float g = 1.0f - d;
+        const float peak = std::fmax(std::fabs(l), std::fabs(r));
+        // Idle, it starts only for a frame beyond the 16-bit range; engaged,
+        // it keeps every frame under the ceiling until it is idle again.
+        const bool over = d == 0.0f ? l > 32767.0f || l < -32768.0f || r > 32767.0f || r < -32768.0f
+                                    : peak * g > kOutputCeiling;
+        if (over) {
+            g = kOutputCeiling / peak;
+            d = 1.0f - g;
+        }
+        out[2 * i] = int16_t(std::lrintf(l * g));
+        out[2 * i + 1] = int16_t(std::lrintf(r * g));
+    }
+    dip = d;
 }
 
 }  // namespace platform::audio::detail

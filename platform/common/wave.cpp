@@ -37,10 +37,21 @@ constexpr uint16_t kExtensibleExtra = 22;
 constexpr size_t kSubformat = 24;  // offset of the GUID in the record
 constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-int16_t FromFloat(double v) {
+// A sample scaled to 32-bit integers (full scale 2^31) to the nearest 16-bit
+// value, halves rounded up, held inside the 16-bit range.
+int16_t To16(double wide) {
+    const double v = std::floor((wide + 32768.0) / 65536.0);
+    return int16_t(v > 32767.0 ? 32767.0 : v < -32768.0 ? -32768.0 : v);
+}
+
+// Float full scale is ±1.0; the step to 32-bit integers cuts 32-bit float
+// toward zero and rounds 64-bit float half away from zero. Far outside ±1 the
+// value is held first, so that no product overflows.
+int16_t FromFloat(double v, bool single) {
     if (!(v == v)) return 0;  // NaN
-    v = v > 1.0 ? 1.0 : v < -1.0 ? -1.0 : v;
-    return int16_t(std::lrint(v * 32767.0));
+    v = v > 2.0 ? 2.0 : v < -2.0 ? -2.0 : v;
+    const double wide = v * 2147483648.0;
+    return To16(single ? std::trunc(wide) : std::round(wide));
 }
 
 }  // namespace
@@ -81,16 +92,24 @@ size_t ConvertSamples(const Conversion& c, const uint8_t* in, size_t bytes, uint
         const uint8_t* p = in + i * c.inBytes;
         int16_t v;
         if (c.kind == Conversion::WidePcm) {
-            v = int16_t(U16(p + c.inBytes - 2));
+            // Little-endian, sign in the top byte: scaled to 32 bits.
+            int64_t wide = int8_t(p[c.inBytes - 1]);
+            for (int b = c.inBytes - 2; b >= 0; --b) wide = wide * 256 + p[b];
+            v = To16(double(wide * (int64_t(1) << (8 * (4 - c.inBytes)))));
         } else if (c.inBytes == 4) {
-            v = FromFloat(std::bit_cast<float>(U32(p)));
+            v = FromFloat(std::bit_cast<float>(U32(p)), true);
         } else {
-            v = FromFloat(std::bit_cast<double>(uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32));
+            v = FromFloat(std::bit_cast<double>(uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32), false);
         }
         out[2 * i] = uint8_t(v);
         out[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
     }
     return n * 2;
+}
+
+size_t ConvertedSize(const Conversion& c, size_t stored) {
+    if (c.kind == Conversion::None || c.kind == Conversion::AsPcm) return stored;
+    return stored / c.inBytes * c.outBytes;
 }
 
 bool ToPlayable(WaveData* w) {
@@ -151,7 +170,7 @@ bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Ch
     return false;
 }
 
-bool Read(const Source& src, WaveData* out) {
+bool Read(const Source& src, WaveData* out, Samples samples) {
     *out = WaveData{};
     // 1. The first chunk must be RIFF with the form type WAVE. Its size is
     // often wrong: 0 from a writer that could not seek back, larger than the
@@ -196,12 +215,12 @@ bool Read(const Source& src, WaveData* out) {
     // 6. All of it; ReadChunk has checked that it lies inside the file.
     w.samples.resize(data.size);
     if (data.size && !ReadAt(src, data.data, w.samples.data(), data.size)) return false;
-    ToPlayable(&w);
+    if (samples == Samples::kPlayable) ToPlayable(&w);
     *out = std::move(w);
     return true;
 }
 
-bool ReadFile(const std::string& enginePath, WaveData* out) {
+bool ReadFile(const std::string& enginePath, WaveData* out, Samples samples) {
     *out = WaveData{};
     FILE* f = OpenFile(enginePath, "rb");
     if (!f) return false;
@@ -210,7 +229,7 @@ bool ReadFile(const std::string& enginePath, WaveData* out) {
         off_t size = ftello(f);
         if (size >= 0) {
             Source src{uint64_t(size), nullptr, f};
-            ok = Read(src, out);
+            ok = Read(src, out, samples);
         }
     }
     std::fclose(f);
