@@ -31,7 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # FreeType for the page, built from the source Debian 12 ships: the
-# original tarball from the archive the system's own package lists name,
+# upstream tarball from the archive the system's own package lists name,
 # checked against the sum its source package records.
 FREETYPE_TARBALL=freetype_2.12.1+dfsg.orig.tar.xz
 FREETYPE_SHA256=7dedb6b9adf331559daea614a83b8de42a753e685ec8e1c4bdb4529eb880b0d1
