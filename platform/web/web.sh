@@ -15,6 +15,8 @@ deps=$root/build/web-deps
 out=$root/build/web
 # Debian's emscripten needs Debian's acorn when node is not Debian's own.
 export NODE_PATH=/usr/share/nodejs
+# Build and test jobs of every step here (./setup.sh passes its own).
+export OX_JOBS=${OX_JOBS:-$(nproc)}
 
 # The Debian packages of the web build (./setup.sh test installs them with
 # the native build's in one go).
@@ -59,7 +61,7 @@ freetype() {
   emcmake cmake -S "$deps/src/freetype-2.12.1" -B "$deps/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$deps/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
-  ninja -C "$deps/freetype-build" install >/dev/null
+  ninja -C "$deps/freetype-build" -j "$OX_JOBS" install >/dev/null
 }
 
 # FluidSynth built for the web, as the npm package js-synthesizer ships it
@@ -95,7 +97,7 @@ build() {
   fluidsynth
   emcmake cmake -S platform/web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DOX_WEB_FREETYPE="$deps/freetype" -DOX_WEB_FLUIDSYNTH="$fluid_js" -DOX_WEB_TESTS="${OX_WEB_TESTS:-ON}" >/dev/null
-  ninja -C "$out" -j "${OX_WEB_JOBS:-$(nproc)}"
+  ninja -C "$out" -j "$OX_JOBS"
 }
 
 case "$what" in
