@@ -104,9 +104,8 @@ case "$what" in
   build) build ;;
   serve)
     build
-    port=${OX_WEB_PORT:-8080}
-    echo "ox: the game is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+    # Our own server: files only, on 127.0.0.1 only (it prints the address).
+    exec python3 platform/web/serve.py "$out" --port "${OX_WEB_PORT:-8080}"
     ;;
   test)
     build
