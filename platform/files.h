@@ -9,7 +9,7 @@ namespace platform {
 // Names (Shift-JIS, no folder part) of the regular files in the folder at
 // engineFolder (Shift-JIS, '\' or '/' separators; "" is the working folder)
 // whose names end in extension (".BMP"), compared without regard to ASCII case
-// as the original file system did. Sorted in byte order, so the same folder
+// as Windows file names are. Sorted in byte order, so the same folder
 // always gives the same sequence. Empty when the folder cannot be read.
 std::vector<std::string> FindFiles(const std::string& engineFolder, const std::string& extension);
 

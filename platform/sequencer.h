@@ -9,7 +9,7 @@
 
 namespace platform::mci {
 
-// Error codes (numbers kept from the original command interface).
+// Error codes (numbers kept from the Windows media command interface).
 constexpr uint32_t MCIERR_UNRECOGNIZED_KEYWORD = 259;
 constexpr uint32_t MCIERR_UNRECOGNIZED_COMMAND = 261;
 constexpr uint32_t MCIERR_INVALID_DEVICE_NAME = 263;  // unknown alias, or a type other than sequencer

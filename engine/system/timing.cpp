@@ -45,7 +45,7 @@ int InitWait(int n) {
 }
 
 int IsWaitOver(int n) {
-    // Unchecked in the original; a slot outside 1-10 is never over here.
+    // A slot outside 1-10 is never over; no error is raised for it.
     if (n < 1 || n > kSlots) return 0;
     return platform::TimeMs() >= WAIT_SLOTS[n] ? 1 : 0;
 }

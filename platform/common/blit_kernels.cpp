@@ -82,7 +82,7 @@ void Fill24(uint8_t* dst, size_t n, uint32_t value) {
 // A keyed row is cut into whole vectors from the left plus one last vector
 // that ends at the row's end and may overlap the one before it. Redoing a
 // pixel is harmless (it gets the same value again), but the last vector is
-// loaded before anything in the row is stored, so it blends the original
+// loaded before anything in the row is stored, so it blends the untouched
 // destination and never waits on a store it half overlaps. Rows made of
 // whole vectors skip it.
 

@@ -100,7 +100,7 @@ void HugeWideLine(Surface* s, double ax, double ay, double bx, double by, double
     }
 }
 
-// A wide line as the original platform draws it with round ends: every pixel
+// A wide line as Windows draws it, with round ends: every pixel
 // whose centre lies within width / 2 of the segment.
 void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
     Surface* s = dc->surface;

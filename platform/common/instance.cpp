@@ -133,7 +133,7 @@ int AcquireInstanceLock(const char* nameSjis) {
         I.held = true;
         return 1;
     }
-    // One instance per display, as the original's lock is one per session:
+    // One instance per display, as a Windows named lock is one per session:
     // copies on two X servers (parallel test runs) do not see each other.
     std::string name = sjis::ToUtf8(nameSjis);
     const char* display = std::getenv("DISPLAY");

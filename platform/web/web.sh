@@ -15,6 +15,8 @@ deps=$root/build/web-deps
 out=$root/build/web
 # Debian's emscripten needs Debian's acorn when node is not Debian's own.
 export NODE_PATH=/usr/share/nodejs
+# Build and test jobs of every step here (./setup.sh passes its own).
+export OX_JOBS=${OX_JOBS:-$(nproc)}
 
 # The Debian packages of the web build (./setup.sh test installs them with
 # the native build's in one go).
@@ -31,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # FreeType for the page, built from the source Debian 12 ships: the
-# original tarball from the archive the system's own package lists name,
+# upstream tarball from the archive the system's own package lists name,
 # checked against the sum its source package records.
 FREETYPE_TARBALL=freetype_2.12.1+dfsg.orig.tar.xz
 FREETYPE_SHA256=7dedb6b9adf331559daea614a83b8de42a753e685ec8e1c4bdb4529eb880b0d1
@@ -59,7 +61,7 @@ freetype() {
   emcmake cmake -S "$deps/src/freetype-2.12.1" -B "$deps/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$deps/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
-  ninja -C "$deps/freetype-build" install >/dev/null
+  ninja -C "$deps/freetype-build" -j "$OX_JOBS" install >/dev/null
 }
 
 # FluidSynth built for the web, as the npm package js-synthesizer ships it
@@ -95,16 +97,15 @@ build() {
   fluidsynth
   emcmake cmake -S platform/web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DOX_WEB_FREETYPE="$deps/freetype" -DOX_WEB_FLUIDSYNTH="$fluid_js" -DOX_WEB_TESTS="${OX_WEB_TESTS:-ON}" >/dev/null
-  ninja -C "$out" -j "${OX_WEB_JOBS:-$(nproc)}"
+  ninja -C "$out" -j "$OX_JOBS"
 }
 
 case "$what" in
   build) build ;;
   serve)
     build
-    port=${OX_WEB_PORT:-8080}
-    echo "ox: the game is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+    # Our own server: files only, on 127.0.0.1 only (it prints the address).
+    exec python3 platform/web/serve.py "$out" --port "${OX_WEB_PORT:-8080}"
     ;;
   test)
     build

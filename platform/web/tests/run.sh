@@ -6,11 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../../.."
 web=$(realpath "$1")
 export NODE_PATH=/usr/share/nodejs
-(cd "$web/tests" && ctest -j "${OX_WEB_JOBS:-$(nproc)}" --timeout 300 --output-on-failure)
+jobs=${OX_JOBS:-$(nproc)}
+ctest --test-dir "$web/tests" -j "$jobs" --timeout 300 --output-on-failure --no-tests=error
 
 # The native reference: the same game, clock and keys on the headless backend.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/release blocks_reference >/dev/null
+ninja -C build/release -j "$jobs" blocks_reference >/dev/null
 ref=$(mktemp -t ox-web-reference-XXXXXX)
 trap 'rm -f "$ref"' EXIT
 ./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref"
