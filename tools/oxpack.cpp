@@ -85,7 +85,7 @@ uint64_t FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::string& extension,
+int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::vector<std::string>& extensions,
                  const std::string& files, const std::string& pattern, BuildSite* site) {
     std::error_code ec;
     const fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
@@ -100,7 +100,7 @@ int PrepareBuild(const std::string& packArg, const std::string& folderArg, const
         return Report(kFailed, packArg + ": " + why);
     if (site->engineFolder.size() + site->engineWork.size() > kEnginePathLimit)
         return Report(kFailed, packArg + ": is too far from " + folderArg + " for the engine's 255-byte paths");
-    site->files = platform::FindFiles(site->engineFolder, extension);
+    site->files = platform::FindFiles(site->engineFolder, extensions);
     if (site->files.empty())
         return Report(kFailed, folderArg + ": no " + files + " (" + pattern + "); " + packArg + " not written");
     return kOk;
@@ -141,7 +141,7 @@ const Kind* const kKinds[] = {&oxpack::kImages, &oxpack::kSounds};
 
 const char kUsageText[] =
     "usage: oxpack COMMAND ...\n"
-    "  oxpack images PACK FOLDER [--append]   build an image pack from FOLDER's *.bmp\n"
+    "  oxpack images PACK FOLDER [--append]   build an image pack from FOLDER's *.bmp, *.png\n"
     "  oxpack sounds PACK FOLDER [--append]   build a sound pack from FOLDER's *.wav\n"
     "  oxpack list [--images|--sounds] PACK   one line per entry, then the totals\n"
     "  oxpack extract [--images|--sounds] PACK NAME OUT\n"
@@ -211,7 +211,7 @@ int Build(const Kind& k, const std::vector<std::string>& args) {
     bool append = false;
     for (const std::string& a : args) {
         if (IsHelp(a)) {
-            std::printf(kBuildHelp, k.name, k.files, &k == &oxpack::kImages ? ".bmp" : ".wav");
+            std::printf(kBuildHelp, k.name, k.files, &k == &oxpack::kImages ? ".bmp or .png" : ".wav");
             return oxpack::kOk;
         }
         if (a == "--append") append = true;

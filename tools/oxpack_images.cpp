@@ -168,7 +168,7 @@ bool StartEngine() {
 
 int Build(const std::string& packArg, const std::string& folderArg, bool append) {
     BuildSite site;
-    int status = PrepareBuild(packArg, folderArg, ".BMP", "BMP pictures", "*.bmp", &site);
+    int status = PrepareBuild(packArg, folderArg, oxDraw::kPictureExtensions, "BMP or PNG pictures", "*.bmp, *.png", &site);
     if (status != kOk) return status;
     if (!StartEngine()) return Report(kFailed, "the engine cannot start on the headless backend");
     if ((status = StartWork(packArg, append, &site)) != kOk) return status;
@@ -193,6 +193,6 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
 
 }  // namespace
 
-const Kind kImages = {"images", "BMP pictures", Build, Cover, List, Extract};
+const Kind kImages = {"images", "BMP and PNG pictures", Build, Cover, List, Extract};
 
 }  // namespace oxpack

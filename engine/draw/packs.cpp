@@ -224,7 +224,7 @@ int Convert(const char* packName, const char* folder, int fresh) {
     const std::string sub = folder ? folder : "";
     const std::string base = oxSystem::GetPath(0);
     if (base.empty()) return 1;
-    for (const std::string& file : platform::FindFiles(base + sub, ".BMP")) {
+    for (const std::string& file : platform::FindFiles(base + sub, kPictureExtensions)) {
         std::string relative = platform::sjis::Upper(sub.empty() ? file : sub + "\\" + file);
         if (!WritePackEntry(packName, relative.c_str())) return 0;
     }
