@@ -29,6 +29,10 @@ using miditest::WriteSong;
 namespace {
 
 constexpr double kBoundMs = 50;  // generous, for a loaded two-core machine
+// Opening reads and checks the whole file on the game thread (up to the
+// sequencer's 16 MiB) without the device lock: its own work, bounded by the
+// file's size, and slow under the sanitizers on a loaded machine.
+constexpr double kOpenBoundMs = 400;
 
 double MsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
@@ -104,10 +108,17 @@ protected:
     void TearDown() override { Send("close midi"); }
 };
 
+struct Timings {
+    uint32_t openCode = 0;
+    double openMs = 0;     // the open command
+    double longest = 0;    // the longest of every other call
+};
+
 // Opens and plays the song as oxMidi::Play does, then keeps asking its mode
-// for a while as a game's frames would; the longest single call in ms.
-double LongestCall(const std::string& path, uint32_t* openCode) {
+// for a while as a game's frames would.
+Timings TimeCommands(const std::string& path) {
     MixerThread mixer;
+    Timings r;
     double longest = 0;
     auto timed = [&](const std::string& command) {
         char answer[32] = {};
@@ -119,7 +130,9 @@ double LongestCall(const std::string& path, uint32_t* openCode) {
         longest = std::max(longest, MsSince(t));
         return rc;
     };
-    *openCode = timed(OpenCommand(path));
+    r.openCode = timed(OpenCommand(path));
+    r.openMs = longest;
+    longest = 0;
     timed("seek midi to start");
     timed("play midi notify");
     const auto start = std::chrono::steady_clock::now();
@@ -128,29 +141,48 @@ double LongestCall(const std::string& path, uint32_t* openCode) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     timed("close midi");
-    return longest;
+    r.longest = longest;
+    return r;
 }
 
-TEST_F(MidiHostile, NoCommandWaitsLongOnAnySong) {
-    struct Case {
-        const char* name;
-        std::string song;
-    };
-    const Case cases[] = {
-        {"50,000 notes on tick 0", SongOf(Notes(50000, 0))},
-        // A tick of a few nanoseconds: the notes are a tick apart and still
-        // all fall into one block of the output.
-        {"50,000 notes within two microseconds", SongOf(std::string("\0\xFF\x51\x03\0\0\x01", 7) + Notes(50000, 1), 0x7FFF)},
-        {"2 million notes, one a tick", SongOf(Notes(2000000, 1))},
-        {"2.3 million tempo changes", SongOf(TempoMap(2300000))},
-    };
-    for (const Case& c : cases) {
+struct Hostile {
+    const char* name;
+    std::string song;
+    const char* why;  // what the refusal says
+};
+std::vector<Hostile> HostileSongs() {
+    std::vector<Hostile> cases;
+    cases.push_back({"50,000 notes on tick 0", SongOf(Notes(50000, 0)), "within 10 ms"});
+    // A tick of a few nanoseconds: the notes are a tick apart and still all
+    // fall into one block of the output.
+    cases.push_back({"50,000 notes within two microseconds",
+                     SongOf(std::string("\0\xFF\x51\x03\0\0\x01", 7) + Notes(50000, 1), 0x7FFF), "within 10 ms"});
+    cases.push_back({"2 million notes, one a tick", SongOf(Notes(2000000, 1)), "more than 100000 events"});
+    cases.push_back({"2.3 million tempo changes", SongOf(TempoMap(2300000)), "more than 100000 events"});
+    return cases;
+}
+
+// The check is the sequencer's own, before any synthesizer: it holds for
+// every backend.
+TEST_F(MidiHostile, SongsThatWouldHoldTheAudioThreadAreRefusedAtOpen) {
+    for (const Hostile& c : HostileSongs()) {
+        EXPECT_EQ(Send(OpenCommand(WriteSong("midi_hostile.mid", c.song))), mci::MCIERR_INVALID_FILE) << c.name;
+        Send("close midi");
+    }
+}
+
+TEST_F(MidiHostile, NoCommandWaitsLongAndTheRefusalSaysWhy) {
+    for (const Hostile& c : HostileSongs()) {
         const std::string path = WriteSong("midi_hostile.mid", c.song);
-        uint32_t code = 0;
-        const double ms = LongestCall(path, &code);
-        EXPECT_LT(ms, kBoundMs) << c.name << " (open answered " << code << ")";
-        EXPECT_EQ(code, mci::MCIERR_INVALID_FILE) << c.name;
-        std::printf("%s: open %u, longest call %.1f ms\n", c.name, code, ms);
+        ::testing::internal::CaptureStderr();
+        const Timings t = TimeCommands(path);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(t.openMs, kOpenBoundMs) << c.name;
+        EXPECT_LT(t.longest, kBoundMs) << c.name << " (open answered " << t.openCode << ")";
+        EXPECT_NE(err.find(path), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
+        std::printf("%s: open answered %u in %.1f ms, longest other call %.1f ms\n", c.name, t.openCode, t.openMs,
+                    t.longest);
     }
 }
 

@@ -26,6 +26,55 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return b;
 }
 
+uint32_t Crc32(const uint8_t* p, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    PutBe32(png, static_cast<uint32_t>(data.size()));
+    const size_t from = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBe32(png, Crc32(png.data() + from, png.size() - from));
+}
+
+// An 8-bit RGBA PNG of the given pixels (R, G, B, A per pixel, rows from the
+// top), its image data in one stored (uncompressed) deflate block.
+std::vector<uint8_t> RgbaPng(int w, int h, const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    PutBe32(ihdr, static_cast<uint32_t>(w));
+    PutBe32(ihdr, static_cast<uint32_t>(h));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    Chunk(png, "IHDR", ihdr);
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);  // no filter
+        raw.insert(raw.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
+    }
+    std::vector<uint8_t> z = {0x78, 0x01, 0x01, static_cast<uint8_t>(raw.size()), static_cast<uint8_t>(raw.size() >> 8),
+                              static_cast<uint8_t>(~raw.size()), static_cast<uint8_t>(~raw.size() >> 8)};
+    z.insert(z.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBe32(z, b << 16 | a);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
 // One PNG and the BMP it must look like, both made by ImageMagick in the
 // program folder from a 9 x 6 plasma (src.png); rows of the alpha picture go
 // from opaque at the top to fully transparent at the bottom.
@@ -131,12 +180,7 @@ TEST_P(Png, DamagedFilesAreRefusedWithAReason) {
     std::vector<uint8_t> wide(good.begin(), good.begin() + 33);
     wide[16] = 0x00, wide[17] = 0x00, wide[18] = 0x4E, wide[19] = 0x20;
     wide[20] = 0x00, wide[21] = 0x00, wide[22] = 0x00, wide[23] = 0x01;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 12; i < 29; ++i) {
-        crc ^= wide[i];
-        for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    crc = ~crc;
+    const uint32_t crc = Crc32(wide.data() + 12, 17);
     for (int i = 0; i < 4; ++i) wide[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     const std::vector<uint8_t> iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     wide.insert(wide.end(), iend.begin(), iend.end());
@@ -163,6 +207,41 @@ TEST_P(Png, DamagedFilesAreRefusedWithAReason) {
         EXPECT_EQ(LastBox(), std::string("oxDraw::LoadObject : ") + t::kCannotReadBmp);
     }
 }
+
+// Made here rather than by ImageMagick, so that the page's build runs it too:
+// opaque, half and fully transparent pixels over a blue key, beside the BMP
+// of what they must become; then the same file cut short.
+class PngInCode : public DrawTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        setenv("OX_DEPTH", GetParam(), 1);
+        DrawTest::SetUp();
+    }
+};
+
+TEST_P(PngInCode, AlphaIsLaidOverTheKeyAndACutFileIsRefused) {
+    const std::vector<uint8_t> png = RgbaPng(3, 2, {255, 0, 0, 255,   255, 0, 0, 128,   255, 0, 0, 0,
+                                                     0, 255, 0, 255,   0, 255, 0, 64,    9, 9, 9, 0});
+    drawtest::WriteBytes(dir + "/a.png", png);
+    // 255 * 128 / 255 = 128 and 255 * 127 / 255 = 127, rounded; 255 * 64 / 255
+    // = 64 and 255 * 191 / 255 = 191.
+    const uint32_t expected[] = {0xFF0000, 0x80007F, 0x0000FF, 0x00FF00, 0x0040BF, 0x0000FF};
+    drawtest::WriteBytes(dir + "/a.bmp", drawtest::Bmp24(3, 2, [&](int x, int y) { return expected[y * 3 + x]; }));
+    oxDraw::SetDefaultKey(0x00FF0000);  // GDI blue
+    const int p = oxDraw::LoadObject("a.png", 1), b = oxDraw::LoadObject("a.bmp", 1);
+    ASSERT_NE(p, 0) << LastBox();
+    ASSERT_NE(b, 0) << LastBox();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(At(Object(p), x, y), At(Object(b), x, y)) << x << "," << y;
+
+    drawtest::WriteBytes(dir + "/cut.png", std::vector<uint8_t>(png.begin(), png.end() - 20));
+    platform::headless::ClearBoxes();
+    EXPECT_EQ(oxDraw::LoadObject("cut.png", 1), 0);
+    EXPECT_EQ(LastBox(), std::string("oxDraw::LoadObject : ") + t::kCannotReadBmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PngInCode, ::testing::Values("16", "32"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string("Depth") + i.param; });
 
 INSTANTIATE_TEST_SUITE_P(Depths, Png, ::testing::Values("16", "24", "32"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string("Depth") + i.param; });
