@@ -69,7 +69,7 @@ esac
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
-  libfluidsynth-dev fluid-soundfont-gm libstb-dev
+  libfluidsynth-dev fluid-soundfont-gm libstb-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick sox python3

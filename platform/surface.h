@@ -28,6 +28,10 @@ bool SameFormat(const PixelFormat& a, const PixelFormat& b);
 
 enum class MemoryKind { Device, System };
 
+// Surfaces wider or taller than this are refused; readers check a picture's
+// size against it before making room for its pixels.
+constexpr int kMaxSurfaceSide = 16384;
+
 struct Surface {
     int width = 0, height = 0;
     int pitch = 0;               // bytes from one row to the next

@@ -52,15 +52,17 @@ TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
     Magick("-seed 7 -size 13x7 plasma:fractal pics/Plasma.BMP");
     Magick("-size 5x5 pattern:checkerboard -type palette BMP3:pics/pal.bmp");
     Magick("xc:black xc:'rgb(4,4,4)' xc:'rgb(8,9,10)' xc:white +append -type truecolor BMP3:pics/dark.bmp");
-    Magick("-size 2x2 xc:red pics/notes.txt.png");  // not a BMP: left out
+    Magick("-seed 3 -size 6x4 plasma:fractal -depth 8 PNG24:pics/Sprite.png");
+    Magick("-size 2x2 xc:red BMP3:pics/notes.png.txt");  // neither name: left out
     const struct {
         const char *file, *entry, *size;
     } pictures[] = {{"Plasma.BMP", "PLASMA.BMP", "13 x 7"},
+                    {"Sprite.png", "SPRITE.PNG", "6 x 4"},
                     {"dark.bmp", "DARK.BMP", "4 x 1"},
                     {"grad.bmp", "GRAD.BMP", "17 x 9"},
                     {"pal.bmp", "PAL.BMP", "5 x 5"}};
 
-    const Bytes pack = BuildTwice("images game.pak pics", "game.pak", "4 images added");
+    const Bytes pack = BuildTwice("images game.pak pics", "game.pak", "5 images added");
     ASSERT_FALSE(pack.empty());
 
     Result list = Oxpack("list game.pak");
@@ -73,13 +75,13 @@ TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
         EXPECT_NE(list.out.substr(line, end - line).find(p.size), std::string::npos) << list.out;
         at = end;
     }
-    EXPECT_NE(list.out.find("4 images, " + std::to_string(13 * 7 + 4 + 17 * 9 + 25) + " pixels, " +
+    EXPECT_NE(list.out.find("5 images, " + std::to_string(13 * 7 + 6 * 4 + 4 + 17 * 9 + 25) + " pixels, " +
                             std::to_string(pack.size()) + " bytes"),
               std::string::npos)
         << list.out;
 
     for (const auto& p : pictures) {
-        const std::string out = std::string("out-") + p.entry;
+        const std::string out = std::string("out-") + p.entry + ".bmp";
         Result x = Oxpack(std::string("extract game.pak ") + p.file + " " + out);
         ASSERT_EQ(x.status, 0) << x.err;
         const Bytes original = Rgb("pics/" + std::string(p.file));
@@ -87,7 +89,7 @@ TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
         EXPECT_EQ(Rgb(out), ThroughThePack(original)) << p.file;
     }
     // Pure black stays black, a very dark colour keeps a trace of blue.
-    EXPECT_EQ(Rgb("out-DARK.BMP"), (Bytes{0, 0, 0, 0, 0, 8, 8, 8, 8, 255, 255, 255}));
+    EXPECT_EQ(Rgb("out-DARK.BMP.bmp"), (Bytes{0, 0, 0, 0, 0, 8, 8, 8, 8, 255, 255, 255}));
 }
 
 TEST_F(OxpackTest, AppendAddsEntriesAfterThoseThePackHolds) {
@@ -122,7 +124,7 @@ TEST_F(OxpackTest, BuildFailuresNameWhatWentWrong) {
     WriteAll(Path("keep.pak"), Entry(1, 1, "A.BMP", {1}));
     Result empty = Oxpack("images keep.pak empty");
     EXPECT_EQ(empty.status, 1);
-    EXPECT_NE(empty.err.find("no BMP pictures"), std::string::npos) << empty.err;
+    EXPECT_NE(empty.err.find("no BMP or PNG pictures"), std::string::npos) << empty.err;
     EXPECT_EQ(ReadAll(Path("keep.pak")), Entry(1, 1, "A.BMP", {1}));  // untouched
     EXPECT_EQ(Oxpack("images p.pak missing").status, 1);
     // A folder whose name the engine's Shift-JIS file names cannot carry is
@@ -214,9 +216,12 @@ TEST_F(OxpackTest, RefusalsLeaveEveryFileAndListingsMarkNamesNoGameCanAskFor) {
         {"images d.pak pics --append", "", 1,
          "oxpack: d.pak: damaged image pack: entry 1 at byte offset 15: the header is cut short (2 bytes left of 4); "
          "nothing appended\n", ""},
-        {"images pics/a.bmp pics", "", 1, "oxpack: pics/a.bmp: lies among the BMP pictures of pics (*.bmp); not written\n", ""},
+        {"images pics/a.bmp pics", "", 1,
+         "oxpack: pics/a.bmp: lies among the BMP or PNG pictures of pics (*.bmp, *.png); not written\n", ""},
+        {"images pics/NEW.png pics", "", 1,
+         "oxpack: pics/NEW.png: lies among the BMP or PNG pictures of pics (*.bmp, *.png); not written\n", ""},
         {"images odd/../pics/NEW.Bmp pics", "", 1,
-         "oxpack: odd/../pics/NEW.Bmp: lies among the BMP pictures of pics (*.bmp); not written\n", ""},
+         "oxpack: odd/../pics/NEW.Bmp: lies among the BMP or PNG pictures of pics (*.bmp, *.png); not written\n", ""},
         {"sounds snd/a.wav snd", "", 1, "oxpack: snd/a.wav: lies among the WAVE files of snd (*.wav); not written\n", ""},
         {"images o.pak odd", "", 1,
          "oxpack: caf\xC3\xA9.bmp: has characters the engine's file names cannot carry\noxpack: o.pak not written\n", ""},

@@ -142,7 +142,7 @@ uint64_t FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::string& extension,
+int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::vector<std::string>& extensions,
                  const std::string& files, const std::string& pattern, BuildSite* site) {
     std::error_code ec;
     const fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
@@ -157,16 +157,18 @@ int PrepareBuild(const std::string& packArg, const std::string& folderArg, const
         return Report(kFailed, packArg + ": " + why);
     if (site->engineFolder.size() + site->engineWork.size() > kEnginePathLimit)
         return Report(kFailed, packArg + ": is too far from " + folderArg + " for the engine's 255-byte paths");
-    site->files = platform::FindFiles(site->engineFolder, extension);
+    site->files = platform::FindFiles(site->engineFolder, extensions);
     if (site->files.empty())
         return Report(kFailed, folderArg + ": no " + files + " (" + pattern + "); " + packArg + " not written");
     // The pack takes its place only once its files are read; in the folder
     // under a name of theirs it would replace one of them, and the next build
     // would take it for one.
     const std::string packName = site->pack.filename().string();
-    bool among = packName.size() >= extension.size() &&
-                 strcasecmp(packName.c_str() + packName.size() - extension.size(), extension.c_str()) == 0 &&
-                 fs::equivalent(site->pack.parent_path(), folder, ec);
+    bool among = false;
+    if (fs::equivalent(site->pack.parent_path(), folder, ec))
+        for (const std::string& extension : extensions)
+            among = among || (packName.size() >= extension.size() &&
+                              strcasecmp(packName.c_str() + packName.size() - extension.size(), extension.c_str()) == 0);
     for (const std::string& file : site->files)
         among = among || fs::equivalent(folder / platform::sjis::ToHostName(file), site->pack, ec);
     if (among)
@@ -227,7 +229,7 @@ const Kind* const kKinds[] = {&oxpack::kImages, &oxpack::kSounds};
 
 const char kUsageText[] =
     "usage: oxpack COMMAND ...\n"
-    "  oxpack images PACK FOLDER [--append]   build an image pack from FOLDER's *.bmp\n"
+    "  oxpack images PACK FOLDER [--append]   build an image pack from FOLDER's *.bmp, *.png\n"
     "  oxpack sounds PACK FOLDER [--append]   build a sound pack from FOLDER's *.wav\n"
     "  oxpack list [--images|--sounds] PACK   one line per entry, then the totals\n"
     "  oxpack extract [--images|--sounds] PACK NAME OUT\n"
@@ -302,7 +304,7 @@ int Build(const Kind& k, const std::vector<std::string>& args) {
     bool append = false;
     for (const std::string& a : args) {
         if (IsHelp(a)) {
-            std::printf(kBuildHelp, k.name, k.files, &k == &oxpack::kImages ? ".bmp" : ".wav");
+            std::printf(kBuildHelp, k.name, k.files, &k == &oxpack::kImages ? ".bmp or .png" : ".wav");
             return oxpack::kOk;
         }
         if (a == "--append") append = true;

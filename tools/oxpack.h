@@ -62,11 +62,11 @@ struct BuildSite {
     uint64_t before = 0;              // bytes of the pack copied for --append
 };
 // Checks the command line's folder and pack and finds the folder's files that
-// end in extension (".BMP"; `files` and `pattern` name them in messages);
-// refuses a pack that is (or would become) one of those files, and files
-// whose names the engine's Shift-JIS names cannot carry (no game could ask
-// for them). kOk, or the status after reporting what is wrong.
-int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::string& extension,
+// end in one of the extensions ({".WAV"}; `files` and `pattern` name them in
+// messages); refuses a pack that is (or would become) one of those files, and
+// files whose names the engine's Shift-JIS names cannot carry (no game could
+// ask for them). kOk, or the status after reporting what is wrong.
+int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::vector<std::string>& extensions,
                  const std::string& files, const std::string& pattern, BuildSite* site);
 // Makes the folder the program's and starts the temporary pack: empty, or a
 // copy of the pack for --append. An exit status; a temporary pack that cannot

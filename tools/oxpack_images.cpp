@@ -172,7 +172,7 @@ bool StartEngine() {
 
 int Build(const std::string& packArg, const std::string& folderArg, bool append) {
     BuildSite site;
-    int status = PrepareBuild(packArg, folderArg, ".BMP", "BMP pictures", "*.bmp", &site);
+    int status = PrepareBuild(packArg, folderArg, oxDraw::kPictureExtensions, "BMP or PNG pictures", "*.bmp, *.png", &site);
     if (status != kOk) return status;
     // Entries appended after damage could never be found: the search stops there.
     Walk old;
@@ -201,6 +201,6 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
 
 }  // namespace
 
-const Kind kImages = {"images", "BMP pictures", Build, Cover, List, Extract};
+const Kind kImages = {"images", "BMP and PNG pictures", Build, Cover, List, Extract};
 
 }  // namespace oxpack

@@ -207,7 +207,7 @@ int Extract(const std::string& packPath, const std::string& name, const std::str
 
 int Build(const std::string& packArg, const std::string& folderArg, bool append) {
     BuildSite site;
-    int status = PrepareBuild(packArg, folderArg, ".WAV", "WAVE files", "*.wav", &site);
+    int status = PrepareBuild(packArg, folderArg, {".WAV"}, "WAVE files", "*.wav", &site);
     if (status != kOk) return status;
     // The converter leaves out what it cannot store; the tool refuses instead,
     // so that a pack never silently lacks a sound.

@@ -76,8 +76,10 @@ int LoadPack(const char* name, int memory);
 // As LoadPack, into the given entry (which keeps its number); the number, or
 // 0 after an error box.
 int SwapPack(const char* name, int number, int memory);
+// The pictures a pack is built from: files whose names end so (any case).
+inline const std::vector<std::string> kPictureExtensions = {".BMP", ".PNG"};
 // Appends (fresh 0) or writes anew (fresh non-zero) the pack beside the
-// program from the folder's *.BMP files in byte order of their names; needs
+// program from the folder's *.BMP and *.PNG files in byte order of their names; needs
 // a desktop deeper than 16 bits. 1, or 0 after an error box (stopping at the
 // first image that cannot be loaded).
 int Convert(const char* pack, const char* folder, int fresh);

@@ -1,4 +1,4 @@
-// The object table: loading BMP images (files beside the program, or bitmap
+// The object table: loading BMP and PNG images (files beside the program, or bitmap
 // resources), blank objects, swapping, releasing, restoring after a loss.
 #include <cstring>
 #include <string>
@@ -38,9 +38,30 @@ void TakeEntry(DrawObject& o, const char* name) {
     o.memory = 2;
 }
 
+// A picture with transparency (a PNG) is laid over the colour its object
+// will be keyed with, so that its fully transparent pixels are keyed out and
+// its partly transparent edges blend towards the key: without an alpha blit
+// that is the nearest the screen gets to the picture as drawn. In corner
+// mode the key is the top-left pixel: the picture goes over that pixel's own
+// colour when it is opaque, else over black (which it then becomes).
+void MatteForKey(platform::Image* image) {
+    if (image->alpha.empty()) return;
+    uint32_t matte = 0;
+    if (DRAW.cornerMode || DRAW.defaultKey == -1) {
+        if (image->alpha[0] == 255) matte = image->rgb[0];
+    } else {
+        const uint32_t gdi = static_cast<uint32_t>(DRAW.defaultKey);  // 0x00BBGGRR
+        matte = (gdi & 0xFF) << 16 | (gdi & 0xFF00) | (gdi >> 16 & 0xFF);
+    }
+    platform::MatteImage(image, matte);
+}
+
+// Bitmap resources hold BMP or PNG data, told apart by their content.
 bool DecodeResource(const char* name, platform::Image* image) {
     const std::vector<uint8_t>* data = platform::resources::Find("BITMAP", name);
-    return data && platform::DecodeBmp(data->data(), data->size(), image);
+    if (!data || !platform::DecodeImage(data->data(), data->size(), image)) return false;
+    MatteForKey(image);
+    return true;
 }
 
 // Steps 3-5 of a load into entry o: the file, then a resource of the name.
@@ -89,7 +110,10 @@ platform::MemoryKind Memory(int memory) {
 platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory) {
     if (!path) path = "";
     platform::Image image;
-    if (!DecodeResource(path, &image) && !platform::LoadBmpFile(path, &image)) return nullptr;
+    if (!DecodeResource(path, &image)) {
+        if (!platform::LoadBmpFile(path, &image)) return nullptr;
+        MatteForKey(&image);
+    }
     platform::PixelFormat format;
     if (!ObjectFormat(&format)) return nullptr;
     platform::Surface* s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));

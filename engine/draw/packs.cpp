@@ -269,7 +269,7 @@ int Convert(const char* packName, const char* folder, int fresh) {
     const std::string sub = folder ? folder : "";
     const std::string base = oxSystem::GetPath(0);
     if (base.empty()) return 1;
-    for (const std::string& file : platform::FindFiles(base + sub, ".BMP")) {
+    for (const std::string& file : platform::FindFiles(base + sub, kPictureExtensions)) {
         // Opened under the name the search found: on a disk that tells case
         // apart, Title.BMP and title.bmp are two pictures, stored under one
         // upper-case name.

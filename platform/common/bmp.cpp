@@ -286,7 +286,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image* out, std::string* why) {
 bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why) {
     std::string bytes;
     if (!ReadFile(enginePath, &bytes, kMaxFileBytes)) return Fail(why, "cannot read the file");
-    return DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why);
+    return DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why);
 }
 
 }  // namespace platform

@@ -14,17 +14,27 @@
 namespace platform {
 
 std::vector<std::string> FindFiles(const std::string& engineFolder, const std::string& extension) {
+    return FindFiles(engineFolder, std::vector<std::string>{extension});
+}
+
+std::vector<std::string> FindFiles(const std::string& engineFolder, const std::vector<std::string>& extensions) {
     std::vector<std::string> names;
     std::string host;
     if (!engineFolder.empty()) host = HostPath(engineFolder);
     if (host.empty()) host.assign(1, '.');
     DIR* d = opendir(host.c_str());
     if (!d) return names;
-    const std::string ext = sjis::ToUtf8(extension);
+    std::vector<std::string> exts;
+    for (const std::string& x : extensions) exts.push_back(sjis::ToUtf8(x));
+    auto endsInOne = [&exts](const std::string& name) {
+        for (const std::string& ext : exts)
+            if (name.size() >= ext.size() && strcasecmp(name.c_str() + name.size() - ext.size(), ext.c_str()) == 0)
+                return true;
+        return false;
+    };
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() < ext.size()) continue;
-        if (strcasecmp(name.c_str() + name.size() - ext.size(), ext.c_str()) != 0) continue;
+        if (!endsInOne(name)) continue;
         struct stat st;
         std::string full = host;
         if (full.back() != '/') full += '/';

@@ -19,6 +19,7 @@
 #include "platform/common/midi_synth.h"
 #include "platform/common/sequencer_poll.h"
 #include "platform/platform.h"
+#include "platform/sjis.h"
 #include "platform/system.h"
 
 namespace platform::mci {
@@ -164,8 +165,12 @@ uint32_t Open(const std::vector<std::string>& w) {
     std::string file, song;
     if (!ReadFile(element, &file, kMaxSongBytes)) return MCIERR_FILE_NOT_FOUND;
     detail::SongTiming timing;
-    if (!detail::CheckMidiFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &song, &timing))
+    std::string refused;
+    if (!detail::CheckMidiFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &song, &timing,
+                               &refused)) {
+        if (!refused.empty()) std::fprintf(stderr, "ox: %s: refused: %s\n", sjis::ToUtf8(element).c_str(), refused.c_str());
         return MCIERR_INVALID_FILE;
+    }
 
     // Without an output the synthesizer still loads (so a missing SoundFont
     // shows now, as it would with sound), though the song plays on the clock.

@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxSide = 16384;   // px: larger surfaces are refused
+constexpr int kMaxSide = kMaxSurfaceSide;
 constexpr size_t kRowAlign = 16;  // bytes: every row starts on this boundary
 constexpr size_t kBaseAlign = 64; // bytes: the first pixel starts on a cache line
 
