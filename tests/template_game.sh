@@ -1,0 +1,50 @@
+# A game made by ox-new from the installed package: ox-new is on the PATH,
+# writes the folder, the folder builds with the package alone, the program
+# answers --help, and the game played headless draws frames, moves its ship
+# and saves its value (tests/template/driver.cpp). Prints the time from
+# ox-new to the first frame. ox-new refuses bad names and used folders.
+set -eu
+BUILD=$1
+HERE=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix="$tmp/prefix"
+cmake --install "$BUILD" --prefix "$prefix" >/dev/null
+export PATH="$prefix/bin:$PATH"
+for tool in ox-new oxpack; do
+  [ "$(command -v $tool)" = "$prefix/bin/$tool" ] || { echo "FAIL: $tool is not on the PATH after install" >&2; exit 1; }
+done
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+start=$(ms)
+ox-new mygame "$tmp/mygame" >/dev/null
+cmake -S "$tmp/mygame" -B "$tmp/mygame/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$tmp/mygame/build" >/dev/null
+built=$(ms)
+for f in game.cpp CMakeLists.txt README.md assets/ship.bmp assets/beep.wav build/mygame build/assets/ship.bmp build/assets/beep.wav; do
+  [ -s "$tmp/mygame/$f" ] || { echo "FAIL: no $f" >&2; exit 1; }
+done
+env -u DISPLAY OX_PLATFORM=sdl "$tmp/mygame/build/mygame" --help | grep -q "^mygame$" || { echo "FAIL: mygame --help does not give its title" >&2; exit 1; }
+
+# The same game.cpp and assets, with the driver that plays it.
+cmake -S "$HERE/template" -B "$tmp/driver" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DGAME_DIR="$tmp/mygame" >/dev/null
+cmake --build "$tmp/driver" >/dev/null
+out=$(timeout 60 "$tmp/driver/template_driver")
+echo "$out"
+first=$(sed -n 's/^first frame at \([0-9]*\) ms$/\1/p' <<<"$out")
+echo "ox-new to the built game: $((built - start)) ms; ox-new to the first frame (with the driver's build): $((first - start)) ms"
+
+# Refusals: nothing is written over, no folder is made for a bad name.
+mkdir "$tmp/used" && echo keep > "$tmp/used/notes.txt"
+while IFS='|' read -r name folder want; do
+  set +e; ox-new "$name" "$tmp/$folder" 2>/dev/null; rc=$?; set -e
+  [ "$rc" = "$want" ] || { echo "FAIL: ox-new '$name' $folder gave $rc, not $want" >&2; exit 1; }
+done <<'TABLE'
+mygame|used|1
+1game|bad1|2
+my game|bad2|2
+../up|bad3|2
+TABLE
+[ "$(cat "$tmp/used/notes.txt")" = keep ] && [ "$(ls "$tmp/used")" = notes.txt ] || { echo "FAIL: ox-new touched a used folder" >&2; exit 1; }
+ls "$tmp" | grep -q '^bad' && { echo "FAIL: ox-new made a folder for a bad name" >&2; exit 1; }
+echo PASS
