@@ -67,14 +67,16 @@ function(ox_add_game name)
     get_filename_component(leaf ${abs} NAME)
     list(APPEND folders ${abs})
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${abs}/*)
-    foreach(f ${files})
-      file(RELATIVE_PATH rel ${abs} ${f})
-      add_custom_command(OUTPUT ${dir}/${leaf}/${rel}
-        COMMAND ${CMAKE_COMMAND} -E copy ${f} ${dir}/${leaf}/${rel}
-        DEPENDS ${f} VERBATIM)
-      list(APPEND sources ${f})
-      list(APPEND copies ${dir}/${leaf}/${rel})
-    endforeach()
+    list(APPEND sources ${files})
+    if(NOT EMSCRIPTEN)
+      foreach(f ${files})
+        file(RELATIVE_PATH rel ${abs} ${f})
+        add_custom_command(OUTPUT ${dir}/${leaf}/${rel}
+          COMMAND ${CMAKE_COMMAND} -E copy ${f} ${dir}/${leaf}/${rel}
+          DEPENDS ${f} VERBATIM)
+        list(APPEND copies ${dir}/${leaf}/${rel})
+      endforeach()
+    endif()
   endforeach()
 
   if(EMSCRIPTEN)
@@ -119,6 +121,13 @@ function(_ox_game_page name dir title folders sources)
   endforeach()
   if(EXISTS "${OX_WEB_SOUNDFONT}")
     list(APPEND data "SHELL:--preload-file ${OX_WEB_SOUNDFONT}@/ox/sounds/TimGM6mb.sf2")
+  endif()
+  # A page built with no build type is still optimised as the library is:
+  # unoptimised, emscripten's checks refuse the page's calls into a game
+  # that sleeps in its loop.
+  if(NOT CMAKE_BUILD_TYPE)
+    target_compile_options(${name} PRIVATE -O2)
+    target_link_options(${name} PRIVATE -O2)
   endif()
   target_link_options(${name} PRIVATE ${OX_WEB_LINK} ${data} -sENVIRONMENT=web -sMODULARIZE=0
     "SHELL:--pre-js ${OX_WEB_FLUID_LOADER}")

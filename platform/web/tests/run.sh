@@ -10,10 +10,13 @@ export NODE_PATH=/usr/share/nodejs
 
 # The native reference: the same game, clock and keys on the headless backend.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/release blocks_reference >/dev/null
+ninja -C build/release blocks_reference ox-new >/dev/null
 ref=$(mktemp -t ox-web-reference-XXXXXX)
 trap 'rm -f "$ref"' EXIT
 ./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref"
 # One page file at a time: each drives a Chromium of its own, and the
 # sound tests listen in real time.
 OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test --test-concurrency=1 platform/web/tests/page*_test.mjs
+
+# A game made by ox-new, built against the installed web package, in Chromium.
+bash platform/web/tests/template_page.sh "$web" build/release
