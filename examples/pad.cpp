@@ -15,6 +15,9 @@ OX_GAME_HELP(
 
 void GameInit() {
     oxDraw::Screen(800, 600, 1);  // also starts the joysticks and measures their centres
+    // The analog values and button holds move by these many units a second
+    // (0 after start-up: without a rate they would never leave 0).
+    for (int j = 0; j < 2; ++j) oxJoystick::SetRate(j, 200.0f, 100.0f);
     SHELL.frame.scene = 1;
 }
 
