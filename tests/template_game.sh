@@ -34,6 +34,28 @@ echo "$out"
 first=$(sed -n 's/^first frame at \([0-9]*\) ms$/\1/p' <<<"$out")
 echo "ox-new to the built game: $((built - start)) ms; ox-new to the first frame (with the driver's build): $((first - start)) ms"
 
+# A title beyond ASCII, stated in CMake as UTF-8: --help shows it as
+# written, and the single-instance lock (a file in the runtime folder, named
+# after the lock) is named after it.
+ox-new jpgame "$tmp/jpgame" >/dev/null
+grep -v '^ox_add_game' "$tmp/jpgame/CMakeLists.txt" > "$tmp/jpgame/CMakeLists.new"
+cat >> "$tmp/jpgame/CMakeLists.new" <<'CMAKE'
+ox_add_game(jpgame SOURCES game.cpp ASSETS assets TITLE "星を拾え \\ \"quoted\"")
+CMAKE
+mv "$tmp/jpgame/CMakeLists.new" "$tmp/jpgame/CMakeLists.txt"
+cmake -S "$tmp/jpgame" -B "$tmp/jpgame/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$tmp/jpgame/build" >/dev/null
+want='星を拾え \ "quoted"'
+got=$(env -u DISPLAY OX_PLATFORM=sdl "$tmp/jpgame/build/jpgame" --help | head -n1)
+[ "$got" = "$want" ] || { echo "FAIL: jpgame --help gives the title '$got', not '$want'" >&2; exit 1; }
+mkdir -m 700 "$tmp/run"
+env -u DISPLAY -u WAYLAND_DISPLAY OX_PLATFORM=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$tmp/run" \
+  "$tmp/jpgame/build/jpgame" >/dev/null 2>&1 & game=$!
+for _ in $(seq 50); do [ -e "$tmp/run/$want:OxMutex.lock" ] && break; sleep 0.1; done
+kill $game; wait $game 2>/dev/null || true
+[ -e "$tmp/run/$want:OxMutex.lock" ] || { echo "FAIL: no lock named after the title: $(ls "$tmp/run")" >&2; exit 1; }
+echo "title beyond ASCII: PASS"
+
 # Refusals: nothing is written over, no folder is made for a bad name.
 mkdir "$tmp/used" && echo keep > "$tmp/used/notes.txt"
 while IFS='|' read -r name folder want; do
