@@ -5,6 +5,7 @@
 // Right moves the ship.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
 import { openGame, FIRST_FRAME, readBackBuffer } from './page_support.mjs';
 
 let base, page, done;
@@ -48,4 +49,9 @@ test('the template game draws, names the page, starts on Enter and moves its shi
   assert.ok(before >= 0, 'the ship shows after Enter');
   assert.ok(after > before + 40, `the ship stood at x = ${before}, then ${after}`);
   assert.equal(await page.evaluate('document.title'), process.env.OX_GAME_TITLE);
+  // OX_PAGE_SHOT=file.png keeps a picture of the page to look at.
+  if (process.env.OX_PAGE_SHOT) {
+    const shot = await page.send('Page.captureScreenshot', { format: 'png' });
+    writeFileSync(process.env.OX_PAGE_SHOT, Buffer.from(shot.data, 'base64'));
+  }
 });
