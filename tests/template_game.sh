@@ -31,8 +31,8 @@ cmake -S "$HERE/template" -B "$tmp/driver" -G Ninja -DCMAKE_PREFIX_PATH="$prefix
 cmake --build "$tmp/driver" >/dev/null
 out=$(timeout 60 "$tmp/driver/template_driver")
 echo "$out"
-first=$(sed -n 's/^first frame at \([0-9]*\) ms$/\1/p' <<<"$out")
-echo "ox-new to the built game: $((built - start)) ms; ox-new to the first frame (with the driver's build): $((first - start)) ms"
+first=$(sed -n 's/^first frame \([0-9]*\) ms after the start$/\1/p' <<<"$out")
+echo "ox-new to the built game: $((built - start)) ms; ox-new to its first frame: $((built - start + first)) ms"
 
 # A title beyond ASCII, stated in CMake as UTF-8: --help shows it as
 # written, and the single-instance lock (a file in the runtime folder, named

@@ -1,8 +1,8 @@
 // Plays the game ox-new writes, through the real main loop on the headless
 // backend: Enter starts a game, Right moves the ship, Space beeps, Esc ends
 // it. Exits 0 when frames were drawn, the ship moved right, the game count
-// was saved beside the program and no error box came up; prints when the
-// first frame was presented (ms since the epoch) for the timing.
+// was saved beside the program and no error box came up; prints how long
+// after the start the first frame was presented, for the timing.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +34,7 @@ int ShipLeft() {
 }  // namespace
 
 int main() {
+    const auto started = std::chrono::steady_clock::now();
     setenv("OX_PLATFORM", "headless", 1);
     if (!platform::Init()) return 1;
     const std::string folder = platform::HostPath(platform::ProgramPath());
@@ -46,9 +47,9 @@ int main() {
         if (platform::PresentCount() == presents) return;
         presents = platform::PresentCount();
         if (++frames == 1) {
-            const auto now = std::chrono::system_clock::now().time_since_epoch();
-            std::printf("first frame at %lld ms\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+            const auto took = std::chrono::steady_clock::now() - started;
+            std::printf("first frame %lld ms after the start\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
             std::fflush(stdout);
         }
         switch (frames) {
