@@ -25,6 +25,18 @@ for f in game.cpp CMakeLists.txt README.md assets/ship.bmp assets/beep.wav build
   [ -s "$tmp/mygame/$f" ] || { echo "FAIL: no $f" >&2; exit 1; }
 done
 env -u DISPLAY OX_PLATFORM=sdl "$tmp/mygame/build/mygame" --help | grep -q "^mygame$" || { echo "FAIL: mygame --help does not give its title" >&2; exit 1; }
+# Installed as the README says: the program with its assets, started from bin/.
+cmake --install "$tmp/mygame/build" --prefix "$tmp/games" >/dev/null
+for f in lib/mygame/mygame lib/mygame/assets/ship.bmp lib/mygame/assets/beep.wav; do
+  [ -s "$tmp/games/$f" ] || { echo "FAIL: the installed game has no $f" >&2; exit 1; }
+done
+[ "$(readlink -f "$tmp/games/bin/mygame")" = "$(readlink -f "$tmp/games/lib/mygame/mygame")" ] ||
+  { echo "FAIL: bin/mygame does not lead to the installed program" >&2; exit 1; }
+set +e
+OX_PLATFORM=headless timeout 2 "$tmp/games/bin/mygame" 2>"$tmp/installed.err"; rc=$?
+set -e
+[ "$rc" = 124 ] && ! [ -s "$tmp/installed.err" ] ||
+  { echo "FAIL: bin/mygame ended with $rc: $(cat "$tmp/installed.err")" >&2; exit 1; }
 
 # The same game.cpp and assets, with the driver that plays it.
 cmake -S "$HERE/template" -B "$tmp/driver" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DGAME_DIR="$tmp/mygame" >/dev/null
