@@ -2,7 +2,8 @@
 // headless Chromium (platform/web/tests/template_page.sh builds it):
 //   node --experimental-websocket --test template_page_test.mjs   (env: OX_WEB_DIR, the game's page folder)
 // Frames are drawn, the page has the game's title, Enter starts a game and
-// Right moves the ship.
+// Right moves the ship, and the files of its folder are kept in a database
+// of its own.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -49,6 +50,15 @@ test('the template game draws, names the page, starts on Enter and moves its shi
   assert.ok(before >= 0, 'the ship shows after Enter');
   assert.ok(after > before + 40, `the ship stood at x = ${before}, then ${after}`);
   assert.equal(await page.evaluate('document.title'), process.env.OX_GAME_TITLE);
+  // A file in the game's folder reaches IndexedDB in the game's own
+  // database: games served from one site keep their files apart.
+  await page.evaluate(`FS.writeFile('/ox/${process.env.OX_GAME_TITLE}/kept.txt', '7')`);
+  const syncs = await page.evaluate('oxWeb.syncs()');
+  await page.evaluate('oxWeb.allow(1e9)');  // the loop's pump looks at the folder
+  await page.until(`oxWeb.syncs() > ${syncs}`);
+  const names = await page.evaluate('indexedDB.databases().then((d) => d.map((x) => x.name))');
+  assert.ok(names.includes(`/ox/saves-${process.env.OX_GAME_TITLE}`), `databases: ${names}`);
+  assert.ok(!names.includes('/ox/saves'), `databases: ${names}`);
   // OX_PAGE_SHOT=file.png keeps a picture of the page to look at.
   if (process.env.OX_PAGE_SHOT) {
     const shot = await page.send('Page.captureScreenshot', { format: 'png' });
