@@ -10,7 +10,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # The native reference: the same game, clock and keys on the headless backend.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/release blocks_reference ox-new >/dev/null
+ninja -C build/release blocks_reference >/dev/null
 ref=$(mktemp -t ox-web-reference-XXXXXX)
 trap 'rm -f "$ref"' EXIT
 ./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref"
@@ -19,4 +19,5 @@ trap 'rm -f "$ref"' EXIT
 OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test --test-concurrency=1 platform/web/tests/page*_test.mjs
 
 # A game made by ox-new, built against the installed web package, in Chromium.
+ninja -C build/release ox-new >/dev/null
 bash platform/web/tests/template_page.sh "$web" build/release
