@@ -1,6 +1,7 @@
 // The application shell: entry, main loop and window procedure. The frame and
 // input state they keep is engine/core/shell_state.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/shell_state.h"
@@ -10,6 +11,14 @@
 void GameInit();
 void GameFrame();
 void AppActivate(int state);
+
+// The game's title, stated once with OX_GAME_TITLE (ox.h) or ox_add_game's
+// TITLE: the window's and the page's title and the name of the single-instance
+// lock. UTF-8 or Shift-JIS; a game that states none has the prototype's.
+const char* GameTitle();
+// What the game is and its keys, UTF-8, printed by `--help`; stated with
+// OX_GAME_HELP (ox.h); a game that states none has a line about Esc.
+const char* GameHelp();
 
 // The program: start-up, the main loop until the quit message, 0 at the end
 // (also after a refused second copy or a failed window).
@@ -21,6 +30,9 @@ platform::LResult WndProc(platform::WindowHandle window, uint32_t message, platf
 
 namespace ox {
 
+// The game's title as engine text (Shift-JIS) in dst[size], cut whole
+// characters short when it does not fit.
+void CopyGameTitle(char* dst, size_t size);
 // Runs one frame of the main loop (exposed for the benchmarks).
 void RunFrame();
 // Saves the current frame as a new file in the player's pictures folder

@@ -58,7 +58,8 @@ std::string EnginePathOf(const std::string& hostPath) {
 std::string ProgramPath() {
     if (!PROGRAM_PATH_OVERRIDE.empty()) return PROGRAM_PATH_OVERRIDE;
 #ifdef __EMSCRIPTEN__
-    return EnginePathOf("/ox/blocks/blocks");  // the page's files put the game's folder here
+    std::string WebProgramPath();  // platform/web/web_window.cpp: the path the page names
+    return EnginePathOf(WebProgramPath());  // where the page's files put the game's folder
 #endif
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

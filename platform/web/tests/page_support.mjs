@@ -10,7 +10,7 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 
 // { base: the server's URL, page: the DevTools session, done: stops both }.
 export async function openGame(webDir) {
-  if (!webDir || !existsSync(join(webDir, 'blocks.wasm'))) throw new Error('OX_WEB_DIR must hold the web build');
+  if (!webDir || !existsSync(join(webDir, 'index.html'))) throw new Error('OX_WEB_DIR must hold a page of the web build');
   const server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
     const file = join(webDir, path === '/' ? 'index.html' : path);

@@ -18,3 +18,7 @@ trap 'rm -f "$ref"' EXIT
 # One page file at a time: each drives a Chromium of its own, and the
 # sound tests listen in real time.
 OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test --test-concurrency=1 platform/web/tests/page*_test.mjs
+
+# A game made by ox-new, built against the installed web package, in Chromium.
+ninja -C build/release ox-new >/dev/null
+bash platform/web/tests/template_page.sh "$web" build/release
