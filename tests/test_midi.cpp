@@ -15,7 +15,7 @@
 #include "engine/music/midi.h"
 #include "engine/system/system.h"
 #include "platform/audio.h"
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"

@@ -2,7 +2,7 @@
 // at 44100 Hz and moves only when a test mixes a number of frames.
 #include <atomic>
 
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/faults.h"
 
 namespace platform::audio {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <utility>
 
-#include "platform/common/backend.h"
+#include "platform/window/backend.h"
 #include "platform/headless.h"
 
 namespace platform::headless {

@@ -1,5 +1,5 @@
 // Headless joysticks: what the test says the two devices report.
-#include "platform/common/joystick_backend.h"
+#include "platform/window/joystick_backend.h"
 #include "platform/joystick.h"
 
 namespace platform::joystick {

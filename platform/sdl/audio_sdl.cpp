@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 
 namespace platform::audio::detail {
 namespace {

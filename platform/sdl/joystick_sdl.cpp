@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "platform/common/joystick_backend.h"
+#include "platform/window/joystick_backend.h"
 #include "platform/joystick.h"
 
 namespace platform::joystick::detail {

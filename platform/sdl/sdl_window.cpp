@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "platform/common/backend.h"
-#include "platform/common/present_scale.h"
-#include "platform/common/scaling.h"
+#include "platform/window/backend.h"
+#include "platform/window/present_scale.h"
+#include "platform/window/scaling.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/surface.h"
 

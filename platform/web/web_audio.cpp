@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/audio_backend.h"
-#include "platform/common/midi_synth.h"
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/midi_synth.h"
 
 namespace platform::audio::detail {
 namespace {

@@ -31,8 +31,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/backend.h"
-#include "platform/common/present_scale.h"
+#include "platform/window/backend.h"
+#include "platform/window/present_scale.h"
 #include "platform/surface.h"
 
 namespace platform::web {

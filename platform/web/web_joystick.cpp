@@ -5,7 +5,7 @@
 // pressed set bits.
 #include <emscripten.h>
 
-#include "platform/common/joystick_backend.h"
+#include "platform/window/joystick_backend.h"
 
 namespace platform::joystick::detail {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "platform/common/backend.h"
+#include "platform/window/backend.h"
 #include "platform/surface.h"
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_saves.h"

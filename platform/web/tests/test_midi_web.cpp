@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "tests/support/harness.h"

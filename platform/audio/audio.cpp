@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/platform.h"
 
 namespace platform::audio {

@@ -2,7 +2,7 @@
 // linear interpolation, scaled by its volume and pan, summed, then clipped.
 #include <cmath>
 
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 
 namespace platform::audio::detail {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/common/font_face.h"
+#include "platform/dc/font_face.h"
 #include FT_TRUETYPE_TABLES_H
 
 namespace platform::font {

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "platform/common/backend.h"
+#include "platform/window/backend.h"
 
 namespace platform::detail {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/common/dc_state.h"
-#include "platform/common/font_cache.h"
-#include "platform/common/raster.h"
+#include "platform/dc/dc_state.h"
+#include "platform/dc/font_cache.h"
+#include "platform/dc/raster.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 // and single pixels.
 #include "platform/dc.h"
 
-#include "platform/common/dc_state.h"
+#include "platform/dc/dc_state.h"
 
 namespace platform {
 

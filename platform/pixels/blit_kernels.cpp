@@ -3,7 +3,7 @@
 // time). A keyed copy compares every source pixel with the key and blends the
 // destination back in where they are equal, so transparent runs of any shape
 // cost the same as opaque ones.
-#include "platform/common/blit_kernels.h"
+#include "platform/pixels/blit_kernels.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Spans, rectangles and curve flattening for the drawing context.
-#include "platform/common/raster.h"
+#include "platform/dc/raster.h"
 
-#include "platform/common/dc_state.h"
+#include "platform/dc/dc_state.h"
 
 namespace platform::raster {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/blit_kernels.h"
+#include "platform/pixels/blit_kernels.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 

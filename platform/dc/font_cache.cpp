@@ -1,7 +1,7 @@
 // Font instances and their glyphs. A game creates a font for every text pass,
 // so an instance is made once per description and its glyphs are rendered
 // once, on first use, into runs of set pixels.
-#include "platform/common/font_cache.h"
+#include "platform/dc/font_cache.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/common/font_face.h"
+#include "platform/dc/font_face.h"
 #include "platform/sjis.h"
 
 namespace platform::font {

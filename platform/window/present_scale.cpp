@@ -2,13 +2,13 @@
 // for 16-bit layouts), spread across by a column table, and repeated down
 // by copying the row it made, so the cost is about that of writing the
 // window's pixels.
-#include "platform/common/present_scale.h"
+#include "platform/window/present_scale.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/common/backend.h"
+#include "platform/window/backend.h"
 
 namespace platform::detail {
 namespace {

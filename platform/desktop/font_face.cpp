@@ -2,7 +2,7 @@
 // family it returns is checked against the name asked for before the name
 // counts as installed; a missing name is substituted by character set, as the
 // original platform does.
-#include "platform/common/font_face.h"
+#include "platform/dc/font_face.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -10,7 +10,7 @@
 #include <strings.h>
 #include <unordered_map>
 
-#include "platform/common/font_cache.h"
+#include "platform/dc/font_cache.h"
 
 // fontconfig 2.14 loses a few small blocks while it parses its configuration
 // files, once per process; the leak checker is told so rather than failing

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "platform/audio.h"
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 
 namespace platform::audio {
 namespace {

@@ -36,4 +36,4 @@ void FlattenBezier(Point p0, Point p1, Point p2, Point p3, std::vector<Point>* o
 
 }  // namespace platform::raster
 
-#include "platform/common/raster_impl.h"
+#include "platform/dc/raster_impl.h"

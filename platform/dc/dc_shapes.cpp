@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/common/dc_state.h"
-#include "platform/common/raster.h"
+#include "platform/dc/dc_state.h"
+#include "platform/dc/raster.h"
 
 namespace platform {
 namespace {

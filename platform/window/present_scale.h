@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/common/scaling.h"
+#include "platform/window/scaling.h"
 #include "platform/surface.h"
 
 namespace platform::detail {

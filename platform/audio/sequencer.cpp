@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/common/midi_check.h"
-#include "platform/common/midi_synth.h"
-#include "platform/common/sequencer_poll.h"
+#include "platform/audio/midi_check.h"
+#include "platform/audio/midi_synth.h"
+#include "platform/audio/sequencer_poll.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/common/joystick_backend.h"
+#include "platform/window/joystick_backend.h"
 #include "platform/platform.h"
 
 namespace platform::joystick {

@@ -2,7 +2,7 @@
 // sample clock, so it advances exactly as far as the mixer renders: the song
 // keeps time with the output on the sdl backend and with the test's mix on the
 // headless one.
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_synth.h"
 
 #include <fluidsynth.h>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
-#include "platform/common/midi_mix.h"
+#include "platform/audio/midi_mix.h"
 
 namespace platform::mci::detail {
 namespace {

@@ -1,7 +1,7 @@
 // Font handles: a handle names a shared, cached instance. A handle deleted
 // while a context still has it selected lives on until it is deselected.
-#include "platform/common/dc_state.h"
-#include "platform/common/font_cache.h"
+#include "platform/dc/dc_state.h"
+#include "platform/dc/font_cache.h"
 #include "platform/sjis.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The picture's place in the window and the mapping both ways.
-#include "platform/common/scaling.h"
+#include "platform/window/scaling.h"
 
 #include <algorithm>
 #include <cstdint>

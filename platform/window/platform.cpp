@@ -15,8 +15,8 @@
 #include <emscripten.h>
 #endif
 
-#include "platform/common/backend.h"
-#include "platform/common/sequencer_poll.h"
+#include "platform/window/backend.h"
+#include "platform/audio/sequencer_poll.h"
 #include "platform/headless.h"
 #include "platform/sjis.h"
 

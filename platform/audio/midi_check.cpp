@@ -1,7 +1,7 @@
 // Walks a standard MIDI file's header, chunks and track events. The player
 // would fail on the first event that is not whole and known, at once and
 // again at every restart, so such a song is refused when it opens.
-#include "platform/common/midi_check.h"
+#include "platform/audio/midi_check.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.h"
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/platform.h"
 #include "platform/wave.h"
 

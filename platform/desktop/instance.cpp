@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/common/backend.h"
+#include "platform/window/backend.h"
 #include "platform/faults.h"
 #include "platform/headless.h"
 #include "platform/sjis.h"

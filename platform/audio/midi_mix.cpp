@@ -1,4 +1,4 @@
-#include "platform/common/midi_mix.h"
+#include "platform/audio/midi_mix.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_synth.h"
 
 namespace platform::mci::detail {
 namespace {
