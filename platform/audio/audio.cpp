@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/audio/audio_backend.h"
-#include "platform/platform.h"
+#include "platform/window/backend.h"
 
 namespace platform::audio {
 namespace {
@@ -64,11 +64,7 @@ int32_t CreateDevice() {
     // SDL's own lock while it waits for ours in the callback, so taking SDL's
     // lock (starting the device) under ours could deadlock. Until ops is set
     // the callback mixes silence.
-#ifdef __EMSCRIPTEN__
-    const detail::AudioOps& ops = IsHeadless() ? detail::HeadlessAudio() : detail::WebAudio();
-#else
-    const detail::AudioOps& ops = IsHeadless() ? detail::HeadlessAudio() : detail::SdlAudio();
-#endif
+    const detail::AudioOps& ops = *platform::detail::Started().audio;
     int rate = 0;
     if (!ops.open(&rate)) return kErrNoDriver;
     if (rate <= 0) {

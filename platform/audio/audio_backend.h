@@ -1,6 +1,7 @@
 // Inside the audio layer: the buffer record the mixer plays, the mixer's
-// steps, and the table an audio backend fills in (open and close the output;
-// the sdl backend's callback and the headless mix call MixOutput).
+// steps, and the table a backend's sound output fills in (open and close the
+// output, play a system sound out; the sdl backend's callback and the
+// headless mix call MixOutput). The backend table points at it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -46,10 +47,15 @@ struct AudioOps {
     // Opens the output; *rate receives the rate granted. False when there is none.
     bool (*open)(int* rate);
     void (*close)();
+    // Returns when the playing one-shot b has played out: outFrames output
+    // frames, or limitMs on the clock at most (an output that stopped running
+    // must not hang the program).
+    void (*playToEnd)(Buffer b, uint64_t outFrames, uint64_t limitMs);
 };
-const AudioOps& SdlAudio();
-const AudioOps& HeadlessAudio();
-const AudioOps& WebAudio();  // the web build's, in place of the sdl output
-void ResumeWebAudio();      // web: starts a context the browser holds suspended
+
+// True while buffer b plays.
+bool IsPlaying(Buffer b);
+// playToEnd for an output that runs on its own clock: waits in short sleeps.
+void PlayToEndOnClock(Buffer b, uint64_t outFrames, uint64_t limitMs);
 
 }  // namespace platform::audio::detail

@@ -6,20 +6,20 @@
 #include "platform/audio/audio_backend.h"
 #include "platform/platform.h"
 #include "platform/wave.h"
+#include "platform/window/backend.h"
 
 namespace platform::audio {
-namespace {
-
-std::vector<int16_t> LAST_SYSTEM_SOUND;  // headless: what the last play mixed
+namespace detail {
 
 bool IsPlaying(Buffer b) {
     uint32_t status = 0;
     return GetStatus(b, &status) == kOk && (status & kStatusPlaying);
 }
 
-}  // namespace
-
-namespace detail {
+void PlayToEndOnClock(Buffer b, uint64_t, uint64_t limitMs) {
+    const uint32_t start = TimeMs();
+    while (IsPlaying(b) && TimeMs() - start < limitMs) SleepMs(5);
+}
 
 bool MakeBuffer(const WaveFormat& format, const uint8_t* samples, uint32_t bytes, Buffer* out) {
     *out = 0;
@@ -49,28 +49,13 @@ bool PlaySystemSound(const std::string& enginePath) {
         Play(b, 0);
         const uint64_t frames = w.samples.size() / w.format.blockAlign;
         const uint64_t outFrames = frames * uint64_t(OutputRate()) / w.format.samplesPerSec + 1;
-        if (IsHeadless()) {
-            // No clock to wait on: the mix runs for the sound's length at once.
-            LAST_SYSTEM_SOUND.clear();
-            for (uint64_t done = 0; done < outFrames && IsPlaying(b);) {
-                int n = int(std::min<uint64_t>(outFrames - done, 4096));
-                std::vector<int16_t> part = HeadlessMix(n);
-                LAST_SYSTEM_SOUND.insert(LAST_SYSTEM_SOUND.end(), part.begin(), part.end());
-                done += uint64_t(n);
-            }
-        } else {
-            // The callback plays it; give up a second after its length at most
-            // (an output that stopped running must not hang the program).
-            const uint64_t limitMs = frames * 1000 / w.format.samplesPerSec + 1000;
-            const uint32_t start = TimeMs();
-            while (IsPlaying(b) && TimeMs() - start < limitMs) SleepMs(5);
-        }
+        // Give up a second after its length at most.
+        const uint64_t limitMs = frames * 1000 / w.format.samplesPerSec + 1000;
+        platform::detail::Started().audio->playToEnd(b, outFrames, limitMs);
         ReleaseBuffer(b);
     }
     if (ownDevice) ReleaseDevice();
     return ok;
 }
-
-const std::vector<int16_t>& HeadlessSystemSound() { return LAST_SYSTEM_SOUND; }
 
 }  // namespace platform::audio

@@ -19,9 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/window/backend.h"
-#include "platform/faults.h"
-#include "platform/headless.h"
+#include "platform/desktop/instance_lock.h"
 #include "platform/sjis.h"
 
 namespace platform {
@@ -42,11 +40,10 @@ struct KnockWatcher {
 struct InstanceState {
     int lockFd = -1;
     int listenFd = -1;
-    bool held = false;   // headless: the in-process lock
     int knocks = 0;      // raise requests received
     KnockWatcher watcher;
 };
-InstanceState I;
+InstanceState INSTANCE;
 
 // Takes every connection waiting on the listening socket; the count.
 int AcceptKnocks(int listenFd) {
@@ -123,16 +120,7 @@ sockaddr_un SocketAddress(const std::string& nameUtf8, socklen_t* len) {
     return a;
 }
 
-}  // namespace
-
-int AcquireInstanceLock(const char* nameSjis) {
-    if (IsHeadless()) {
-        // Tests run many copies at once: the headless lock is per process;
-        // a test makes "another copy" appear with the fault below.
-        if (faults::Hit("instance.other")) return 0;
-        I.held = true;
-        return 1;
-    }
+int Acquire(const char* nameSjis) {
     // One instance per display, as the original's lock is one per session:
     // copies on two X servers (parallel test runs) do not see each other.
     std::string name = sjis::ToUtf8(nameSjis);
@@ -159,37 +147,43 @@ int AcquireInstanceLock(const char* nameSjis) {
         }
         return 0;
     }
-    I.lockFd = fd;
+    INSTANCE.lockFd = fd;
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(s, 4) == 0) {
-        I.listenFd = s;
-        I.watcher.Start(s, detail::Ops().wake);
+        INSTANCE.listenFd = s;
+        INSTANCE.watcher.Start(s, detail::Ops().wake);
     } else if (s >= 0) {
         close(s);
     }
     return 1;
 }
 
-void ReleaseInstanceLock() {
-    I.held = false;
-    I.watcher.Stop();  // before its socket closes
-    if (I.listenFd >= 0) close(I.listenFd);
-    if (I.lockFd >= 0) close(I.lockFd);  // closing drops the flock
-    I.listenFd = I.lockFd = -1;
+void Release() {
+    INSTANCE.watcher.Stop();  // before its socket closes
+    if (INSTANCE.listenFd >= 0) close(INSTANCE.listenFd);
+    if (INSTANCE.lockFd >= 0) close(INSTANCE.lockFd);  // closing drops the flock
+    INSTANCE.listenFd = INSTANCE.lockFd = -1;
 }
 
-namespace detail {
-void PollInstanceKnocks() {
-    if (I.listenFd < 0) return;
-    int n = I.watcher.pending.exchange(0) + AcceptKnocks(I.listenFd);
+void PollKnocks() {
+    if (INSTANCE.listenFd < 0) return;
+    int n = INSTANCE.watcher.pending.exchange(0) + AcceptKnocks(INSTANCE.listenFd);
     if (n == 0) return;
-    I.knocks += n;
+    INSTANCE.knocks += n;
     BringWindowToFront();
 }
-}  // namespace detail
 
-namespace headless {
-int RaiseRequests() { return I.knocks; }
-}  // namespace headless
+int RaiseRequests() { return INSTANCE.knocks; }
+
+}  // namespace
+
+namespace desktop {
+const detail::InstanceLockOps INSTANCE_LOCK{
+    .acquire = Acquire,
+    .release = Release,
+    .pollKnocks = PollKnocks,
+    .raiseRequests = RaiseRequests,
+};
+}  // namespace desktop
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/faults.h"
+#include "platform/host/build_host.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -28,18 +29,6 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-// A page's files live in memory and reach the browser's storage when the
-// window layer syncs them after a save; its fsync has nothing to flush (and,
-// on the host's files under node, fails inside the runtime).
-int SyncToDisk(int fd) {
-#ifdef __EMSCRIPTEN__
-    (void)fd;
-    return 0;
-#else
-    return ::fsync(fd);
-#endif
 }
 
 }  // namespace
@@ -111,7 +100,7 @@ bool ReplacingFile::Commit() {
     if (fd_ < 0) return false;
     // The data reaches the disk before the name does: after a crash the name
     // leads to the old file or to the whole new one.
-    if (faults::Hit("file.full") || SyncToDisk(fd_) != 0) {
+    if (faults::Hit("file.full") || detail::SyncToDisk(fd_) != 0) {
         Abandon();
         return false;
     }
@@ -129,7 +118,7 @@ bool ReplacingFile::Commit() {
     // The rename itself is made durable through the folder.
     const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        (void)SyncToDisk(dir);
+        (void)detail::SyncToDisk(dir);
         ::close(dir);
     }
     return true;

@@ -70,8 +70,4 @@ std::string ClaimScreenshotFile(const std::string& game) {
     return "";
 }
 
-#ifndef __EMSCRIPTEN__
-void DeliverScreenshot(const std::string&) {}
-#endif
-
 }  // namespace platform

@@ -1,14 +1,12 @@
 // Files and environment queries on Linux, in the engine's terms: Shift-JIS
-// paths with '\' separators outside, host UTF-8 paths inside.
+// paths with '\' separators outside, host UTF-8 paths inside. What the
+// desktop and a page answer differently comes from build_host.h.
 #include "platform/system.h"
 
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#ifndef __EMSCRIPTEN__
-#include <sys/sysinfo.h>
-#endif
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "platform/faults.h"
+#include "platform/host/build_host.h"
 #include "platform/sjis.h"
 
 namespace platform {
@@ -57,13 +56,8 @@ std::string EnginePathOf(const std::string& hostPath) {
 
 std::string ProgramPath() {
     if (!PROGRAM_PATH_OVERRIDE.empty()) return PROGRAM_PATH_OVERRIDE;
-#ifdef __EMSCRIPTEN__
-    return EnginePathOf("/ox/blocks/blocks");  // the page's files put the game's folder here
-#endif
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    return EnginePathOf(std::string(buf, static_cast<size_t>(n)));
+    std::string host = detail::ProgramHostPath();
+    return host.empty() ? "" : EnginePathOf(host);
 }
 
 void SetProgramPathForTest(const std::string& sjisPath) { PROGRAM_PATH_OVERRIDE = sjisPath; }
@@ -179,13 +173,7 @@ uint64_t FreePhysicalMemory() {
         std::fclose(f);
         if (found) return kb * 1024ull;
     }
-#ifdef __EMSCRIPTEN__
-    return 0;  // a page is not told the machine's memory
-#else
-    struct sysinfo si;
-    if (sysinfo(&si) != 0) return 0;
-    return static_cast<uint64_t>(si.freeram) * si.mem_unit;
-#endif
+    return detail::SystemFreeMemory();
 }
 
 OsVersionInfo GetOsVersion() {

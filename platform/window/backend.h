@@ -1,5 +1,9 @@
 // The table a backend fills in: only what touches the outside world. The
 // message queue, key state, cursor bookkeeping and clock live in shared code.
+// A backend plugs in here and nowhere else: its table names every slot
+// (designated initialisers, in declaration order), and the sibling tables
+// below (sound output, joysticks, instance lock) hang from it, so the shared
+// layer never asks which backend or platform it runs on.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,11 +11,32 @@
 #include "platform/platform.h"
 #include "platform/surface.h"
 
+namespace platform::audio::detail {
+struct AudioOps;  // audio/audio_backend.h
+}
+namespace platform::joystick::detail {
+struct JoystickOps;  // window/joystick_backend.h
+}
+
 namespace platform::detail {
 
+// The single-instance lock as one backend keeps it.
+struct InstanceLockOps {
+    // 1 when this is the first copy; 0 when another copy holds the lock (it
+    // is asked to raise its window).
+    int (*acquire)(const char* nameSjis);
+    void (*release)();
+    // Raises the window when a second copy has knocked on the lock.
+    void (*pollKnocks)();
+    int (*raiseRequests)();  // knocks received so far (tests of the lock)
+};
+// Always had, as where each copy is a program of its own (a page, a test).
+extern const InstanceLockOps PROCESS_LOCK;
+
 struct BackendOps {
-    const char* name;
-    bool (*init)();  // false after one line on stderr
+    const char* name;  // as OX_PLATFORM names it
+    Backend kind;
+    bool (*init)();  // false after one line on stderr  // false after one line on stderr
     void (*shutdown)();
     bool (*createWindow)(const std::string& titleUtf8, int x, int y, int w, int h, bool visible, bool topmost);
     void (*destroyWindow)();
@@ -39,17 +64,29 @@ struct BackendOps {
     void (*waitVBlank)();
     bool (*setDisplayMode)(int w, int h, int bpp);
     void (*restoreDisplayMode)();
+    // False when waitEvent returns at once (a scripted run): the message wait
+    // then does not step on the clock for a song playing in silence.
+    bool waitBlocks;
+    // Told of each message the window procedure passes to DefWindowProc.
+    void (*defaultHandled)(uint32_t message);
+    const audio::detail::AudioOps* audio;
+    const joystick::detail::JoystickOps* joystick;
+    const InstanceLockOps* instanceLock;
 };
 
-const BackendOps& SdlBackend();
+// The build's window backend (sdl natively, web in a page): which one is
+// chosen by the folder the build compiles.
+const BackendOps& WindowBackend();
 const BackendOps& HeadlessBackend();
-const BackendOps& WebBackend();  // the web build's, in place of the sdl backend
+// The started backend; the headless table (which touches nothing outside)
+// before Init and after Shutdown.
 const BackendOps& Ops();
+// The started backend, starting the one OX_PLATFORM names when the program
+// has not called Init (a library caller may go straight to a joystick read).
+const BackendOps& Started();
 
 // Empties the queue and clears key state and cursor counting (headless reset).
 void ResetSharedState();
-// Raises the window when a second copy has knocked on the instance lock.
-void PollInstanceKnocks();
 // Milliseconds since the first call (program start, in practice).
 uint32_t MonotonicMs();
 // The same clock in fractions of a millisecond (for pacing frames).

@@ -1,4 +1,4 @@
-// The joystick read shared by both backends: checks the request, asks the
+// The joystick read shared by the backends: checks the request, asks the
 // backend for the raw state and fills the record as its flags ask, with the
 // dead zone applied where wanted.
 #include "platform/joystick.h"
@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/window/backend.h"
 #include "platform/window/joystick_backend.h"
-#include "platform/platform.h"
 
 namespace platform::joystick {
 namespace {
@@ -33,12 +33,7 @@ uint32_t GetPosition(int id, Position* out) {
     if (id != 0 && id != 1) return JOYERR_PARMS;
 
     detail::RawState raw{};
-#ifdef __EMSCRIPTEN__
-    bool ok = IsHeadless() ? detail::HeadlessRead(id, &raw) : detail::WebRead(id, &raw);
-#else
-    bool ok = IsHeadless() ? detail::HeadlessRead(id, &raw) : detail::SdlRead(id, &raw);
-#endif
-    if (!ok) return JOYERR_UNPLUGGED;
+    if (!platform::detail::Started().joystick->read(id, &raw)) return JOYERR_UNPLUGGED;
 
     uint32_t* fields[6] = {&out->x, &out->y, &out->z, &out->r, &out->u, &out->v};
     const uint32_t wanted[6] = {JOY_RETURNX, JOY_RETURNY, JOY_RETURNZ, JOY_RETURNR, JOY_RETURNU, JOY_RETURNV};
@@ -55,20 +50,10 @@ uint32_t GetPosition(int id, Position* out) {
 }
 
 uint32_t ConfigChanged() {
-#ifndef __EMSCRIPTEN__
-    if (!IsHeadless()) detail::SdlRescan();
-#endif
+    platform::detail::Started().joystick->rescan();
     return JOYERR_NOERROR;
 }
 
-int LoadMappings(const std::string& hostPath) {
-#ifdef __EMSCRIPTEN__
-    (void)hostPath;
-    return 0;
-#else
-    if (IsHeadless()) return 0;
-    return detail::SdlLoadMappings(hostPath);
-#endif
-}
+int LoadMappings(const std::string& hostPath) { return platform::detail::Started().joystick->loadMappings(hostPath); }
 
 }  // namespace platform::joystick

@@ -1,5 +1,6 @@
-// What a joystick backend reports: raw positions and buttons of one slot.
-// Shared code (joystick.cpp) turns them into a position record.
+// What a backend's joysticks report: raw positions and buttons of one slot.
+// Shared code (joystick.cpp) turns them into a position record; the backend
+// table points at the backend's JoystickOps.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,14 +12,13 @@ struct RawState {
     uint32_t buttons;  // bit n - 1 = button n down
 };
 
-// Fills *out for slot id (0 or 1); false when nothing is attached there or the
-// device cannot be read.
-bool SdlRead(int id, RawState* out);
-void SdlRescan();
-int SdlLoadMappings(const std::string& hostPath);
-
-bool HeadlessRead(int id, RawState* out);
-// The web build's, in place of SdlRead (the browser rescans and maps pads itself).
-bool WebRead(int id, RawState* out);
+struct JoystickOps {
+    // Fills *out for slot id (0 or 1); false when nothing is attached there or
+    // the device cannot be read.
+    bool (*read)(int id, RawState* out);
+    void (*rescan)();  // forgets the devices so the next read finds them again
+    // Adds the controller mappings of a file; how many (0 for none or no file).
+    int (*loadMappings)(const std::string& hostPath);
+};
 
 }  // namespace platform::joystick::detail

@@ -1,5 +1,7 @@
 // Backend choice and the shared parts of the window layer: the message queue,
-// the thread's key state, cursor show counting, the clock.
+// the thread's key state, cursor show counting, the clock. What differs per
+// backend comes through its table; the build's own window backend is the one
+// its folders define (WindowBackend).
 #include "platform/platform.h"
 
 #include <chrono>
@@ -8,30 +10,18 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include "platform/window/backend.h"
 #include "platform/audio/sequencer_poll.h"
-#include "platform/headless.h"
 #include "platform/sjis.h"
 
 namespace platform {
 namespace {
 
-#ifdef __EMSCRIPTEN__
-constexpr bool kWebBuild = true;
-#else
-constexpr bool kWebBuild = false;
-#endif
-
 struct PlatformState {
-    const detail::BackendOps* ops = nullptr;
-    Backend backend = Backend::Sdl;
+    const detail::BackendOps* ops = nullptr;  // the started backend
+    const detail::InstanceLockOps* instanceLock = nullptr;  // the one last asked for
     bool initialised = false;
     bool windowExists = false;
     WindowProc proc = nullptr;
@@ -45,13 +35,12 @@ struct PlatformState {
     bool ime = true;
     uint64_t presents = 0;
     int modeDepth = 0;             // bits of the full-screen mode in force, 0 for none
-    std::vector<uint32_t> defaultHandled;  // headless only: what DefWindowProc saw
 };
-PlatformState P;
+PlatformState PLATFORM;
 
 void UpdateKeyState(const Msg& m) {
     auto set = [](WParam vk, bool down) {
-        if (vk < 256) P.keyDown[vk] = down;
+        if (vk < 256) PLATFORM.keyDown[vk] = down;
     };
     switch (m.message) {
         case WM_KEYDOWN: case WM_SYSKEYDOWN: set(m.wParam, true); break;
@@ -64,13 +53,19 @@ void UpdateKeyState(const Msg& m) {
     }
 }
 
+void PollInstanceKnocks() {
+    if (PLATFORM.instanceLock) PLATFORM.instanceLock->pollKnocks();
+}
+
 }  // namespace
 
 namespace detail {
 
-const BackendOps& Ops() {
-    if (!P.ops) Init();
-    return P.ops ? *P.ops : HeadlessBackend();
+const BackendOps& Ops() { return PLATFORM.ops ? *PLATFORM.ops : HeadlessBackend(); }
+
+const BackendOps& Started() {
+    if (!PLATFORM.ops) Init();
+    return Ops();
 }
 
 double PreciseMs() {
@@ -84,122 +79,123 @@ uint32_t MonotonicMs() { return static_cast<uint32_t>(static_cast<uint64_t>(Prec
 }  // namespace detail
 
 bool Init() {
-    if (P.initialised) return true;
+    if (PLATFORM.initialised) return true;
     const char* want = std::getenv("OX_PLATFORM");
     std::string name = want && *want ? want : "sdl";
     const detail::BackendOps* ops = nullptr;
-    if (name == "sdl" || (kWebBuild && name == "web")) {
-#ifdef __EMSCRIPTEN__
-        // A page has one window backend, chosen when it was built.
-        ops = &detail::WebBackend();
-        P.backend = Backend::Web;
-#else
-        ops = &detail::SdlBackend();
-        P.backend = Backend::Sdl;
-#endif
+    // A build has one window backend, chosen by what it compiles; "sdl"
+    // names it in every build (a page's is "web").
+    if (name == "sdl" || name == detail::WindowBackend().name) {
+        ops = &detail::WindowBackend();
     } else if (name == "headless") {
         ops = &detail::HeadlessBackend();
-        P.backend = Backend::Headless;
     } else {
         std::fprintf(stderr, "ox: unknown OX_PLATFORM \"%s\" (use sdl or headless)\n", name.c_str());
         return false;
     }
     if (!ops->init()) return false;
-    P.ops = ops;
-    P.initialised = true;
+    PLATFORM.ops = ops;
+    PLATFORM.initialised = true;
     detail::MonotonicMs();
     return true;
 }
 
 void Shutdown() {
-    if (!P.initialised) return;
-    if (P.windowExists) {
-        P.ops->destroyWindow();
-        P.windowExists = false;
+    if (!PLATFORM.initialised) return;
+    if (PLATFORM.windowExists) {
+        PLATFORM.ops->destroyWindow();
+        PLATFORM.windowExists = false;
     }
-    P.ops->shutdown();
-    P.initialised = false;
-    P.ops = nullptr;
+    PLATFORM.ops->shutdown();
+    PLATFORM.initialised = false;
+    PLATFORM.ops = nullptr;
 }
 
-Backend CurrentBackend() {
-    detail::Ops();
-    return P.backend;
-}
+Backend CurrentBackend() { return detail::Started().kind; }
 bool IsHeadless() { return CurrentBackend() == Backend::Headless; }
 
 FrameMetrics GetFrameMetrics() { return FrameMetrics{0, 0, 0, 0}; }
-void GetScreenSize(int* w, int* h) { detail::Ops().getScreenSize(w, h); }
+void GetScreenSize(int* w, int* h) { detail::Started().getScreenSize(w, h); }
 
 bool CreateMainWindow(const char* titleSjis, int x, int y, int cw, int ch, bool visible, bool topmost) {
-    if (P.windowExists) return false;
-    if (!detail::Ops().createWindow(sjis::ToUtf8(titleSjis), x, y, cw, ch, visible, topmost)) return false;
-    P.windowExists = true;
+    if (PLATFORM.windowExists) return false;
+    if (!detail::Started().createWindow(sjis::ToUtf8(titleSjis), x, y, cw, ch, visible, topmost)) return false;
+    PLATFORM.windowExists = true;
     return true;
 }
 
-bool HasMainWindow() { return P.windowExists; }
-void SetWindowProc(WindowProc proc) { P.proc = proc; }
-
-void DestroyMainWindow() {
-    if (!P.windowExists) return;
-    detail::Ops().destroyWindow();
-    P.windowExists = false;
-    if (P.proc) P.proc(1, WM_DESTROY, 0, 0);
+int AcquireInstanceLock(const char* nameSjis) {
+    PLATFORM.instanceLock = detail::Started().instanceLock;
+    return PLATFORM.instanceLock->acquire(nameSjis);
+}
+void ReleaseInstanceLock() {
+    if (PLATFORM.instanceLock) PLATFORM.instanceLock->release();
 }
 
-void SetWindowTitle(const char* titleSjis) { detail::Ops().setTitle(sjis::ToUtf8(titleSjis)); }
-void BringWindowToFront() { detail::Ops().raise(); }
-void MinimizeWindow() { detail::Ops().minimize(); }
-void SetFullscreen(bool on) { detail::Ops().setFullscreen(on); }
-void GetClientOrigin(int* x, int* y) { detail::Ops().getClientOrigin(x, y); }
+bool HasMainWindow() { return PLATFORM.windowExists; }
+void SetWindowProc(WindowProc proc) { PLATFORM.proc = proc; }
+
+void DestroyMainWindow() {
+    if (!PLATFORM.windowExists) return;
+    detail::Started().destroyWindow();
+    PLATFORM.windowExists = false;
+    if (PLATFORM.proc) PLATFORM.proc(1, WM_DESTROY, 0, 0);
+}
+
+void SetWindowTitle(const char* titleSjis) { detail::Started().setTitle(sjis::ToUtf8(titleSjis)); }
+void BringWindowToFront() { detail::Started().raise(); }
+void MinimizeWindow() { detail::Started().minimize(); }
+void SetFullscreen(bool on) { detail::Started().setFullscreen(on); }
+void GetClientOrigin(int* x, int* y) { detail::Started().getClientOrigin(x, y); }
 
 bool PeekMessage(Msg* out) {
     bool empty;
     {
-        std::lock_guard<std::mutex> g(P.queueLock);
-        empty = P.queue.empty();
+        std::lock_guard<std::mutex> g(PLATFORM.queueLock);
+        empty = PLATFORM.queue.empty();
     }
     if (empty) {
-        detail::Ops().pump();
-        detail::PollInstanceKnocks();
+        const detail::BackendOps& ops = detail::Started();
+        ops.pump();
+        PollInstanceKnocks();
         mci::detail::PollSong();
     }
-    std::lock_guard<std::mutex> g(P.queueLock);
-    if (P.queue.empty()) return false;
-    *out = P.queue.front();
-    P.queue.pop_front();
+    std::lock_guard<std::mutex> g(PLATFORM.queueLock);
+    if (PLATFORM.queue.empty()) return false;
+    *out = PLATFORM.queue.front();
+    PLATFORM.queue.pop_front();
     UpdateKeyState(*out);
     return true;
 }
 
 void WaitMessage() {
     {
-        std::lock_guard<std::mutex> g(P.queueLock);
-        if (!P.queue.empty()) return;
+        std::lock_guard<std::mutex> g(PLATFORM.queueLock);
+        if (!PLATFORM.queue.empty()) return;
     }
     // A song playing in silence ends on the clock, which wakes no wait: wait
     // in short steps while one plays (the headless wait does not block).
     mci::detail::PollSong();
-    while (P.backend != Backend::Headless && mci::detail::SongOnClock()) {
+    const detail::BackendOps& ops = detail::Started();
+    while (ops.waitBlocks && mci::detail::SongOnClock()) {
         {
-            std::lock_guard<std::mutex> g(P.queueLock);
-            if (!P.queue.empty()) return;
+            std::lock_guard<std::mutex> g(PLATFORM.queueLock);
+            if (!PLATFORM.queue.empty()) return;
         }
         SleepMs(10);
-        detail::Ops().pump();
-        detail::PollInstanceKnocks();
+        ops.pump();
+        PollInstanceKnocks();
         mci::detail::PollSong();
     }
-    detail::Ops().waitEvent();
+    ops.waitEvent();
 }
 
 void PostMessage(uint32_t message, WParam wParam, LParam lParam) {
     {
-        std::lock_guard<std::mutex> g(P.queueLock);
-        P.queue.push_back(Msg{1, message, wParam, lParam});
+        std::lock_guard<std::mutex> g(PLATFORM.queueLock);
+        PLATFORM.queue.push_back(Msg{1, message, wParam, lParam});
     }
-    if (P.ops && P.ops->wake) P.ops->wake();
+    if (PLATFORM.ops && PLATFORM.ops->wake) PLATFORM.ops->wake();
 }
 
 namespace detail {
@@ -223,7 +219,7 @@ void PostMouseMove(int x, int y, bool overClient) {
 void PostQuitMessage(int code) { PostMessage(WM_QUIT, static_cast<WParam>(code), 0); }
 
 LResult SendMessage(uint32_t message, WParam wParam, LParam lParam) {
-    return P.proc ? P.proc(1, message, wParam, lParam) : DefWindowProc(message, wParam, lParam);
+    return PLATFORM.proc ? PLATFORM.proc(1, message, wParam, lParam) : DefWindowProc(message, wParam, lParam);
 }
 
 LResult DispatchMessage(const Msg& msg) {
@@ -232,102 +228,82 @@ LResult DispatchMessage(const Msg& msg) {
 }
 
 LResult DefWindowProc(uint32_t message, WParam, LParam) {
-    // Kept for tests; bounded, so a long scripted run does not grow it.
-    if (P.backend == Backend::Headless && P.defaultHandled.size() < 65536) P.defaultHandled.push_back(message);
+    if (PLATFORM.ops) PLATFORM.ops->defaultHandled(message);
     // The system's own handling: a close request destroys the window; the
     // pointer over the window gets the class cursor back, shown as the show
     // count says.
     if (message == WM_CLOSE) DestroyMainWindow();
-    if (message == WM_SETCURSOR && P.pictureRemoved) {
-        P.pictureRemoved = false;
-        detail::Ops().showCursor(P.cursorCount >= 0);
+    if (message == WM_SETCURSOR && PLATFORM.pictureRemoved) {
+        PLATFORM.pictureRemoved = false;
+        detail::Started().showCursor(PLATFORM.cursorCount >= 0);
     }
     return 0;
 }
 
 size_t QueuedMessageCount() {
-    std::lock_guard<std::mutex> g(P.queueLock);
-    return P.queue.size();
+    std::lock_guard<std::mutex> g(PLATFORM.queueLock);
+    return PLATFORM.queue.size();
 }
 
-bool IsKeyDown(int vk) { return vk >= 0 && vk < 256 && P.keyDown[vk]; }
+bool IsKeyDown(int vk) { return vk >= 0 && vk < 256 && PLATFORM.keyDown[vk]; }
 
 namespace detail {
 void ResetSharedState() {
-    std::lock_guard<std::mutex> g(P.queueLock);
-    P.queue.clear();
-    std::memset(P.keyDown, 0, sizeof P.keyDown);
-    P.cursorCount = 0;
-    P.cursorClipped = false;
-    P.pictureRemoved = false;
-    P.presents = 0;
-    P.modeDepth = 0;
-    P.ime = true;
-    P.defaultHandled.clear();
+    std::lock_guard<std::mutex> g(PLATFORM.queueLock);
+    PLATFORM.queue.clear();
+    std::memset(PLATFORM.keyDown, 0, sizeof PLATFORM.keyDown);
+    PLATFORM.cursorCount = 0;
+    PLATFORM.cursorClipped = false;
+    PLATFORM.pictureRemoved = false;
+    PLATFORM.presents = 0;
+    PLATFORM.modeDepth = 0;
+    PLATFORM.ime = true;
 }
 }  // namespace detail
 
-namespace headless {
-const std::vector<uint32_t>& DefaultHandled() { return P.defaultHandled; }
-void ClearDefaultHandled() { P.defaultHandled.clear(); }
-}  // namespace headless
-
 int ShowCursor(bool show) {
-    int before = P.cursorCount;
-    P.cursorCount += show ? 1 : -1;
-    if ((before >= 0) != (P.cursorCount >= 0)) {
-        detail::Ops().showCursor(P.cursorCount >= 0);
-        P.pictureRemoved = false;
+    int before = PLATFORM.cursorCount;
+    PLATFORM.cursorCount += show ? 1 : -1;
+    if ((before >= 0) != (PLATFORM.cursorCount >= 0)) {
+        detail::Started().showCursor(PLATFORM.cursorCount >= 0);
+        PLATFORM.pictureRemoved = false;
     }
-    return P.cursorCount;
+    return PLATFORM.cursorCount;
 }
-bool IsCursorVisible() { return P.cursorCount >= 0; }
-void GetCursorPos(int* x, int* y) { detail::Ops().getCursorPos(x, y); }
-bool SetCursorPos(int x, int y) { return detail::Ops().setCursorPos(x, y); }
+bool IsCursorVisible() { return PLATFORM.cursorCount >= 0; }
+void GetCursorPos(int* x, int* y) { detail::Started().getCursorPos(x, y); }
+bool SetCursorPos(int x, int y) { return detail::Started().setCursorPos(x, y); }
 
 void ClipCursor(const Rect* rect) {
-    P.cursorClipped = rect != nullptr;
-    if (rect) P.cursorClip = *rect;
-    detail::Ops().clipCursor(rect);
+    PLATFORM.cursorClipped = rect != nullptr;
+    if (rect) PLATFORM.cursorClip = *rect;
+    detail::Started().clipCursor(rect);
 }
 
 bool GetCursorClip(Rect* rect) {
-    if (P.cursorClipped && rect) *rect = P.cursorClip;
-    return P.cursorClipped;
+    if (PLATFORM.cursorClipped && rect) *rect = PLATFORM.cursorClip;
+    return PLATFORM.cursorClipped;
 }
 
 void RemoveCursorPicture() {
-    P.pictureRemoved = true;
-    detail::Ops().removeCursorPicture();
+    PLATFORM.pictureRemoved = true;
+    detail::Started().removeCursorPicture();
 }
 
 int MessageBox(const char* textSjis, const char* titleSjis, BoxKind kind, bool yesNo) {
-    return detail::Ops().messageBox(sjis::ToUtf8(textSjis), sjis::ToUtf8(titleSjis), kind, yesNo, textSjis,
+    return detail::Started().messageBox(sjis::ToUtf8(textSjis), sjis::ToUtf8(titleSjis), kind, yesNo, textSjis,
                                     titleSjis);
 }
 
-void Beep() { detail::Ops().beep(); }
+void Beep() { detail::Started().beep(); }
 
 void EnableIME(bool on) {
-    P.ime = on;
-    detail::Ops().enableIME(on);
+    PLATFORM.ime = on;
+    detail::Started().enableIME(on);
 }
-bool IsIMEEnabled() { return P.ime; }
+bool IsIMEEnabled() { return PLATFORM.ime; }
 
-uint32_t TimeMs() { return detail::Ops().timeMs(); }
-#ifdef __EMSCRIPTEN__
-// A page must not be held: the wait hands the browser its time. A program
-// linked without ASYNCIFY (the test suites under node) has no page to hand
-// it to and waits in place.
-void SleepMs(uint32_t ms) {
-    if (emscripten_has_asyncify())
-        emscripten_sleep(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-#else
-void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-#endif
+uint32_t TimeMs() { return detail::Started().timeMs(); }
 
 DesktopFormat GetDesktopFormat() {
     const char* d = std::getenv("OX_DEPTH");
@@ -341,22 +317,22 @@ DesktopFormat GetDesktopFormat() {
 }
 
 bool SetDisplayMode(int w, int h, int bpp) {
-    if (!detail::Ops().setDisplayMode(w, h, bpp)) return false;
-    P.modeDepth = bpp;
+    if (!detail::Started().setDisplayMode(w, h, bpp)) return false;
+    PLATFORM.modeDepth = bpp;
     return true;
 }
 void RestoreDisplayMode() {
-    detail::Ops().restoreDisplayMode();
-    P.modeDepth = 0;
+    detail::Started().restoreDisplayMode();
+    PLATFORM.modeDepth = 0;
 }
-int DisplayDepth() { return P.modeDepth != 0 ? P.modeDepth : GetDesktopFormat().bitsPerPixel; }
+int DisplayDepth() { return PLATFORM.modeDepth != 0 ? PLATFORM.modeDepth : GetDesktopFormat().bitsPerPixel; }
 
 int32_t PresentFrame(const Surface& surface, const Rect& source) {
-    ++P.presents;
-    return detail::Ops().present(surface, source);
+    ++PLATFORM.presents;
+    return detail::Started().present(surface, source);
 }
 
-void WaitForVerticalBlank() { detail::Ops().waitVBlank(); }
-uint64_t PresentCount() { return P.presents; }
+void WaitForVerticalBlank() { detail::Started().waitVBlank(); }
+uint64_t PresentCount() { return PLATFORM.presents; }
 
 }  // namespace platform
