@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell.h"
+#include "engine/core/shell_state.h"
 #include "engine/input/input.h"
 #include "engine/system/system.h"
 #include "platform/platform.h"
