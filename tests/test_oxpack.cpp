@@ -9,7 +9,7 @@
 
 #include "tests/support/pack_entry.h"
 #include "engine/draw/pack_format.h"
-#include "tests/oxpack_test_support.h"
+#include "tests/support/oxpack_fixture.h"
 
 using namespace oxpacktest;
 

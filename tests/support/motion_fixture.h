@@ -7,7 +7,7 @@
 #include "engine/core/shell_state.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/motion.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace motiontest {
 
