@@ -1,6 +1,8 @@
-// Shared pieces of the sound-pack, streaming and echo suites, beside those of
-// every sound suite (test_sound_files.h): WAVE images and noise made in code,
-// the pack and stream messages, the last error box, a buffer's bytes read back.
+// What the sound suites share: WAVE bytes read, written and put together,
+// WAVE images and noise made in code, the load, pack and stream messages, the
+// last error box, a buffer's bytes read back, and a fixture with the engine
+// started and a folder of its own under the program folder for the files a
+// test writes (sox or by hand).
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +18,8 @@
 #include "engine/sound/sound.h"
 #include "platform/audio.h"
 #include "platform/headless.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
-#include "tests/test_sound_files.h"
 
 namespace soundtest {
 
@@ -25,14 +27,32 @@ namespace audio = platform::audio;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+using oxtest::ReadAll;
+using oxtest::WriteAll;
+inline void Put32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+inline void Put16(Bytes& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+inline uint32_t Get32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+// A RIFF chunk: id, size, data, and the pad byte of an odd size.
+inline Bytes Chunk(const char* id, const Bytes& data) {
+    Bytes c(id, id + 4);
+    c.resize(8);
+    Put32(c, 4, uint32_t(data.size()));
+    c.insert(c.end(), data.begin(), data.end());
+    if (data.size() & 1) c.push_back(0);
+    return c;
+}
+
 // A canonical PCM WAVE image of `data`.
 inline Bytes WaveImage(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data) {
     Bytes b(44, 0);
     const uint16_t align = uint16_t(channels * bits / 8);
-    auto put16 = [&](size_t at, uint16_t v) {
-        b[at] = uint8_t(v);
-        b[at + 1] = uint8_t(v >> 8);
-    };
     for (int i = 0; i < 4; ++i) {
         b[i] = uint8_t("RIFF"[i]);
         b[8 + i] = uint8_t("WAVE"[i]);
@@ -41,12 +61,12 @@ inline Bytes WaveImage(uint16_t channels, uint32_t rate, uint16_t bits, const By
     }
     Put32(b, 4, uint32_t(36 + data.size() + (data.size() & 1)));
     Put32(b, 16, 16);
-    put16(20, 1);
-    put16(22, channels);
+    Put16(b, 20, 1);
+    Put16(b, 22, channels);
     Put32(b, 24, rate);
     Put32(b, 28, rate * align);
-    put16(32, align);
-    put16(34, bits);
+    Put16(b, 32, align);
+    Put16(b, 34, bits);
     Put32(b, 40, uint32_t(data.size()));
     b.insert(b.end(), data.begin(), data.end());
     if (data.size() & 1) b.push_back(0);
@@ -67,6 +87,12 @@ inline Bytes Noise16(size_t samples, uint32_t seed = 1) {
 }
 
 // The loaders' messages (Shift-JIS).
+inline const std::string kContext = "oxSound::LoadObject : ";
+inline const std::string kNoResource =
+    "WAVE\x83\x8A\x83\x5C\x81\x5B\x83\x58\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"; /* WAVEリソースが見つかりません */
+inline const std::string kNoBuffer =
+    "\x83\x54\x83\x45\x83\x93\x83\x68\x83\x6F\x83\x62\x83\x74\x83\x40\x82\xAA\x90\xB6\x90\xAC\x82\xC5\x82\xAB"
+    "\x82\xDC\x82\xB9\x82\xF1"; /* サウンドバッファが生成できません */
 inline const std::string kNoPack =
     "\x83\x70\x83\x62\x83\x4E\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA"
     "\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1"; /* パックファイル名が指定されていません */
@@ -97,12 +123,14 @@ inline Bytes BufferRange(audio::Buffer b, uint32_t offset, uint32_t bytes) {
 }
 
 // The engine on the headless backend with a folder of its own under the
-// program folder: `dir` on the host, `rel` as the engine names it.
+// program folder: `dir` on the host (ending in '/'), `rel` as the engine
+// names it from the program folder (no '/' at the end).
 class SoundFixture : public ::testing::Test {
 protected:
     std::string dir, rel;
 
     void SetUp() override {
+        // Screen set-up starts the sound module and empties its table.
         ASSERT_EQ(oxtest::StartEngine(320, 240), 1);
         ASSERT_EQ(oxSound::SOUND.on, 1);
         rel = "snd" + std::to_string(getpid());
@@ -134,16 +162,19 @@ protected:
         WriteAll(path.string(), WaveImage(1, 22050, 16, data));
         return data;
     }
-    // Writes a file with sox from a generated tone into `dir` (or its subfolder).
-    void Sox(const std::string& name, const std::string& format, const char* seconds = "0.05") {
+    // Writes a file with sox from a generated tone into `dir` (or its
+    // subfolder); returns its engine name.
+    std::string Sox(const std::string& name, const std::string& format, const char* seconds = "0.05") {
         const std::string cmd =
             "sox -n " + format + " '" + dir + name + "' synth " + seconds + " sine 440 2>/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return rel + "/" + name;
     }
-    // The raw sample bytes sox decodes from a file of `dir`.
-    Bytes RawOf(const std::string& name) {
+    // The raw sample bytes sox decodes from a file of `dir`; `to` adds format
+    // options of the output (-D -b 16 -e signed-integer: undithered 16 bits).
+    Bytes RawOf(const std::string& name, const std::string& to = "") {
         const std::string raw = dir + name + ".raw";
-        const std::string cmd = "sox '" + dir + name + "' -t raw '" + raw + "' 2>/dev/null";
+        const std::string cmd = "sox '" + dir + name + "' " + to + " -t raw '" + raw + "' 2>/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         Bytes b = ReadAll(raw);
         fs::remove(raw);
