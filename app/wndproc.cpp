@@ -16,6 +16,13 @@ using platform::WParam;
 
 namespace {
 
+// Hot-key identifiers WM_HOTKEY may carry (nothing here registers them; a
+// host that does posts one of these) and the key codes they press.
+constexpr WParam kHotKeySnapshot = 0xBF01;  // presses VK_SNAPSHOT
+constexpr WParam kHotKeyExtra = 0xBF02;     // presses kExtraHotKeyCode
+// Past the 256 virtual keys, so that no key of the keyboard reads as it.
+constexpr int kExtraHotKeyCode = 257;
+
 int Low16(LParam l) { return static_cast<int>(static_cast<uint32_t>(l) & 0xFFFF); }
 int High16(LParam l) { return static_cast<int>((static_cast<uint32_t>(l) >> 16) & 0xFFFF); }
 
@@ -88,8 +95,8 @@ LResult WndProc(platform::WindowHandle, uint32_t message, WParam wParam, LParam 
         }
         case WM_HOTKEY:
             if (!in.capture) {
-                if (wParam == 0xBF01) oxInput::KeyDown(VK_SNAPSHOT);
-                else if (wParam == 0xBF02) oxInput::KeyDown(257);
+                if (wParam == kHotKeySnapshot) oxInput::KeyDown(VK_SNAPSHOT);
+                else if (wParam == kHotKeyExtra) oxInput::KeyDown(kExtraHotKeyCode);
             }
             return 0;
         case WM_MOVE: {

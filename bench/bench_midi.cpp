@@ -8,7 +8,7 @@
 #include "platform/audio.h"
 #include "platform/sequencer.h"
 #include "tests/support/harness.h"
-#include "tests/test_midi_file.h"
+#include "tests/support/midi_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/common/present_scale.h"
+#include "platform/window/present_scale.h"
 
 namespace {
 

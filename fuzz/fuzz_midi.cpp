@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/midi_check.h"
+#include "platform/audio/midi_check.h"
 
 namespace {
 

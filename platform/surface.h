@@ -79,7 +79,8 @@ int32_t SetColorKey(Surface* surface, uint32_t raw);
 int32_t GetColorKey(const Surface* surface, uint32_t* raw);
 
 // Whole-surface lock: the first pixel and the pitch. A second lock, or a lock
-// while the device context is out, fails with DDERR_SURFACEBUSY.
+// while the device context is out, fails with DDERR_SURFACEBUSY; the lock
+// never waits, so DDERR_WASSTILLDRAWING never comes back.
 int32_t Lock(Surface* surface, void** bits, int* pitch);
 // DDERR_NOTLOCKED when the surface was not locked.
 int32_t Unlock(Surface* surface);

@@ -24,8 +24,8 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
-#include "tests/sound_test_support.h"
-#include "tests/test_midi_file.h"
+#include "tests/support/sound_fixture.h"
+#include "tests/support/midi_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/shapes/capture.h"
 #include "tests/support/file_bytes.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace hl = platform::headless;
 using oxDraw::DRAW;

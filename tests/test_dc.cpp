@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/font_cache.h"
+#include "platform/dc/font_cache.h"
 #include "platform/dc.h"
 #include "platform/surface.h"
 

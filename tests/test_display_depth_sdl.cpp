@@ -1,5 +1,5 @@
 // The display depth in full screen on the sdl backend (SDL's dummy drivers).
-#include "tests/test_display_depth.h"
+#include "tests/support/display_depth_cases.h"
 
 namespace {
 const bool kSdlChosen = oxtest::UseSdlDummyBackend();

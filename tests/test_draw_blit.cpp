@@ -1,7 +1,7 @@
 // Object copies and their clipping, fills, FrameRect and BlendRect.
 #include <random>
 
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 using oxDraw::DRAW;
 

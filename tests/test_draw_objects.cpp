@@ -5,7 +5,7 @@
 #include "engine/draw/draw_messages.h"
 #include "engine/system/system.h"
 #include "platform/resources.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace hl = platform::headless;
 namespace t = oxDraw::text;

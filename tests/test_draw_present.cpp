@@ -5,7 +5,7 @@
 #include "app/shell.h"
 #include "engine/system/system.h"
 #include "platform/platform.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace hl = platform::headless;
 using ox::SHELL;

@@ -7,7 +7,7 @@
 #include "engine/system/system.h"
 #include "engine/text/text.h"
 #include "platform/dc.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace hl = platform::headless;
 using oxDraw::DRAW;

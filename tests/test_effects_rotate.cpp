@@ -6,7 +6,7 @@
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/rotate_kernels.h"
 #include "engine/effects/tunnel.h"
-#include "tests/motion_support.h"
+#include "tests/support/motion_fixture.h"
 
 using oxDraw::DRAW;
 using oxDraw::TUNNEL;

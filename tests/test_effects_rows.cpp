@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "tests/motion_support.h"
+#include "tests/support/motion_fixture.h"
 
 using oxDraw::DRAW;
 using oxDraw::MOTION;

@@ -27,9 +27,9 @@
 #include "platform/headless.h"
 #include "platform/joystick.h"
 #include "platform/surface.h"
-#include "tests/sound_test_support.h"
+#include "tests/support/sound_fixture.h"
 #include "tests/support/harness.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace {
 

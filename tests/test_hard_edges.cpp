@@ -13,7 +13,7 @@
 #include "platform/dc.h"
 #include "platform/surface.h"
 #include "tests/support/back_buffer.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {

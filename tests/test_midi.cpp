@@ -15,13 +15,13 @@
 #include "engine/music/midi.h"
 #include "engine/system/system.h"
 #include "platform/audio.h"
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "support/harness.h"
-#include "midi_test_support.h"
-#include "test_midi_file.h"
+#include "tests/support/midi_suite.h"
+#include "tests/support/midi_file.h"
 
 namespace mci = platform::mci;
 using miditest::MakeSong;

@@ -12,7 +12,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "support/harness.h"
-#include "test_midi_file.h"
+#include "tests/support/midi_file.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "support/harness.h"
-#include "midi_test_support.h"
-#include "test_midi_file.h"
+#include "tests/support/midi_suite.h"
+#include "tests/support/midi_file.h"
 
 namespace mci = platform::mci;
 using miditest::OpenCommand;

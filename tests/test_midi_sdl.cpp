@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "support/harness.h"
-#include "test_midi_file.h"
+#include "tests/support/midi_file.h"
 
 namespace {
 

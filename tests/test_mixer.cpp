@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/faults.h"
-#include "tests/midi_test_support.h"
+#include "tests/support/midi_suite.h"
 #include "tests/support/harness.h"
 
 namespace audio = platform::audio;

@@ -11,7 +11,7 @@
 #include "engine/draw/pack_format.h"
 #include "engine/sound/sound_pack.h"
 #include "platform/sjis.h"
-#include "tests/oxpack_test_support.h"
+#include "tests/support/oxpack_fixture.h"
 
 using namespace oxpacktest;
 

@@ -9,7 +9,7 @@
 
 #include "engine/sound/sound_pack.h"
 #include "platform/wave.h"
-#include "tests/oxpack_test_support.h"
+#include "tests/support/oxpack_fixture.h"
 
 using namespace oxpacktest;
 namespace spack = oxSound::pack;

@@ -11,7 +11,7 @@
 #include "engine/draw/pack_messages.h"
 #include "engine/system/system.h"
 #include "tests/support/file_bytes.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace hl = platform::headless;
 namespace t = oxDraw::text;

@@ -9,7 +9,7 @@
 
 #include "engine/draw/draw_messages.h"
 #include "platform/image.h"
-#include "tests/test_draw_support.h"
+#include "tests/support/draw_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/common/backend.h"
-#include "platform/common/present_scale.h"
-#include "platform/common/scaling.h"
+#include "platform/window/backend.h"
+#include "platform/window/present_scale.h"
+#include "platform/window/scaling.h"
 
 using platform::PictureToWindow;
 using platform::PlacePicture;

@@ -39,9 +39,9 @@
 #include "platform/headless.h"
 #include "platform/joystick.h"
 #include "platform/platform.h"
-#include "tests/sound_test_support.h"
-#include "tests/test_draw_support.h"
-#include "tests/test_midi_file.h"
+#include "tests/support/sound_fixture.h"
+#include "tests/support/draw_fixture.h"
+#include "tests/support/midi_file.h"
 
 // Under the address sanitizer freed blocks wait in a quarantine of up to
 // 256 MiB before they are reused, which would read as growth of the resident

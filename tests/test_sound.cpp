@@ -20,7 +20,7 @@
 #include "platform/resources.h"
 #include "platform/wave.h"
 #include "tests/support/harness.h"
-#include "tests/test_sound_files.h"
+#include "tests/support/sound_fixture.h"
 
 namespace audio = platform::audio;
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ const std::string kFormatRefused =
     "\x8D\xC4\x90\xB6\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67\x82\xF0\x95\xCF\x8D\x58\x82\xC5\x82\xAB"
     "\x82\xDC\x82\xB9\x82\xF1"; /* 再生フォーマットを変更できません */
 
-class Sound : public soundtest::SoundFileTest {
+class Sound : public soundtest::SoundFixture {
 protected:
     static Bytes BufferBytes(audio::Buffer b) {
         void *p1, *p2;
@@ -70,7 +70,7 @@ protected:
     // A 16-bit stereo 44100 Hz tone of `seconds`, loaded with `mix` buffers.
     int LoadTone(int mix, const char* seconds = "0.05", const std::string& name = "tone.wav") {
         if (!fs::exists(dir + name)) Sox(name, "-r 44100 -b 16 -c 2 -e signed-integer", seconds);
-        return oxSound::LoadObject((rel + name).c_str(), mix);
+        return oxSound::LoadObject((rel + "/" + name).c_str(), mix);
     }
 };
 
@@ -94,10 +94,10 @@ TEST_F(Sound, MixCountAndNameLimits) {
         }
     }
     // 30 characters load; 31 are refused before anything is read.
-    std::string name30 = rel + std::string(30 - rel.size() - 4, 'n') + ".wav";
+    std::string name30 = rel + "/" + std::string(30 - rel.size() - 5, 'n') + ".wav";
     ASSERT_EQ(name30.size(), 30u);
     fs::copy_file(dir + "a.wav", oxtest::ProgramDir() + "/" + name30);
-    std::string name31 = rel + std::string(31 - rel.size() - 4, 'n') + ".wav";
+    std::string name31 = rel + "/" + std::string(31 - rel.size() - 5, 'n') + ".wav";
     fs::copy_file(dir + "a.wav", oxtest::ProgramDir() + "/" + name31);
     platform::headless::ClearBoxes();
     int obj = oxSound::LoadObject(name30.c_str(), 1);
@@ -196,7 +196,7 @@ TEST_F(Sound, OtherChunksAreSkippedAndOddSizesPadded) {
     Put32(out, 4, uint32_t(out.size() - 8));
     WriteAll(dir + "list.wav", out);
 
-    int obj = oxSound::LoadObject((rel + "list.wav").c_str(), 1);
+    int obj = oxSound::LoadObject((rel + "/list.wav").c_str(), 1);
     ASSERT_GE(obj, 0) << LastBox();
     EXPECT_EQ(BufferBytes(Obj(obj).mixes[0].buffer), Bytes(w.begin() + 44, w.end()));
     EXPECT_EQ(Obj(obj).dataRate, 22050u);
@@ -248,7 +248,7 @@ TEST_F(Sound, DamagedFilesTakeTheFallbackAndReport) {
     for (const Case& c : cases) {
         WriteAll(dir + "bad.wav", c.bytes);
         platform::headless::ClearBoxes();
-        EXPECT_EQ(oxSound::LoadObject((rel + "bad.wav").c_str(), 1), -1) << c.what;
+        EXPECT_EQ(oxSound::LoadObject((rel + "/bad.wav").c_str(), 1), -1) << c.what;
         EXPECT_EQ(LastBox(), kContext + kNoResource) << c.what;
         EXPECT_FALSE(Obj(0).inUse) << c.what;
     }
@@ -281,7 +281,7 @@ TEST_F(Sound, ResourcesAreTakenWithTheCanonicalHeader) {
 TEST_F(Sound, FormatsABufferCannotPlayAreReported) {
     // A u-law file reads fine but makes no buffer.
     Sox("ulaw.wav", "-r 8000 -c 1 -e u-law");
-    EXPECT_EQ(oxSound::LoadObject((rel + "ulaw.wav").c_str(), 3), -1);
+    EXPECT_EQ(oxSound::LoadObject((rel + "/ulaw.wav").c_str(), 3), -1);
     EXPECT_EQ(LastBox(), kContext + kNoBuffer);
     // Channels, bits and block align that disagree are not trusted for sizes.
     Sox("good.wav", "-r 11025 -b 16 -c 2 -e signed-integer");
@@ -289,7 +289,7 @@ TEST_F(Sound, FormatsABufferCannotPlayAreReported) {
     Put16(b, 32, 1);  // block align 1 for 16-bit stereo
     WriteAll(dir + "lying.wav", b);
     platform::headless::ClearBoxes();
-    EXPECT_EQ(oxSound::LoadObject((rel + "lying.wav").c_str(), 2), -1);
+    EXPECT_EQ(oxSound::LoadObject((rel + "/lying.wav").c_str(), 2), -1);
     EXPECT_EQ(LastBox(), kContext + kNoBuffer);
     EXPECT_FALSE(Obj(0).inUse);
     EXPECT_EQ(audio::BufferCount(), 0);
@@ -550,7 +550,7 @@ TEST_F(Sound, SelectFormatReloadsOrReportsARefusal) {
 TEST_F(Sound, PlaySystemSoundPlaysToTheEndAndRestores) {
     int obj = LoadTone(2);
     Sox("ding.wav", "-r 22050 -b 16 -c 1 -e signed-integer", "0.2");
-    oxSound::PlaySystemSound((rel + "ding.wav").c_str());
+    oxSound::PlaySystemSound((rel + "/ding.wav").c_str());
     const std::vector<int16_t>& out = audio::HeadlessSystemSound();
     // 0.2 s at 22050 Hz is 0.2 s of output at 44100 Hz: 8820 frames.
     EXPECT_NEAR(double(out.size()) / 2, 8820, 2);
@@ -569,7 +569,7 @@ TEST_F(Sound, WithoutADeviceTheModuleStaysOffAndSilent) {
     EXPECT_EQ(oxSound::Init(), 0);
     EXPECT_EQ(oxSound::SOUND.on, 0);
     platform::headless::ClearBoxes();
-    EXPECT_EQ(oxSound::LoadObject((rel + "tone.wav").c_str(), 1), -1);
+    EXPECT_EQ(oxSound::LoadObject((rel + "/tone.wav").c_str(), 1), -1);
     EXPECT_TRUE(platform::headless::Boxes().empty());
     oxSound::Play(0, -1);
     oxSound::Restore();

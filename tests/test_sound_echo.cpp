@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/shell_state.h"
-#include "tests/sound_test_support.h"
+#include "tests/support/sound_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/sound/sound_pack.h"
 #include "platform/sjis.h"
 #include "platform/wave.h"
-#include "tests/sound_test_support.h"
+#include "tests/support/sound_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "engine/sound/sound_messages.h"
 #include "engine/sound/sound_pack.h"
-#include "tests/sound_test_support.h"
+#include "tests/support/sound_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/sound/sound.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
-#include "tests/sound_test_support.h"
+#include "tests/support/sound_fixture.h"
 
 namespace {
 

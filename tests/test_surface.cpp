@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/common/blit_kernels.h"
+#include "platform/pixels/blit_kernels.h"
 #include "platform/faults.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

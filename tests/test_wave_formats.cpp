@@ -19,7 +19,7 @@
 #include "platform/headless.h"
 #include "platform/wave.h"
 #include "tests/support/harness.h"
-#include "tests/test_sound_files.h"
+#include "tests/support/sound_fixture.h"
 
 namespace audio = platform::audio;
 namespace wave = platform::wave;
@@ -86,11 +86,11 @@ Bytes Pcm16(const std::vector<int>& v) {
     return b;
 }
 
-class WaveFormats : public soundtest::SoundFileTest {
+class WaveFormats : public soundtest::SoundFixture {
 protected:
     int Load(const std::string& name) {
         platform::headless::ClearBoxes();
-        return oxSound::LoadObject((rel + name).c_str(), 2);
+        return oxSound::LoadObject((rel + "/" + name).c_str(), 2);
     }
     // The bytes of a mix buffer that must hold exactly `size` bytes.
     static Bytes BufferOf(int obj, int mix, size_t size) {

@@ -14,8 +14,6 @@ namespace {
 typedef uint16_t Lanes16 __attribute__((vector_size(16)));
 typedef uint32_t Lanes32 __attribute__((vector_size(16)));
 
-constexpr int kLockTries = 1000;
-
 // 24-bit pixels: every byte is an 8-bit channel, so the byte is the lane.
 void BlendRow24(uint8_t* p, int count, uint32_t c) {
     const uint8_t add[3] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
@@ -78,9 +76,8 @@ int BlendRect(int x1, int y1, int x2, int y2, uint32_t color) {
 
     void* bits = nullptr;
     int pitch = 0;
-    int32_t rc = DDERR_WASSTILLDRAWING;
-    for (int i = 0; i < kLockTries && rc == DDERR_WASSTILLDRAWING; ++i) rc = platform::Lock(s, &bits, &pitch);
-    if (rc != DD_OK) return 0;
+    // Software surfaces are never busy drawing: the lock is had or refused at once.
+    if (platform::Lock(s, &bits, &pitch) != DD_OK) return 0;
 
     const uint32_t half = DRAW.pf.halfMask;
     const uint32_t c = (color >> 1) & half;

@@ -11,8 +11,6 @@ namespace oxDraw {
 namespace {
 
 constexpr uint32_t kNoColor = 0xFFFFFFFFu;
-// A lock that keeps reporting "still drawing" is given up after this many tries.
-constexpr int kLockTries = 1000;
 
 }  // namespace
 
@@ -50,9 +48,8 @@ uint32_t SurfaceColor(platform::Surface* surface, int color) {
     uint32_t value = kNoColor;
     void* bits = nullptr;
     int pitch = 0;
-    int32_t rc = DDERR_WASSTILLDRAWING;
-    for (int i = 0; i < kLockTries && rc == DDERR_WASSTILLDRAWING; ++i) rc = platform::Lock(surface, &bits, &pitch);
-    if (rc == DD_OK) {
+    // Software surfaces are never busy drawing: the lock is had or refused at once.
+    if (platform::Lock(surface, &bits, &pitch) == DD_OK) {
         int bpp = surface->format.bitsPerPixel;
         uint32_t word = 0;
         std::memcpy(&word, bits, static_cast<size_t>(bpp / 8));

@@ -238,13 +238,3 @@ void SetDepth(int depth, int fallback1, int fallback2) {
 void SetClip(int left, int top, int right, int bottom) { DRAW.clip = ClipRect{left, top, right, bottom}; }
 
 }  // namespace oxDraw
-
-namespace oxSystem {
-
-// As the window's device context reports it: the full-screen mode's depth
-// while one is in force, the desktop's otherwise.
-int GetDepth() { return platform::DisplayDepth(); }
-
-int IsWindowed() { return SHELL.fullscreen == 0 ? 1 : 0; }
-
-}  // namespace oxSystem

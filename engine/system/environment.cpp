@@ -1,4 +1,5 @@
-// Cursor confinement and placement, date, time, memory and version queries.
+// Cursor confinement and placement, display depth and window mode, date,
+// time, memory and version queries.
 #include <cstring>
 
 #include "engine/core/shell_state.h"
@@ -25,6 +26,12 @@ const char* const kWeekdays[7] = {
 }  // namespace
 
 namespace oxSystem {
+
+// As the window's device context reports it: the full-screen mode's depth
+// while one is in force, the desktop's otherwise.
+int GetDepth() { return platform::DisplayDepth(); }
+
+int IsWindowed() { return SHELL.fullscreen == 0 ? 1 : 0; }
 
 void ClipCursorRect(int left, int top, int right, int bottom) {
     platform::Rect r{left, top, right, bottom};

@@ -5,8 +5,8 @@
 #include <deque>
 #include <utility>
 
-#include "platform/common/backend.h"
 #include "platform/headless.h"
+#include "platform/headless/headless_tables.h"
 
 namespace platform::headless {
 namespace {
@@ -31,8 +31,9 @@ struct HeadlessState {
     mutable Frame frame;
     bool keepFrames = false;
     std::vector<Frame> frames;
+    std::vector<uint32_t> defaultHandled;  // what DefWindowProc saw
 };
-HeadlessState H;
+HeadlessState HEADLESS;
 
 void Post(uint32_t m, WParam w, LParam l) { PostMessage(m, w, l); }
 using detail::PackLParam;
@@ -50,10 +51,10 @@ Frame Convert(const Surface& s, const Rect& r) {
 bool Init() { return true; }
 void Shutdown() {}
 bool CreateWindow(const std::string&, int x, int y, int w, int h, bool, bool) {
-    H.clientLeft = x;
-    H.clientTop = y;
-    H.clientW = w;
-    H.clientH = h;
+    HEADLESS.clientLeft = x;
+    HEADLESS.clientTop = y;
+    HEADLESS.clientW = w;
+    HEADLESS.clientH = h;
     return true;
 }
 void DestroyWindow() {}
@@ -66,25 +67,25 @@ void ScreenSize(int* w, int* h) {
     *h = 1080;
 }
 void ClientOrigin(int* x, int* y) {
-    *x = H.clientLeft;
-    *y = H.clientTop;
+    *x = HEADLESS.clientLeft;
+    *y = HEADLESS.clientTop;
 }
 void Pump() {
-    if (H.pumpHook && !H.inHook) {
-        H.inHook = true;
-        auto hook = H.pumpHook;  // the hook may replace itself
+    if (HEADLESS.pumpHook && !HEADLESS.inHook) {
+        HEADLESS.inHook = true;
+        auto hook = HEADLESS.pumpHook;  // the hook may replace itself
         hook();
-        H.inHook = false;
+        HEADLESS.inHook = false;
     }
 }
 void WaitEvent() { Pump(); }
 void CursorPos(int* x, int* y) {
-    *x = H.cursorX;
-    *y = H.cursorY;
+    *x = HEADLESS.cursorX;
+    *y = HEADLESS.cursorY;
 }
 bool SetCursor(int x, int y) {
-    H.cursorX = x;
-    H.cursorY = y;
+    HEADLESS.cursorX = x;
+    HEADLESS.cursorY = y;
     return true;
 }
 void ShowCur(bool) {}
@@ -93,73 +94,109 @@ void NoPicture() {}
 int Box(const std::string& textUtf8, const std::string& titleUtf8, BoxKind kind, bool yesNo,
         const std::string& textSjis, const std::string& titleSjis) {
     std::fprintf(stderr, "[%s] %s\n", titleUtf8.c_str(), textUtf8.c_str());
-    H.boxes.push_back(BoxRecord{textSjis, titleSjis, yesNo, static_cast<int>(kind)});
+    HEADLESS.boxes.push_back(BoxRecord{textSjis, titleSjis, yesNo, static_cast<int>(kind)});
     int answer = yesNo ? IDNO : IDOK;
-    if (!H.answers.empty()) {
-        answer = H.answers.front();
-        H.answers.pop_front();
+    if (!HEADLESS.answers.empty()) {
+        answer = HEADLESS.answers.front();
+        HEADLESS.answers.pop_front();
     }
     return answer;
 }
-void DoBeep() { ++H.beeps; }
+void DoBeep() { ++HEADLESS.beeps; }
 void Ime(bool) {}
 uint32_t Time() {
-    uint32_t t = H.now;
-    H.now += H.autoAdvance;
+    uint32_t t = HEADLESS.now;
+    HEADLESS.now += HEADLESS.autoAdvance;
     return t;
 }
 int32_t Present(const Surface& s, const Rect& r) {
     // Keep the pixels as they are; conversion waits until a test asks.
-    H.lastSurface.width = s.width;
-    H.lastSurface.height = s.height;
-    H.lastSurface.pitch = s.pitch;
-    H.lastSurface.format = s.format;
-    H.lastSurface.storage.assign(s.pixels, s.pixels + static_cast<size_t>(s.pitch) * s.height);
-    H.lastSurface.pixels = H.lastSurface.storage.data();
-    H.lastSource = r;
-    H.haveFrame = true;
-    H.frameDirty = true;
-    if (H.keepFrames) H.frames.push_back(Convert(H.lastSurface, r));
+    HEADLESS.lastSurface.width = s.width;
+    HEADLESS.lastSurface.height = s.height;
+    HEADLESS.lastSurface.pitch = s.pitch;
+    HEADLESS.lastSurface.format = s.format;
+    HEADLESS.lastSurface.storage.assign(s.pixels, s.pixels + static_cast<size_t>(s.pitch) * s.height);
+    HEADLESS.lastSurface.pixels = HEADLESS.lastSurface.storage.data();
+    HEADLESS.lastSource = r;
+    HEADLESS.haveFrame = true;
+    HEADLESS.frameDirty = true;
+    if (HEADLESS.keepFrames) HEADLESS.frames.push_back(Convert(HEADLESS.lastSurface, r));
     return 0;
 }
 void VBlank() {}
 bool DisplayMode(int, int, int bpp) { return bpp == 16 || bpp == 32; }
 void RestoreMode() {}
+// Kept for tests; bounded, so a long scripted run does not grow it.
+void DefaultHandledBy(uint32_t message) {
+    if (HEADLESS.defaultHandled.size() < 65536) HEADLESS.defaultHandled.push_back(message);
+}
 
 const detail::BackendOps OPS{
-    "headless", Init,  Shutdown, CreateWindow, DestroyWindow, SetTitle, Raise,  Minimize, SetFullscreen,
-    ScreenSize, ClientOrigin, Pump, WaitEvent, nullptr, CursorPos, SetCursor, ShowCur, Clip, NoPicture,
-    Box, DoBeep, Ime, Time, Present, VBlank, DisplayMode, RestoreMode};
+    .name = "headless",
+    .kind = Backend::Headless,
+    .init = Init,
+    .shutdown = Shutdown,
+    .createWindow = CreateWindow,
+    .destroyWindow = DestroyWindow,
+    .setTitle = SetTitle,
+    .raise = Raise,
+    .minimize = Minimize,
+    .setFullscreen = SetFullscreen,
+    .getScreenSize = ScreenSize,
+    .getClientOrigin = ClientOrigin,
+    .pump = Pump,
+    .waitEvent = WaitEvent,
+    .wake = nullptr,  // the wait never blocks
+    .getCursorPos = CursorPos,
+    .setCursorPos = SetCursor,
+    .showCursor = ShowCur,
+    .clipCursor = Clip,
+    .removeCursorPicture = NoPicture,
+    .messageBox = Box,
+    .beep = DoBeep,
+    .enableIME = Ime,
+    .timeMs = Time,
+    .present = Present,
+    .waitVBlank = VBlank,
+    .setDisplayMode = DisplayMode,
+    .restoreDisplayMode = RestoreMode,
+    .waitBlocks = false,
+    .defaultHandled = DefaultHandledBy,
+    .audio = &AUDIO_OUTPUT,
+    .joystick = &JOYSTICKS,
+    .instanceLock = &detail::PROCESS_LOCK,  // per process: tests run many copies at once
+};
 
 }  // namespace
 
 void Reset() {
-    H.now = 0;
-    H.autoAdvance = 0;
-    H.pumpHook = nullptr;
-    H.answers.clear();
-    H.boxes.clear();
-    H.beeps = 0;
-    H.cursorX = H.cursorY = 0;
-    H.clientLeft = H.clientTop = 0;
-    H.clientW = H.clientH = 0;
-    H.haveFrame = false;
-    H.frame = Frame{};
-    H.frames.clear();
-    H.keepFrames = false;
+    HEADLESS.now = 0;
+    HEADLESS.autoAdvance = 0;
+    HEADLESS.pumpHook = nullptr;
+    HEADLESS.answers.clear();
+    HEADLESS.boxes.clear();
+    HEADLESS.beeps = 0;
+    HEADLESS.cursorX = HEADLESS.cursorY = 0;
+    HEADLESS.clientLeft = HEADLESS.clientTop = 0;
+    HEADLESS.clientW = HEADLESS.clientH = 0;
+    HEADLESS.haveFrame = false;
+    HEADLESS.frame = Frame{};
+    HEADLESS.frames.clear();
+    HEADLESS.keepFrames = false;
+    HEADLESS.defaultHandled.clear();
     detail::ResetSharedState();
 }
 
-void SetTime(uint32_t ms) { H.now = ms; }
-void AdvanceTime(uint32_t ms) { H.now += ms; }
-void SetAutoAdvance(uint32_t ms) { H.autoAdvance = ms; }
-void SetPumpHook(std::function<void()> hook) { H.pumpHook = std::move(hook); }
+void SetTime(uint32_t ms) { HEADLESS.now = ms; }
+void AdvanceTime(uint32_t ms) { HEADLESS.now += ms; }
+void SetAutoAdvance(uint32_t ms) { HEADLESS.autoAdvance = ms; }
+void SetPumpHook(std::function<void()> hook) { HEADLESS.pumpHook = std::move(hook); }
 
 void KeyDown(int vk) { Post(WM_KEYDOWN, static_cast<WParam>(vk), 1); }
 void KeyUp(int vk) { Post(WM_KEYUP, static_cast<WParam>(vk), static_cast<LParam>(0xC0000001u)); }
 void SysKeyDown(int vk) { Post(WM_SYSKEYDOWN, static_cast<WParam>(vk), 1 | (1 << 29)); }
 void MouseMove(int x, int y) {
-    detail::PostMouseMove(x, y, x >= 0 && y >= 0 && x < H.clientW && y < H.clientH);
+    detail::PostMouseMove(x, y, x >= 0 && y >= 0 && x < HEADLESS.clientW && y < HEADLESS.clientH);
 }
 void MouseButton(int button, bool down, bool dbl) {
     LParam pos = 0;
@@ -170,30 +207,36 @@ void MouseButton(int button, bool down, bool dbl) {
 }
 void Activate(bool active) { Post(WM_ACTIVATEAPP, active ? 1 : 0, 0); }
 void MoveWindow(int left, int top) {
-    H.clientLeft = left;
-    H.clientTop = top;
+    HEADLESS.clientLeft = left;
+    HEADLESS.clientTop = top;
     Post(WM_MOVE, 0, PackLParam(left, top));
 }
 void CloseButton() { Post(WM_CLOSE, 0, 0); }
 
-void QueueBoxAnswer(int answer) { H.answers.push_back(answer); }
-const std::vector<BoxRecord>& Boxes() { return H.boxes; }
-void ClearBoxes() { H.boxes.clear(); }
-int BeepCount() { return H.beeps; }
+void QueueBoxAnswer(int answer) { HEADLESS.answers.push_back(answer); }
+const std::vector<BoxRecord>& Boxes() { return HEADLESS.boxes; }
+void ClearBoxes() { HEADLESS.boxes.clear(); }
+int BeepCount() { return HEADLESS.beeps; }
 void SetCursorScreenPos(int x, int y) {
-    H.cursorX = x;
-    H.cursorY = y;
+    HEADLESS.cursorX = x;
+    HEADLESS.cursorY = y;
 }
 
 const Frame& LastFrame() {
-    if (H.haveFrame && H.frameDirty) {
-        H.frame = Convert(H.lastSurface, H.lastSource);
-        H.frameDirty = false;
+    if (HEADLESS.haveFrame && HEADLESS.frameDirty) {
+        HEADLESS.frame = Convert(HEADLESS.lastSurface, HEADLESS.lastSource);
+        HEADLESS.frameDirty = false;
     }
-    return H.frame;
+    return HEADLESS.frame;
 }
-void KeepFrames(bool on) { H.keepFrames = on; }
-const std::vector<Frame>& Frames() { return H.frames; }
+void KeepFrames(bool on) { HEADLESS.keepFrames = on; }
+const std::vector<Frame>& Frames() { return HEADLESS.frames; }
+
+// Whichever backend runs: the lock test knocks on the sdl backend's.
+int RaiseRequests() { return detail::Ops().instanceLock->raiseRequests(); }
+
+const std::vector<uint32_t>& DefaultHandled() { return HEADLESS.defaultHandled; }
+void ClearDefaultHandled() { HEADLESS.defaultHandled.clear(); }
 
 }  // namespace platform::headless
 

@@ -1,5 +1,5 @@
 // Headless joysticks: what the test says the two devices report.
-#include "platform/common/joystick_backend.h"
+#include "platform/headless/headless_tables.h"
 #include "platform/joystick.h"
 
 namespace platform::joystick {
@@ -43,15 +43,25 @@ void SetButtons(int id, uint32_t buttons) {
 
 }  // namespace headless
 
-namespace detail {
+namespace {
 
-bool HeadlessRead(int id, RawState* out) {
+bool ReadPad(int id, detail::RawState* out) {
     HeadlessPad* p = Slot(id);
     if (!p || !p->attached) return false;
     for (int a = 0; a < 6; ++a) out->axes[a] = p->axes[a];
     out->buttons = p->buttons;
     return true;
 }
+void NoRescan() {}
+int NoMappings(const std::string&) { return 0; }
 
-}  // namespace detail
+}  // namespace
 }  // namespace platform::joystick
+
+namespace platform::headless {
+const joystick::detail::JoystickOps JOYSTICKS{
+    .read = joystick::ReadPad,
+    .rescan = joystick::NoRescan,
+    .loadMappings = joystick::NoMappings,
+};
+}  // namespace platform::headless

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/common/audio_backend.h"
+#include "platform/sdl/sdl_tables.h"
 
 namespace platform::audio::detail {
 namespace {
@@ -46,10 +46,12 @@ void Close() {
 }
 
 }  // namespace
-
-const AudioOps& SdlAudio() {
-    static const AudioOps ops{Open, Close};
-    return ops;
-}
-
 }  // namespace platform::audio::detail
+
+namespace platform::sdl {
+const audio::detail::AudioOps AUDIO_OUTPUT{
+    .open = audio::detail::Open,
+    .close = audio::detail::Close,
+    .playToEnd = audio::detail::PlayToEndOnClock,  // the callback plays it
+};
+}  // namespace platform::sdl

@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "platform/common/joystick_backend.h"
 #include "platform/joystick.h"
+#include "platform/sdl/sdl_tables.h"
 
 namespace platform::joystick::detail {
 namespace {
@@ -112,9 +112,7 @@ void ReadJoystick(SDL_Joystick* j, RawState* out) {
         if (SDL_JoystickGetButton(j, b)) out->buttons |= 1u << b;
 }
 
-}  // namespace
-
-bool SdlRead(int id, RawState* out) {
+bool Read(int id, RawState* out) {
     if (!Start()) return false;
     SDL_JoystickUpdate();  // every query reads the device afresh
     Assign();
@@ -125,13 +123,13 @@ bool SdlRead(int id, RawState* out) {
     return true;
 }
 
-void SdlRescan() {
+void Rescan() {
     if (!Start()) return;
     for (SdlSlot& s : SJ.slots) CloseSlot(s);
     SDL_JoystickUpdate();
 }
 
-int SdlLoadMappings(const std::string& hostPath) {
+int LoadMappings(const std::string& hostPath) {
     if (!Start()) return 0;
     if (std::FILE* f = std::fopen(hostPath.c_str(), "rb")) std::fclose(f);
     else return 0;
@@ -143,4 +141,13 @@ int SdlLoadMappings(const std::string& hostPath) {
     return added;
 }
 
+}  // namespace
 }  // namespace platform::joystick::detail
+
+namespace platform::sdl {
+const joystick::detail::JoystickOps JOYSTICKS{
+    .read = joystick::detail::Read,
+    .rescan = joystick::detail::Rescan,
+    .loadMappings = joystick::detail::LoadMappings,
+};
+}  // namespace platform::sdl

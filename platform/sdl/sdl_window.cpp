@@ -11,10 +11,12 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "platform/common/backend.h"
-#include "platform/common/present_scale.h"
-#include "platform/common/scaling.h"
+#include "platform/desktop/instance_lock.h"
+#include "platform/window/backend.h"
+#include "platform/window/present_scale.h"
+#include "platform/window/scaling.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_tables.h"
 #include "platform/surface.h"
 
 namespace platform::sdl {
@@ -34,40 +36,40 @@ struct SdlState {
     Viewport view{0, 0, 0, 0, 0, 0};         // the picture's place in the window surface, px
     double pixelsPerPoint = 1.0;             // window surface px per window (event) unit
 };
-SdlState S;
+SdlState WINDOW;
 
 using detail::PackLParam;
 
 // Follows the window's size (and its pixel density): where the picture sits
 // in the window surface, and how event coordinates relate to its pixels.
 void Layout() {
-    if (!S.window) return;
-    int pw = S.clientW, ph = S.clientH, ww = 0, wh = 0;
-    SDL_GetWindowSize(S.window, &ww, &wh);
-    SDL_Surface* win = SDL_GetWindowSurface(S.window);
+    if (!WINDOW.window) return;
+    int pw = WINDOW.clientW, ph = WINDOW.clientH, ww = 0, wh = 0;
+    SDL_GetWindowSize(WINDOW.window, &ww, &wh);
+    SDL_Surface* win = SDL_GetWindowSurface(WINDOW.window);
     const int sw = win ? win->w : ww, sh = win ? win->h : wh;
-    S.pixelsPerPoint = ww > 0 ? static_cast<double>(sw) / ww : 1.0;
-    S.view = PlacePicture(sw, sh, pw, ph, S.scaleMode);
+    WINDOW.pixelsPerPoint = ww > 0 ? static_cast<double>(sw) / ww : 1.0;
+    WINDOW.view = PlacePicture(sw, sh, pw, ph, WINDOW.scaleMode);
 }
 
 // Window coordinates of an event (points) to picture pixels, clamped to it.
 void ToPicture(int wx, int wy, int* px, int* py) {
-    WindowToPicture(S.view, static_cast<int>(wx * S.pixelsPerPoint), static_cast<int>(wy * S.pixelsPerPoint), px, py);
+    WindowToPicture(WINDOW.view, static_cast<int>(wx * WINDOW.pixelsPerPoint), static_cast<int>(wy * WINDOW.pixelsPerPoint), px, py);
 }
 // Picture pixels to window coordinates (points).
 void ToWindow(int px, int py, int* wx, int* wy) {
-    PictureToWindow(S.view, px, py, wx, wy);
-    *wx = static_cast<int>(*wx / S.pixelsPerPoint + 0.5);
-    *wy = static_cast<int>(*wy / S.pixelsPerPoint + 0.5);
+    PictureToWindow(WINDOW.view, px, py, wx, wy);
+    *wx = static_cast<int>(*wx / WINDOW.pixelsPerPoint + 0.5);
+    *wy = static_cast<int>(*wy / WINDOW.pixelsPerPoint + 0.5);
 }
 
 void SetFullscreen(bool on);
-void ToggleFullscreen() { SetFullscreen(!S.fullscreen); }
+void ToggleFullscreen() { SetFullscreen(!WINDOW.fullscreen); }
 
 // Window coordinates inside the window (not a captured drag outside it).
 bool OverClient(int x, int y) {
     int w = 0, h = 0;
-    if (S.window) SDL_GetWindowSize(S.window, &w, &h);
+    if (WINDOW.window) SDL_GetWindowSize(WINDOW.window, &w, &h);
     return x >= 0 && y >= 0 && x < w && y < h;
 }
 
@@ -80,12 +82,12 @@ void Translate(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: PostMessage(WM_CLOSE, 0, 0); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    S.focused = true;
+                    WINDOW.focused = true;
                     SDL_DisableScreenSaver();  // no screen saver while we have the focus
                     PostMessage(WM_ACTIVATEAPP, 1, 0);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    S.focused = false;
+                    WINDOW.focused = false;
                     SDL_EnableScreenSaver();
                     PostMessage(WM_ACTIVATEAPP, 0, 0);
                     break;
@@ -152,13 +154,13 @@ bool Init() {
         SDL_Quit();
         return false;
     }
-    S.wakeEvent = SDL_RegisterEvents(1);
+    WINDOW.wakeEvent = SDL_RegisterEvents(1);
     return true;
 }
 
 void Shutdown() {
-    if (S.wrap) SDL_FreeSurface(S.wrap);
-    S.wrap = nullptr;
+    if (WINDOW.wrap) SDL_FreeSurface(WINDOW.wrap);
+    WINDOW.wrap = nullptr;
     SDL_Quit();
 }
 
@@ -168,41 +170,41 @@ bool CreateWindow(const std::string& title, int x, int y, int w, int h, bool vis
     Uint32 flags = (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     int factor = 1;
-    ParseScale(std::getenv("OX_SCALE"), &factor, &S.scaleMode);
+    ParseScale(std::getenv("OX_SCALE"), &factor, &WINDOW.scaleMode);
     // A larger window keeps the centre the engine chose for the picture.
     x = std::max(0, x - w * (factor - 1) / 2);
     y = std::max(0, y - h * (factor - 1) / 2);
-    S.window = SDL_CreateWindow(title.c_str(), x, y, w * factor, h * factor, flags);
-    if (!S.window) {
+    WINDOW.window = SDL_CreateWindow(title.c_str(), x, y, w * factor, h * factor, flags);
+    if (!WINDOW.window) {
         std::fprintf(stderr, "ox: cannot create the window: %s\n", SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(S.window, 1, 1);
-    S.clientW = w;
-    S.clientH = h;
+    SDL_SetWindowMinimumSize(WINDOW.window, 1, 1);
+    WINDOW.clientW = w;
+    WINDOW.clientH = h;
     Layout();
     return true;
 }
 
 void DestroyWindow() {
-    if (S.window) SDL_DestroyWindow(S.window);
-    S.window = nullptr;
+    if (WINDOW.window) SDL_DestroyWindow(WINDOW.window);
+    WINDOW.window = nullptr;
 }
 
 void SetTitle(const std::string& t) {
-    if (S.window) SDL_SetWindowTitle(S.window, t.c_str());
+    if (WINDOW.window) SDL_SetWindowTitle(WINDOW.window, t.c_str());
 }
 void Raise() {
-    if (!S.window) return;
-    SDL_RestoreWindow(S.window);
-    SDL_RaiseWindow(S.window);
+    if (!WINDOW.window) return;
+    SDL_RestoreWindow(WINDOW.window);
+    SDL_RaiseWindow(WINDOW.window);
 }
 void Minimize() {
-    if (S.window) SDL_MinimizeWindow(S.window);
+    if (WINDOW.window) SDL_MinimizeWindow(WINDOW.window);
 }
 void SetFullscreen(bool on) {
-    S.fullscreen = on;
-    if (S.window) SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    WINDOW.fullscreen = on;
+    if (WINDOW.window) SDL_SetWindowFullscreen(WINDOW.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     Layout();
 }
 void ScreenSize(int* w, int* h) {
@@ -217,7 +219,7 @@ void ScreenSize(int* w, int* h) {
 }
 void ClientOrigin(int* x, int* y) {
     *x = *y = 0;
-    if (S.window) SDL_GetWindowPosition(S.window, x, y);
+    if (WINDOW.window) SDL_GetWindowPosition(WINDOW.window, x, y);
 }
 
 void Pump() {
@@ -233,7 +235,7 @@ void WaitEvent() {
 
 void Wake() {
     SDL_Event e{};
-    e.type = S.wakeEvent;
+    e.type = WINDOW.wakeEvent;
     SDL_PushEvent(&e);
 }
 
@@ -242,37 +244,37 @@ void Wake() {
 void CursorPos(int* x, int* y) {
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
-    if (!S.window) {
+    if (!WINDOW.window) {
         *x = gx, *y = gy;
         return;
     }
-    SDL_GetWindowPosition(S.window, &wx, &wy);
+    SDL_GetWindowPosition(WINDOW.window, &wx, &wy);
     int px, py;
     ToPicture(gx - wx, gy - wy, &px, &py);
     *x = wx + px;
     *y = wy + py;
 }
 bool SetCursor(int x, int y) {
-    if (!S.window) return SDL_WarpMouseGlobal(x, y) == 0;
+    if (!WINDOW.window) return SDL_WarpMouseGlobal(x, y) == 0;
     int wx = 0, wy = 0, lx, ly;
-    SDL_GetWindowPosition(S.window, &wx, &wy);
+    SDL_GetWindowPosition(WINDOW.window, &wx, &wy);
     ToWindow(x - wx, y - wy, &lx, &ly);
-    SDL_WarpMouseInWindow(S.window, lx, ly);
+    SDL_WarpMouseInWindow(WINDOW.window, lx, ly);
     return true;
 }
 void ShowCur(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 void Clip(const Rect* r) {
-    if (!S.window) return;
+    if (!WINDOW.window) return;
     if (!r) {
-        SDL_SetWindowMouseRect(S.window, nullptr);
+        SDL_SetWindowMouseRect(WINDOW.window, nullptr);
         return;
     }
     int wx, wy, x1, y1, x2, y2;
-    SDL_GetWindowPosition(S.window, &wx, &wy);
+    SDL_GetWindowPosition(WINDOW.window, &wx, &wy);
     ToWindow(r->left - wx, r->top - wy, &x1, &y1);
     ToWindow(r->right - wx, r->bottom - wy, &x2, &y2);
     SDL_Rect rect{x1, y1, std::max(x2 - x1, 1), std::max(y2 - y1, 1)};
-    SDL_SetWindowMouseRect(S.window, &rect);
+    SDL_SetWindowMouseRect(WINDOW.window, &rect);
 }
 void NoPicture() { SDL_ShowCursor(SDL_DISABLE); }
 
@@ -283,7 +285,7 @@ int Box(const std::string& text, const std::string& title, BoxKind kind, bool ye
                                      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"}};
     SDL_MessageBoxData data{};
     data.flags = kind == BoxKind::Information ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_WARNING;
-    data.window = S.window;
+    data.window = WINDOW.window;
     data.title = title.c_str();
     data.message = text.c_str();
     data.numbuttons = yesNo ? 2 : 1;
@@ -316,31 +318,31 @@ void Ime(bool on) {
 uint32_t Time() { return detail::MonotonicMs(); }
 
 int32_t Present(const Surface& s, const Rect& r) {
-    if (!S.window) return DDERR_SURFACELOST;
-    SDL_Surface* win = SDL_GetWindowSurface(S.window);
+    if (!WINDOW.window) return DDERR_SURFACELOST;
+    SDL_Surface* win = SDL_GetWindowSurface(WINDOW.window);
     if (!win) return DDERR_SURFACELOST;
     // A new surface may reuse the old one's memory and size with another
     // pixel format or row pitch: the wrapper is kept only for the same layout.
-    if (!S.wrap || S.wrapPixels != s.pixels || S.wrap->w != s.width || S.wrap->h != s.height ||
-        S.wrap->pitch != s.pitch || !SameFormat(S.wrapFormat, s.format)) {
-        if (S.wrap) SDL_FreeSurface(S.wrap);
+    if (!WINDOW.wrap || WINDOW.wrapPixels != s.pixels || WINDOW.wrap->w != s.width || WINDOW.wrap->h != s.height ||
+        WINDOW.wrap->pitch != s.pitch || !SameFormat(WINDOW.wrapFormat, s.format)) {
+        if (WINDOW.wrap) SDL_FreeSurface(WINDOW.wrap);
         Uint32 fmt = SDL_MasksToPixelFormatEnum(s.format.bitsPerPixel, s.format.rMask, s.format.gMask,
                                                 s.format.bMask, 0);
-        S.wrap = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels, s.width, s.height, s.format.bitsPerPixel, s.pitch, fmt);
-        S.wrapPixels = s.pixels;
-        S.wrapFormat = s.format;
-        if (!S.wrap) return E_FAIL;
-        SDL_SetSurfaceBlendMode(S.wrap, SDL_BLENDMODE_NONE);
+        WINDOW.wrap = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels, s.width, s.height, s.format.bitsPerPixel, s.pitch, fmt);
+        WINDOW.wrapPixels = s.pixels;
+        WINDOW.wrapFormat = s.format;
+        if (!WINDOW.wrap) return E_FAIL;
+        SDL_SetSurfaceBlendMode(WINDOW.wrap, SDL_BLENDMODE_NONE);
     }
     SDL_Rect src{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    if (S.view.w == 0 || S.view.pictureW != src.w || S.view.pictureH != src.h) {
-        S.view = PlacePicture(win->w, win->h, src.w, src.h, S.scaleMode);
+    if (WINDOW.view.w == 0 || WINDOW.view.pictureW != src.w || WINDOW.view.pictureH != src.h) {
+        WINDOW.view = PlacePicture(win->w, win->h, src.w, src.h, WINDOW.scaleMode);
     }
-    if (S.view.x + S.view.w > win->w || S.view.y + S.view.h > win->h) Layout();
+    if (WINDOW.view.x + WINDOW.view.w > win->w || WINDOW.view.y + WINDOW.view.h > win->h) Layout();
     int rc;
-    const Viewport& v = S.view;
+    const Viewport& v = WINDOW.view;
     if (v.w == src.w && v.h == src.h && v.x == 0 && v.y == 0 && win->w == src.w && win->h == src.h) {
-        rc = SDL_BlitSurface(S.wrap, &src, win, nullptr);
+        rc = SDL_BlitSurface(WINDOW.wrap, &src, win, nullptr);
     } else if (win->format->BytesPerPixel == 4 && win->format->Rmask == 0xFF0000 && win->format->Gmask == 0xFF00 &&
                win->format->Bmask == 0xFF) {
         // Scaled, or unscaled with bars: our own nearest-pixel scaler.
@@ -351,16 +353,16 @@ int32_t Present(const Surface& s, const Rect& r) {
     } else {
         SDL_Rect dst{v.x, v.y, v.w, v.h};
         SDL_FillRect(win, nullptr, 0);
-        rc = SDL_BlitScaled(S.wrap, &src, win, &dst);
+        rc = SDL_BlitScaled(WINDOW.wrap, &src, win, &dst);
     }
     if (rc != 0) return E_FAIL;
-    return SDL_UpdateWindowSurface(S.window) == 0 ? 0 : E_FAIL;
+    return SDL_UpdateWindowSurface(WINDOW.window) == 0 ? 0 : E_FAIL;
 }
 
 // The display's refresh period, asked of SDL (60 Hz when it does not say).
 double RefreshPeriodMs() {
     SDL_DisplayMode m;
-    const int display = S.window ? SDL_GetWindowDisplayIndex(S.window) : 0;
+    const int display = WINDOW.window ? SDL_GetWindowDisplayIndex(WINDOW.window) : 0;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &m) == 0 && m.refresh_rate > 0)
         return 1000.0 / m.refresh_rate;
     return 1000.0 / 60.0;
@@ -372,28 +374,61 @@ void VBlank() {
     // due (a sleep may overrun by a millisecond or two), then spin the rest.
     const double period = RefreshPeriodMs();
     double now = detail::PreciseMs();
-    if (S.nextFrameDue <= now || S.nextFrameDue - now > 2 * period) {
+    if (WINDOW.nextFrameDue <= now || WINDOW.nextFrameDue - now > 2 * period) {
         // Late (or the clock jumped): start the rhythm again from now.
-        S.nextFrameDue = now + period;
+        WINDOW.nextFrameDue = now + period;
         return;
     }
-    if (S.nextFrameDue - now > 2.0) SDL_Delay(static_cast<Uint32>(S.nextFrameDue - now - 2.0));
-    while ((now = detail::PreciseMs()) < S.nextFrameDue) {
+    if (WINDOW.nextFrameDue - now > 2.0) SDL_Delay(static_cast<Uint32>(WINDOW.nextFrameDue - now - 2.0));
+    while ((now = detail::PreciseMs()) < WINDOW.nextFrameDue) {
     }
-    S.nextFrameDue += period;
+    WINDOW.nextFrameDue += period;
 }
 
 bool DisplayMode(int, int, int bpp) { return bpp == 16 || bpp == 32; }
 void RestoreMode() { SetFullscreen(false); }
 
+void NotDefaultHandled(uint32_t) {}
+
 const detail::BackendOps OPS{
-    "sdl", Init, Shutdown, CreateWindow, DestroyWindow, SetTitle, Raise, Minimize, SetFullscreen, ScreenSize,
-    ClientOrigin, Pump, WaitEvent, Wake, CursorPos, SetCursor, ShowCur, Clip, NoPicture, Box, DoBeep, Ime,
-    Time, Present, VBlank, DisplayMode, RestoreMode};
+    .name = "sdl",
+    .kind = Backend::Sdl,
+    .init = Init,
+    .shutdown = Shutdown,
+    .createWindow = CreateWindow,
+    .destroyWindow = DestroyWindow,
+    .setTitle = SetTitle,
+    .raise = Raise,
+    .minimize = Minimize,
+    .setFullscreen = SetFullscreen,
+    .getScreenSize = ScreenSize,
+    .getClientOrigin = ClientOrigin,
+    .pump = Pump,
+    .waitEvent = WaitEvent,
+    .wake = Wake,
+    .getCursorPos = CursorPos,
+    .setCursorPos = SetCursor,
+    .showCursor = ShowCur,
+    .clipCursor = Clip,
+    .removeCursorPicture = NoPicture,
+    .messageBox = Box,
+    .beep = DoBeep,
+    .enableIME = Ime,
+    .timeMs = Time,
+    .present = Present,
+    .waitVBlank = VBlank,
+    .setDisplayMode = DisplayMode,
+    .restoreDisplayMode = RestoreMode,
+    .waitBlocks = true,
+    .defaultHandled = NotDefaultHandled,
+    .audio = &AUDIO_OUTPUT,
+    .joystick = &JOYSTICKS,
+    .instanceLock = &desktop::INSTANCE_LOCK,
+};
 
 }  // namespace
 }  // namespace platform::sdl
 
 namespace platform::detail {
-const BackendOps& SdlBackend() { return sdl::OPS; }
+const BackendOps& WindowBackend() { return sdl::OPS; }
 }  // namespace platform::detail

@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "platform/common/font_cache.h"
-#include "platform/common/font_face.h"
+#include "platform/dc/font_cache.h"
+#include "platform/dc/font_face.h"
 
 namespace platform::font {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/common/midi_mix.h"
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_mix.h"
+#include "platform/audio/midi_synth.h"
 
 namespace platform::mci::detail {
 namespace {

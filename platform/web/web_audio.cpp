@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/audio_backend.h"
-#include "platform/common/midi_synth.h"
+#include "platform/web/web_tables.h"
+#include "platform/audio/midi_synth.h"
 
 namespace platform::audio::detail {
 namespace {
@@ -242,19 +242,23 @@ bool Open(int* rate) {
 void Close() { CloseContext(); }
 
 }  // namespace
+}  // namespace platform::audio::detail
 
-void ResumeWebAudio() {
+namespace platform::web {
+
+void ResumeAudio() {
     EM_ASM({
         if (Module.oxAudio && Module.oxAudio.ctx.state === 'suspended') Module.oxAudio.ctx.resume();
     });
 }
 
-const AudioOps& WebAudio() {
-    static const AudioOps ops{Open, Close};
-    return ops;
-}
+const audio::detail::AudioOps AUDIO_OUTPUT{
+    .open = audio::detail::Open,
+    .close = audio::detail::Close,
+    .playToEnd = audio::detail::PlayToEndOnClock,  // the worklet plays it
+};
 
-}  // namespace platform::audio::detail
+}  // namespace platform::web
 
 // The mixer's pull: `frames` stereo frames mixed, interleaved. Valid until
 // the next pull (benches time the mixer through it).

@@ -31,8 +31,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/backend.h"
-#include "platform/common/present_scale.h"
+#include "platform/window/backend.h"
+#include "platform/window/present_scale.h"
 #include "platform/surface.h"
 
 namespace platform::web {
@@ -55,7 +55,7 @@ struct CanvasState {
     std::vector<uint32_t> rgba;          // canvas bytes R, G, B, A in memory order (2d: the last frame)
     std::vector<uint32_t> rgb;           // the last frame as 0x00RRGGBB, made when asked for
 };
-CanvasState C;
+CanvasState CANVAS;
 
 // 0: the page names no path, 1: ?present=webgl, 2: ?present=2d.
 EM_JS(int, PageAsksForPath, (), {
@@ -216,28 +216,28 @@ const uint32_t* CanvasTable(const PixelFormat& f) {
 // The raw pixels kept for WebGL as a surface of their own (rows packed).
 Surface FrameView() {
     Surface v;
-    v.width = C.w;
-    v.height = C.h;
-    v.format = C.frameFormat;
-    v.pitch = C.w * (C.frameFormat.bitsPerPixel / 8);
-    v.pixels = C.frame.data();
+    v.width = CANVAS.w;
+    v.height = CANVAS.h;
+    v.format = CANVAS.frameFormat;
+    v.pitch = CANVAS.w * (CANVAS.frameFormat.bitsPerPixel / 8);
+    v.pixels = CANVAS.frame.data();
     return v;
 }
 
-// The rectangle r of s (the canvas's size) as canvas bytes in C.rgba.
+// The rectangle r of s (the canvas's size) as canvas bytes in CANVAS.rgba.
 void ToCanvasBytes(const Surface& s, const Rect& r) {
-    C.rgba.resize(static_cast<size_t>(C.w) * C.h);
+    CANVAS.rgba.resize(static_cast<size_t>(CANVAS.w) * CANVAS.h);
     if (s.format.bitsPerPixel == 16) {
         const uint32_t* table = CanvasTable(s.format);
-        for (int y = 0; y < C.h; ++y) {
+        for (int y = 0; y < CANVAS.h; ++y) {
             const uint16_t* src = reinterpret_cast<const uint16_t*>(s.pixels + static_cast<size_t>(r.top + y) * s.pitch) + r.left;
-            uint32_t* dst = C.rgba.data() + static_cast<size_t>(y) * C.w;
-            for (int x = 0; x < C.w; ++x) dst[x] = table[src[x]];
+            uint32_t* dst = CANVAS.rgba.data() + static_cast<size_t>(y) * CANVAS.w;
+            for (int x = 0; x < CANVAS.w; ++x) dst[x] = table[src[x]];
         }
         return;
     }
-    detail::SurfaceToRgb(s, r, C.rgba.data());
-    for (uint32_t& p : C.rgba) p = ToCanvasOrder(p);
+    detail::SurfaceToRgb(s, r, CANVAS.rgba.data());
+    for (uint32_t& p : CANVAS.rgba) p = ToCanvasOrder(p);
 }
 
 // WebGL: the frame goes up from a packed copy of its rows (which is also
@@ -246,85 +246,85 @@ bool GlPresent(const Surface& s, const Rect& r) {
     const int bytes = s.format.bitsPerPixel / 8;
     if (bytes != 2) {
         ToCanvasBytes(s, r);
-        C.frame.clear();
-        return GlShow(reinterpret_cast<const uint8_t*>(C.rgba.data()), C.w, C.h, 4);
+        CANVAS.frame.clear();
+        return GlShow(reinterpret_cast<const uint8_t*>(CANVAS.rgba.data()), CANVAS.w, CANVAS.h, 4);
     }
-    const size_t row = static_cast<size_t>(C.w) * bytes;
-    C.frameFormat = s.format;
-    C.frame.resize(row * C.h);
-    for (int y = 0; y < C.h; ++y)
-        std::memcpy(C.frame.data() + y * row, s.pixels + static_cast<size_t>(r.top + y) * s.pitch + r.left * bytes, row);
-    if (!C.tableSent || !SameFormat(C.tableFormat, s.format)) {
+    const size_t row = static_cast<size_t>(CANVAS.w) * bytes;
+    CANVAS.frameFormat = s.format;
+    CANVAS.frame.resize(row * CANVAS.h);
+    for (int y = 0; y < CANVAS.h; ++y)
+        std::memcpy(CANVAS.frame.data() + y * row, s.pixels + static_cast<size_t>(r.top + y) * s.pitch + r.left * bytes, row);
+    if (!CANVAS.tableSent || !SameFormat(CANVAS.tableFormat, s.format)) {
         GlTable(CanvasTable(s.format));
-        C.tableSent = true;
-        C.tableFormat = s.format;
+        CANVAS.tableSent = true;
+        CANVAS.tableFormat = s.format;
     }
-    return GlShow(C.frame.data(), C.w, C.h, 2);
+    return GlShow(CANVAS.frame.data(), CANVAS.w, CANVAS.h, 2);
 }
 
 void FallBackTo2D(const char* why) {
     std::fprintf(stderr, "ox: %s; frames go to the canvas through 2D\n", why);
-    C.path = CanvasPath::TwoD;
-    if (TwoDOpen() && C.relisten) C.relisten();
-    CanvasSize(C.w, C.h);
+    CANVAS.path = CanvasPath::TwoD;
+    if (TwoDOpen() && CANVAS.relisten) CANVAS.relisten();
+    CanvasSize(CANVAS.w, CANVAS.h);
 }
 
 void CanvasLost() {
-    if (C.path != CanvasPath::WebGl) return;
+    if (CANVAS.path != CanvasPath::WebGl) return;
     FallBackTo2D("the WebGL context was lost");
-    const size_t n = static_cast<size_t>(C.w) * C.h;
-    if (!C.frame.empty() && C.frame.size() == n * 2) ToCanvasBytes(FrameView(), Rect{0, 0, C.w, C.h});
-    else if (C.rgba.size() != n) return;  // nothing was presented yet
-    TwoDShow(reinterpret_cast<const uint8_t*>(C.rgba.data()), C.w, C.h);
+    const size_t n = static_cast<size_t>(CANVAS.w) * CANVAS.h;
+    if (!CANVAS.frame.empty() && CANVAS.frame.size() == n * 2) ToCanvasBytes(FrameView(), Rect{0, 0, CANVAS.w, CANVAS.h});
+    else if (CANVAS.rgba.size() != n) return;  // nothing was presented yet
+    TwoDShow(reinterpret_cast<const uint8_t*>(CANVAS.rgba.data()), CANVAS.w, CANVAS.h);
 }
 
 }  // namespace
 
 void CanvasOpen(int w, int h, void (*relisten)()) {
-    C.w = w;
-    C.h = h;
-    if (C.open) {  // one canvas per page: a second window reuses it
+    CANVAS.w = w;
+    CANVAS.h = h;
+    if (CANVAS.open) {  // one canvas per page: a second window reuses it
         CanvasSize(w, h);
         return;
     }
-    C.open = true;
-    C.relisten = relisten;
+    CANVAS.open = true;
+    CANVAS.relisten = relisten;
     const int asked = PageAsksForPath();
-    C.path = asked == 1 ? CanvasPath::WebGl : asked == 2 ? CanvasPath::TwoD : kDefaultPath;
-    if (C.path == CanvasPath::WebGl && !GlOpen()) {
+    CANVAS.path = asked == 1 ? CanvasPath::WebGl : asked == 2 ? CanvasPath::TwoD : kDefaultPath;
+    if (CANVAS.path == CanvasPath::WebGl && !GlOpen()) {
         FallBackTo2D("no WebGL here");
         return;
     }
-    if (C.path == CanvasPath::TwoD && TwoDOpen() && relisten) relisten();
+    if (CANVAS.path == CanvasPath::TwoD && TwoDOpen() && relisten) relisten();
     CanvasSize(w, h);
 }
 
 void CanvasShow(const Surface& s, const Rect& r) {
-    if (r.right - r.left != C.w || r.bottom - r.top != C.h) {
-        C.w = r.right - r.left;
-        C.h = r.bottom - r.top;
-        CanvasSize(C.w, C.h);
+    if (r.right - r.left != CANVAS.w || r.bottom - r.top != CANVAS.h) {
+        CANVAS.w = r.right - r.left;
+        CANVAS.h = r.bottom - r.top;
+        CanvasSize(CANVAS.w, CANVAS.h);
     }
-    if (C.path == CanvasPath::WebGl) {
+    if (CANVAS.path == CanvasPath::WebGl) {
         if (GlPresent(s, r)) return;
         // The loss may have been heard already, during the draw.
-        if (C.path == CanvasPath::WebGl) FallBackTo2D("the WebGL context was lost");
+        if (CANVAS.path == CanvasPath::WebGl) FallBackTo2D("the WebGL context was lost");
     }
     // 2D converts straight from the surface: no copy of the raw rows.
-    C.frame.clear();
+    CANVAS.frame.clear();
     ToCanvasBytes(s, r);
-    TwoDShow(reinterpret_cast<const uint8_t*>(C.rgba.data()), C.w, C.h);
+    TwoDShow(reinterpret_cast<const uint8_t*>(CANVAS.rgba.data()), CANVAS.w, CANVAS.h);
 }
 
 const uint32_t* CanvasLastFrameRgb() {
-    const size_t n = static_cast<size_t>(C.w) * C.h;
-    C.rgb.assign(n, 0);
-    if (!C.frame.empty() && C.frame.size() == n * 2) {
-        detail::SurfaceToRgb(FrameView(), Rect{0, 0, C.w, C.h}, C.rgb.data());
-    } else if (C.rgba.size() == n) {
-        for (size_t i = 0; i < n; ++i) C.rgb[i] = FromCanvasOrder(C.rgba[i]);
+    const size_t n = static_cast<size_t>(CANVAS.w) * CANVAS.h;
+    CANVAS.rgb.assign(n, 0);
+    if (!CANVAS.frame.empty() && CANVAS.frame.size() == n * 2) {
+        detail::SurfaceToRgb(FrameView(), Rect{0, 0, CANVAS.w, CANVAS.h}, CANVAS.rgb.data());
+    } else if (CANVAS.rgba.size() == n) {
+        for (size_t i = 0; i < n; ++i) CANVAS.rgb[i] = FromCanvasOrder(CANVAS.rgba[i]);
     }
-    return C.rgb.data();
+    return CANVAS.rgb.data();
 }
 
 }  // namespace platform::web

@@ -5,7 +5,7 @@
 // pressed set bits.
 #include <emscripten.h>
 
-#include "platform/common/joystick_backend.h"
+#include "platform/web/web_tables.h"
 
 namespace platform::joystick::detail {
 namespace {
@@ -42,6 +42,9 @@ EM_JS(int, ReadPad, (int slot, uint32_t* axes, uint32_t* buttons), {
     return 1;
 });
 
+void NoRescan() {}
+int NoMappings(const std::string&) { return 0; }
+
 }  // namespace
 
 bool WebRead(int id, RawState* out) {
@@ -50,3 +53,11 @@ bool WebRead(int id, RawState* out) {
 }
 
 }  // namespace platform::joystick::detail
+
+namespace platform::web {
+const joystick::detail::JoystickOps JOYSTICKS{
+    .read = joystick::detail::WebRead,
+    .rescan = joystick::detail::NoRescan,
+    .loadMappings = joystick::detail::NoMappings,
+};
+}  // namespace platform::web

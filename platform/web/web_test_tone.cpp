@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/common/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 
 namespace {
 constexpr uint32_t kRate = 44100;    // Hz; one second holds whole cycles of both tones

@@ -15,13 +15,13 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "platform/common/backend.h"
+#include "platform/window/backend.h"
 #include "platform/surface.h"
 #include "platform/system.h"
-#include "platform/common/audio_backend.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_saves.h"
+#include "platform/web/web_tables.h"
 
 namespace platform {
 // The program's host path in the page's files (also ProgramPath's answer).
@@ -52,7 +52,7 @@ struct WebState {
     double presentMs = 0;              // ms spent presenting, all frames together
     double busyMs = 0;                 // ms the program ran between yields, all together
 };
-WebState W;
+WebState WEB;
 
 using detail::PackLParam;
 
@@ -60,10 +60,10 @@ using detail::PackLParam;
 void ToPicture(double cx, double cy, int* px, int* py) {
     double cw = 0, ch = 0;
     emscripten_get_element_css_size("#canvas", &cw, &ch);
-    double sx = cw > 0 ? W.clientW / cw : 1.0, sy = ch > 0 ? W.clientH / ch : 1.0;
+    double sx = cw > 0 ? WEB.clientW / cw : 1.0, sy = ch > 0 ? WEB.clientH / ch : 1.0;
     int x = static_cast<int>(cx * sx), y = static_cast<int>(cy * sy);
-    *px = x < 0 ? 0 : x >= W.clientW ? W.clientW - 1 : x;
-    *py = y < 0 ? 0 : y >= W.clientH ? W.clientH - 1 : y;
+    *px = x < 0 ? 0 : x >= WEB.clientW ? WEB.clientW - 1 : x;
+    *py = y < 0 ? 0 : y >= WEB.clientH ? WEB.clientH - 1 : y;
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
@@ -73,7 +73,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
         return EM_TRUE;
     }
     if (std::strcmp(e->key, "F11") == 0) return EM_FALSE;  // the browser's own full screen
-    if (down) audio::detail::ResumeWebAudio();              // pages start their audio suspended
+    if (down) ResumeAudio();              // pages start their audio suspended
     int vk = VirtualKey(e->key, e->code);
     if (!vk) return EM_FALSE;
     detail::PostKey(vk, down, e->altKey, e->repeat);
@@ -83,8 +83,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     int px, py;
     ToPicture(e->targetX, e->targetY, &px, &py);
-    W.mouseX = px;
-    W.mouseY = py;
+    WEB.mouseX = px;
+    WEB.mouseY = py;
     const LParam pos = PackLParam(px, py);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         detail::PostMouseMove(px, py, true);
@@ -93,14 +93,14 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     if (e->button != 0 && e->button != 2) return EM_FALSE;
     const bool left = e->button == 0;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-        audio::detail::ResumeWebAudio();
+        ResumeAudio();
         // The second press of the same button within the double-click time
         // is a double click; a third starts again.
         const double now = emscripten_get_now();
-        const bool dbl = !W.lastWasDouble && W.lastButton == e->button && now - W.lastDownAt <= kDoubleClickMs;
-        W.lastButton = e->button;
-        W.lastDownAt = now;
-        W.lastWasDouble = dbl;
+        const bool dbl = !WEB.lastWasDouble && WEB.lastButton == e->button && now - WEB.lastDownAt <= kDoubleClickMs;
+        WEB.lastButton = e->button;
+        WEB.lastDownAt = now;
+        WEB.lastWasDouble = dbl;
         PostMessage(left ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN), 0,
                     pos);
     } else {
@@ -146,9 +146,9 @@ EM_JS(void, CursorVisible, (int on), { document.getElementById('canvas').style.c
 
 // Lets the page run: its events, timers and audio.
 void Yield(uint32_t ms) {
-    W.busyMs += emscripten_get_now() - W.lastYield;
+    WEB.busyMs += emscripten_get_now() - WEB.lastYield;
     emscripten_sleep(ms);
-    W.lastYield = emscripten_get_now();
+    WEB.lastYield = emscripten_get_now();
 }
 
 // The listeners on the canvas element itself (again whenever the element
@@ -166,9 +166,9 @@ std::string ProgramDir() {
 }
 
 bool Init() {
-    W = WebState{};
-    W.stepped = PageAsksForSteps() != 0;
-    W.lastYield = emscripten_get_now();
+    WEB = WebState{};
+    WEB.stepped = PageAsksForSteps() != 0;
+    WEB.lastYield = emscripten_get_now();
     const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(win, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(win, nullptr, EM_TRUE, OnKey);
@@ -183,18 +183,18 @@ bool Init() {
 void Shutdown() {}
 
 bool CreateWindow(const std::string& title, int, int, int w, int h, bool, bool) {
-    W.window = true;
-    W.clientW = w;
-    W.clientH = h;
+    WEB.window = true;
+    WEB.clientW = w;
+    WEB.clientH = h;
     CanvasOpen(w, h, ListenToCanvas);
     PageTitle(title.c_str());
     // A page that has the focus (or a stepped test page) is active from the
     // start, as a new window that takes the focus is.
-    if (W.stepped || PageHasFocus()) PostMessage(WM_ACTIVATEAPP, 1, 0);
+    if (WEB.stepped || PageHasFocus()) PostMessage(WM_ACTIVATEAPP, 1, 0);
     return true;
 }
 
-void DestroyWindow() { W.window = false; }
+void DestroyWindow() { WEB.window = false; }
 void SetTitle(const std::string& t) { PageTitle(t.c_str()); }
 void Raise() {}
 void Minimize() {}
@@ -212,12 +212,12 @@ void Pump() {
     KeepSaves(ProgramDir());
     // The test clock holds the loop after each present until the page lets
     // the next frame run; keys sent meanwhile are seen by that frame.
-    if (W.stepped) {
-        W.clocked = W.presents;
-        while (W.allowed < W.presents) Yield(1);
+    if (WEB.stepped) {
+        WEB.clocked = WEB.presents;
+        while (WEB.allowed < WEB.presents) Yield(1);
     }
     // A game that never waits still lets the page breathe.
-    if (emscripten_get_now() - W.lastYield > kMaxBusyMs) Yield(0);
+    if (emscripten_get_now() - WEB.lastYield > kMaxBusyMs) Yield(0);
 }
 
 void WaitEvent() {
@@ -227,8 +227,8 @@ void WaitEvent() {
 void Wake() {}  // one thread: a message posted is seen by the next wait step
 
 void CursorPos(int* x, int* y) {
-    *x = W.mouseX;
-    *y = W.mouseY;
+    *x = WEB.mouseX;
+    *y = WEB.mouseY;
 }
 bool SetCursor(int, int) { return false; }  // a page cannot move the pointer
 void ShowCur(bool visible) { CursorVisible(visible); }
@@ -248,58 +248,91 @@ void DoBeep() { audio::PlayBeep(); }
 void Ime(bool) {}
 
 uint32_t Time() {
-    if (W.stepped) return kStepStartMs + static_cast<uint32_t>(W.clocked) * kStepMs;
+    if (WEB.stepped) return kStepStartMs + static_cast<uint32_t>(WEB.clocked) * kStepMs;
     return static_cast<uint32_t>(emscripten_get_now());
 }
 
 int32_t Present(const Surface& s, const Rect& r) {
-    if (!W.window) return DDERR_SURFACELOST;
+    if (!WEB.window) return DDERR_SURFACELOST;
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return E_FAIL;
     const double start = emscripten_get_now();
-    W.clientW = w;
-    W.clientH = h;
+    WEB.clientW = w;
+    WEB.clientH = h;
     CanvasShow(s, r);
-    ++W.presents;
-    W.presentMs += emscripten_get_now() - start;
+    ++WEB.presents;
+    WEB.presentMs += emscripten_get_now() - start;
     return 0;
 }
 
 void VBlank() {
-    if (W.stepped) return;
+    if (WEB.stepped) return;
     // The page's refresh is not ours to wait for under ASYNCIFY: sleep to
     // the next 60 Hz tick, which also hands the page its time.
     const double period = 1000.0 / 60.0;
     double now = emscripten_get_now();
-    if (W.nextFrameDue <= now || W.nextFrameDue - now > 2 * period) {
-        W.nextFrameDue = now + period;
+    if (WEB.nextFrameDue <= now || WEB.nextFrameDue - now > 2 * period) {
+        WEB.nextFrameDue = now + period;
         Yield(0);
         return;
     }
-    Yield(static_cast<uint32_t>(W.nextFrameDue - now));
-    W.nextFrameDue += period;
+    Yield(static_cast<uint32_t>(WEB.nextFrameDue - now));
+    WEB.nextFrameDue += period;
 }
 
 bool DisplayMode(int, int, int bpp) { return bpp == 16 || bpp == 32; }
 void RestoreMode() { SetFullscreen(false); }
 
+void NotDefaultHandled(uint32_t) {}
+
 const detail::BackendOps OPS{
-    "web", Init, Shutdown, CreateWindow, DestroyWindow, SetTitle, Raise, Minimize, SetFullscreen, ScreenSize,
-    ClientOrigin, Pump, WaitEvent, Wake, CursorPos, SetCursor, ShowCur, Clip, NoPicture, Box, DoBeep, Ime,
-    Time, Present, VBlank, DisplayMode, RestoreMode};
+    .name = "web",
+    .kind = Backend::Web,
+    .init = Init,
+    .shutdown = Shutdown,
+    .createWindow = CreateWindow,
+    .destroyWindow = DestroyWindow,
+    .setTitle = SetTitle,
+    .raise = Raise,
+    .minimize = Minimize,
+    .setFullscreen = SetFullscreen,
+    .getScreenSize = ScreenSize,
+    .getClientOrigin = ClientOrigin,
+    .pump = Pump,
+    .waitEvent = WaitEvent,
+    .wake = Wake,
+    .getCursorPos = CursorPos,
+    .setCursorPos = SetCursor,
+    .showCursor = ShowCur,
+    .clipCursor = Clip,
+    .removeCursorPicture = NoPicture,
+    .messageBox = Box,
+    .beep = DoBeep,
+    .enableIME = Ime,
+    .timeMs = Time,
+    .present = Present,
+    .waitVBlank = VBlank,
+    .setDisplayMode = DisplayMode,
+    .restoreDisplayMode = RestoreMode,
+    .waitBlocks = true,
+    .defaultHandled = NotDefaultHandled,
+    .audio = &AUDIO_OUTPUT,
+    .joystick = &JOYSTICKS,
+    .instanceLock = &detail::PROCESS_LOCK,  // a page is a program of its own
+};
 
 }  // namespace
 }  // namespace platform::web
 
 // The page's handles on the running game (called from index.html and tests).
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void ox_web_allow(double frames) { platform::web::W.allowed = static_cast<uint64_t>(frames); }
-EMSCRIPTEN_KEEPALIVE double ox_web_presents() { return static_cast<double>(platform::web::W.presents); }
-EMSCRIPTEN_KEEPALIVE double ox_web_present_ms() { return platform::web::W.presentMs; }
-EMSCRIPTEN_KEEPALIVE double ox_web_busy_ms() { return platform::web::W.busyMs; }
+EMSCRIPTEN_KEEPALIVE void ox_web_allow(double frames) { platform::web::WEB.allowed = static_cast<uint64_t>(frames); }
+EMSCRIPTEN_KEEPALIVE double ox_web_presents() { return static_cast<double>(platform::web::WEB.presents); }
+EMSCRIPTEN_KEEPALIVE double ox_web_present_ms() { return platform::web::WEB.presentMs; }
+EMSCRIPTEN_KEEPALIVE double ox_web_busy_ms() { return platform::web::WEB.busyMs; }
 EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::CanvasLastFrameRgb(); }
-EMSCRIPTEN_KEEPALIVE int ox_web_frame_width() { return platform::web::W.clientW; }
-EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::W.clientH; }
+EMSCRIPTEN_KEEPALIVE int ox_web_frame_width() { return platform::web::WEB.clientW; }
+EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::WEB.clientH; }
 }
 
 namespace platform {
@@ -318,5 +351,5 @@ std::string WebProgramPath() {
 }  // namespace platform
 
 namespace platform::detail {
-const BackendOps& WebBackend() { return web::OPS; }
+const BackendOps& WindowBackend() { return web::OPS; }
 }  // namespace platform::detail

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/common/midi_synth.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 #include "tests/support/harness.h"
-#include "tests/midi_test_support.h"
-#include "tests/test_midi_file.h"
+#include "tests/support/midi_suite.h"
+#include "tests/support/midi_file.h"
 
 namespace mci = platform::mci;
 

@@ -4,7 +4,7 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
-#include "platform/common/joystick_backend.h"
+#include "platform/web/web_tables.h"
 
 namespace jd = platform::joystick::detail;
 

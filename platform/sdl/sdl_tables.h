@@ -1,0 +1,11 @@
+// The sdl backend's sibling tables, which its backend table points at.
+#pragma once
+#include "platform/audio/audio_backend.h"
+#include "platform/window/joystick_backend.h"
+
+namespace platform::sdl {
+
+extern const audio::detail::AudioOps AUDIO_OUTPUT;
+extern const joystick::detail::JoystickOps JOYSTICKS;
+
+}  // namespace platform::sdl
