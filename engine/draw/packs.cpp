@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,30 +36,41 @@ char PACK_PATH[kPathSize];
 // at the entry's pixels; nullptr after the error box. An entry that is cut
 // short or names no NUL ends the search, so what is found is whole.
 FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* e) {
-    FILE* f = PACK_PATH[0] ? platform::OpenFile(PACK_PATH, "rb") : nullptr;
+    std::string why;
+    FILE* f = PACK_PATH[0] ? platform::OpenForReading(PACK_PATH, nullptr, &why) : nullptr;
     if (!f) {
+        if (PACK_PATH[0]) platform::ReportFileProblem(PACK_PATH, why);
+        else platform::ReportFileProblem("", "no image pack is set (oxDraw::SetPack)");
         oxSystem::Error(context, text::kNoPackName);
         return nullptr;
     }
     const int64_t size = pack::StreamSize(f);
-    std::string why;
     // One read of each header at its offset: the pixels in between are
     // never read.
     uint8_t head[pack::kHeaderSpan];
     uint64_t at = 0;
-    while (size >= 0) {
+    why = "no entry " + upperName;
+    for (int index = 0; size >= 0; ++index) {
         ssize_t got = pread(fileno(f), head, sizeof head, static_cast<off_t>(at));
-        if (got < 0) break;
-        if (pack::ParseEntry(head, static_cast<size_t>(got), at, static_cast<uint64_t>(size), e, &why) !=
-            pack::Read::Entry)
+        if (got < 0) {
+            why = "cannot be read at byte " + std::to_string(at);
             break;
+        }
+        std::string damage;
+        const pack::Read r = pack::ParseEntry(head, static_cast<size_t>(got), at, static_cast<uint64_t>(size), e, &damage);
+        if (r == pack::Read::Damaged)
+            why = "damaged image pack (entry " + std::to_string(index) + " at byte " + std::to_string(e->offset) + ": " +
+                  damage + ")";
+        if (r != pack::Read::Entry) break;
         if (e->name == upperName) {
             if (fseeko(f, static_cast<off_t>(e->pixelOffset), SEEK_SET) == 0) return f;
+            why = "cannot be read at byte " + std::to_string(e->pixelOffset);
             break;
         }
         at = e->End();
     }
     std::fclose(f);
+    platform::ReportFileProblem(PACK_PATH, why);
     oxSystem::Error(context, text::kCannotReadBmp);
     return nullptr;
 }
@@ -78,10 +90,17 @@ bool ExpandPixels(FILE* f, const pack::Entry& e, platform::Surface* s) {
         channel[2][v] = pack::ToScreen(static_cast<uint16_t>(v), DRAW.pf);
     }
     const int bytes = s->format.bitsPerPixel / 8;
-    std::vector<uint8_t> row(2u * e.width);
+    std::vector<uint8_t> row;
     bool ok = true;
+    try {
+        row.resize(2u * e.width);
+    } catch (const std::bad_alloc&) {
+        platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": out of memory");
+        ok = false;
+    }
     for (int y = 0; y < e.height && ok; ++y) {
         if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
+            platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": cannot be read at row " + std::to_string(y));
             ok = false;
             break;
         }
@@ -159,7 +178,9 @@ void SetPack(const char* name) {
     platform::sjis::CopyBounded(PACK_PATH, sizeof PACK_PATH, path.c_str());
 }
 
-int LoadPack(const char* name, int memory) {
+// Running out of memory on the way (for the names) is a failed load like any
+// other: the objects' surfaces and rows are had as return values before.
+int LoadPack(const char* name, int memory) try {
     constexpr char kContext[] = "oxDraw::LoadPack";
     if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
     // An empty name marks a free entry: an object loaded under it would be lost.
@@ -182,9 +203,12 @@ int LoadPack(const char* name, int memory) {
     int result = Expand(kContext, f, e, temp, number);
     if (result == 0) ReleaseObject(number);
     return result;
+} catch (const std::bad_alloc&) {
+    platform::ReportFileProblem(PACK_PATH, "out of memory");
+    return oxSystem::Error("oxDraw::LoadPack", text::kCannotReadBmp);
 }
 
-int SwapPack(const char* name, int number, int memory) {
+int SwapPack(const char* name, int number, int memory) try {
     constexpr char kContext[] = "oxDraw::SwapPack";
     if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
     if (name[0] == 0 || number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
@@ -213,6 +237,9 @@ int SwapPack(const char* name, int number, int memory) {
         return oxSystem::Error(kContext, text::kCannotCreateSprite);
     }
     return Expand(kContext, f, e, temp, number);
+} catch (const std::bad_alloc&) {
+    platform::ReportFileProblem(PACK_PATH, "out of memory");
+    return oxSystem::Error("oxDraw::SwapPack", text::kCannotReadBmp);
 }
 
 int Convert(const char* packName, const char* folder, int fresh) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/sound/sound_messages.h"
 #include "engine/sound/sound_pack.h"
 #include "engine/system/system.h"
+#include "platform/files.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 
@@ -37,13 +39,24 @@ enum class Piece { kRead, kNoFile, kNoSeek };
 // holds (it changed since the load) read as silence rather than as whatever
 // follows. The file is closed before returning.
 Piece ReadPiece(const char* path, uint32_t offset, uint32_t n, std::vector<uint8_t>* out) {
-    FILE* f = platform::OpenFile(path, "rb");
-    if (!f) return Piece::kNoFile;
+    std::string why;
+    FILE* f = platform::OpenForReading(path, nullptr, &why);
+    if (!f) {
+        ReportPack(path, why);
+        return Piece::kNoFile;
+    }
     if (fseeko(f, off_t(offset), SEEK_SET) != 0) {
         std::fclose(f);
+        ReportPack(path, "cannot seek to byte " + std::to_string(offset));
         return Piece::kNoSeek;
     }
-    out->assign(n, 0);
+    try {
+        out->assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        ReportPack(path, "out of memory (" + std::to_string(n) + " bytes for a piece of the stream)");
+        return Piece::kNoSeek;
+    }
     const size_t got = std::fread(out->data(), 1, n, f);
     (void)got;
     std::fclose(f);
@@ -126,10 +139,7 @@ int Refill(int obj, SoundObject& o, uint32_t p) {
     return 1;
 }
 
-}  // namespace
-
-int LoadStream(const char* name, int loop) {
-    if (!SOUND.on) return -1;
+int Load(const char* name, int loop) {
     if (!name) name = "";
     const int slot = TakeSlot();
     if (!SOUND.reloadMode) {
@@ -144,26 +154,51 @@ int LoadStream(const char* name, int loop) {
     uint32_t half = 0;
     {
         pack::File file(platform::HostPath(packPath));
-        if (!file.ok()) return StreamError(messages::kNoPack);
-        if (!pack::Find(file.source(), platform::sjis::Upper(name), &e)) return StreamError(messages::kNoWaveFile);
-        if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) return StreamError(messages::kNoWaveFile);
+        if (!file.ok()) {
+            ReportPack(packPath, file.why());
+            return StreamError(messages::kNoPack);
+        }
+        const std::string stored = platform::sjis::Upper(name);
+        pack::Damage damage;
+        if (!pack::Find(file.source(), stored, &e, &damage)) {
+            ReportPack(packPath, pack::NotFound(stored, damage));
+            return StreamError(messages::kNoWaveFile);
+        }
+        if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) {
+            ReportPack(packPath, "entry " + stored + ": cannot be read");
+            return StreamError(messages::kNoWaveFile);
+        }
         const audio::WaveFormat& f = w.format;
         // Neither the length in seconds nor the ring can be worked out.
-        if (f.avgBytesPerSec == 0) return StreamError(messages::kCannotStream);
+        if (f.avgBytesPerSec == 0) {
+            ReportPack(packPath, "entry " + stored + ": unsupported WAVE form (0 bytes a second)");
+            return StreamError(messages::kCannotStream);
+        }
         if (e.dataSize / f.avgBytesPerSec < kMinSeconds) {
             // File closed first: LoadPack opens it again (and refuses what no
             // buffer can play, as for any pack entry).
         } else {
             // No buffer plays frames of no bytes.
-            if (f.blockAlign == 0) return StreamError(messages::kNoBuffer, audio::kErrBadFormat);
+            if (f.blockAlign == 0) {
+                ReportPack(packPath, "entry " + stored + ": " + BufferFault(audio::kErrBadFormat, f, 0));
+                return StreamError(messages::kNoBuffer, audio::kErrBadFormat);
+            }
             // The record keeps 32-bit file offsets.
-            if (e.dataOffset + e.dataSize > 0xFFFFFFFFull) return StreamError(messages::kCannotStream);
+            if (e.dataOffset + e.dataSize > 0xFFFFFFFFull) {
+                ReportPack(packPath, "entry " + stored + ": too large (it ends past byte 4294967295 of the pack)");
+                return StreamError(messages::kCannotStream);
+            }
             const uint64_t two = uint64_t(f.avgBytesPerSec) * 2;
-            if (two * 2 > audio::kMaxBufferBytes) return StreamError(messages::kNoBuffer, audio::kErrInvalidParam);
+            if (two * 2 > audio::kMaxBufferBytes) {
+                ReportPack(packPath, "entry " + stored + ": " + BufferFault(audio::kErrInvalidParam, f, two * 2));
+                return StreamError(messages::kNoBuffer, audio::kErrInvalidParam);
+            }
             half = uint32_t(two - two % f.blockAlign);
             w.samples.resize(half);
-            if (!wave::ReadAt(file.source(), e.dataOffset, w.samples.data(), half))
+            if (!wave::ReadAt(file.source(), e.dataOffset, w.samples.data(), half)) {
+                ReportPack(packPath, "entry " + stored + ": cannot be read");
                 return StreamError(messages::kNoWaveFile);
+            }
         }
     }
     if (half == 0) return LoadPack(name, 1);
@@ -173,7 +208,10 @@ int LoadStream(const char* name, int loop) {
     o.echoCounter = -1;
     if (!SOUND.reloadMode) o.currentMix = 0;
     const int32_t hr = MakeFilledBuffer(w.format, half * 2, w.samples.data(), half, &o.mixes[0].buffer);
-    if (hr != audio::kOk) return StreamError(messages::kNoBuffer, hr);
+    if (hr != audio::kOk) {
+        ReportPack(packPath, "entry " + platform::sjis::Upper(name) + ": " + BufferFault(hr, w.format, half * 2));
+        return StreamError(messages::kNoBuffer, hr);
+    }
     SetUpMix(o, o.mixes[0]);
 
     StreamRecord& s = o.stream;
@@ -193,6 +231,19 @@ int LoadStream(const char* name, int loop) {
     o.packFlag = 1;
     if (!SOUND.reloadMode) std::memcpy(o.name, name, std::strlen(name) + 1);  // at most 30 bytes, checked above
     return slot;
+}
+
+}  // namespace
+
+int LoadStream(const char* name, int loop) {
+    if (!SOUND.on) return -1;
+    if (!name) name = "";
+    try {
+        return Load(name, loop);
+    } catch (const std::bad_alloc&) {
+        ReportPack(SOUND.packPath, "entry " + std::string(name) + ": out of memory");
+        return StreamError(messages::kNoWaveFile);
+    }
 }
 
 int ResetStream(int obj) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/system/system.h"
+#include "platform/files.h"
 #include "platform/replacing_file.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
@@ -51,7 +52,7 @@ std::string ValuePath(const char* name) {
 // there is none. A number beyond the int range gives the nearest end of it,
 // where "%d" would leave the result undefined (a score file edited to
 // 99999999999 must not load as some other number).
-int ReadDecimal(FILE* f) {
+int ReadDecimal(FILE* f, bool* found) {
     int c;
     do c = std::fgetc(f);
     while (c != EOF && std::isspace(c));
@@ -61,6 +62,7 @@ int ReadDecimal(FILE* f) {
         c = std::fgetc(f);
     }
     long long v = 0;
+    *found = c != EOF && std::isdigit(c);
     for (; c != EOF && std::isdigit(c); c = std::fgetc(f))
         if (v <= 1LL << 31) v = v * 10 + (c - '0');  // past the range: stays past it
     if (negative) v = -v;
@@ -95,8 +97,13 @@ void SetDataFolder(const char* fileName) {
     if (fileName) path += fileName;
     DATA_FOLDER[0] = 0;
     if (path.size() >= kPathSize) return;
-    FILE* f = platform::OpenFile(path, "rt");
-    if (!f) return;
+    // The file is optional: only one that is there and cannot be read is told.
+    std::string why;
+    FILE* f = platform::OpenForReading(path, nullptr, &why);
+    if (!f) {
+        if (why != "missing") platform::ReportFileProblem(path, why);
+        return;
+    }
     char line[kPathSize] = {};
     if (!std::fgets(line, sizeof line, f)) line[0] = 0;
     size_t n = std::strlen(line);
@@ -107,7 +114,10 @@ void SetDataFolder(const char* fileName) {
         tooLong = next != EOF && next != '\n' && next != '\r';
     }
     std::fclose(f);
-    if (tooLong) return;
+    if (tooLong) {
+        platform::ReportFileProblem(path, "its first line is longer than " + std::to_string(kPathSize - 1) + " bytes");
+        return;
+    }
     if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;  // files written with CR LF
     std::string folder(line, n);
@@ -147,10 +157,18 @@ int LoadValue(const char* fileName) {
     // A missing file, or one that holds no number, loads as 0.
     std::string p = ValuePath(fileName);
     if (p.empty()) return 0;
-    FILE* f = platform::OpenFile(p, "rt");
-    if (!f) return 0;
-    const int value = ReadDecimal(f);
+    // No file is the usual first run, and says nothing; a file that is there
+    // and cannot be read, or holds no number, is told.
+    std::string why;
+    FILE* f = platform::OpenForReading(p, nullptr, &why);
+    if (!f) {
+        if (why != "missing") platform::ReportFileProblem(p, why);
+        return 0;
+    }
+    bool found = false;
+    const int value = ReadDecimal(f, &found);
     std::fclose(f);
+    if (!found) platform::ReportFileProblem(p, "holds no number");
     return value;
 }
 
