@@ -75,6 +75,13 @@ FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* 
     return nullptr;
 }
 
+// The error line of an entry whose surfaces cannot be made (the box is
+// CreateObject's, or "the sprite cannot be created").
+void ReportNoSurface(const pack::Entry& e) {
+    platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": out of memory (a surface of " + std::to_string(e.width) +
+                                               " x " + std::to_string(e.height) + " pixels cannot be made)");
+}
+
 // Steps 5-6: the entry's pixels, converted to the screen format, into the
 // locked surface (which is at least W x H). False when the lock fails or the
 // file cannot be read.
@@ -192,11 +199,13 @@ int LoadPack(const char* name, int memory) try {
     int number = CreateObject(e.width, e.height, memory);
     if (!number) {
         std::fclose(f);
+        ReportNoSurface(e);
         return 0;
     }
     int temp = CreateObject(e.width, e.height, 2);
     if (!temp) {
         std::fclose(f);
+        ReportNoSurface(e);
         ReleaseObject(number);  // a failed load hands out no half-made object
         return 0;
     }
@@ -225,6 +234,7 @@ int SwapPack(const char* name, int number, int memory) try {
     if (!temp) {
         if (wasFree) o.name[0] = 0;
         std::fclose(f);
+        ReportNoSurface(e);
         return 0;
     }
     if (o.surface) platform::ReleaseSurface(o.surface);
@@ -234,6 +244,7 @@ int SwapPack(const char* name, int number, int memory) try {
     if (!o.surface) {
         std::fclose(f);
         ReleaseObject(temp);
+        ReportNoSurface(e);
         return oxSystem::Error(kContext, text::kCannotCreateSprite);
     }
     return Expand(kContext, f, e, temp, number);

@@ -106,7 +106,7 @@ int LoadPack(const char* name, int mix) {
     try {
         return Load(name, mix);
     } catch (const std::bad_alloc&) {
-        ReportPack(SOUND.packPath, "entry " + std::string(name) + ": out of memory");
+        ReportPack(SOUND.packPath, "entry " + platform::sjis::Upper(name) + ": out of memory");
         return PackError(messages::kNoWaveFile);
     }
 }

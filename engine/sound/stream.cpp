@@ -241,7 +241,7 @@ int LoadStream(const char* name, int loop) {
     try {
         return Load(name, loop);
     } catch (const std::bad_alloc&) {
-        ReportPack(SOUND.packPath, "entry " + std::string(name) + ": out of memory");
+        ReportPack(SOUND.packPath, "entry " + platform::sjis::Upper(name) + ": out of memory");
         return StreamError(messages::kNoWaveFile);
     }
 }
