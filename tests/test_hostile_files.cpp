@@ -385,3 +385,67 @@ TEST_F(HostileFiles, RunningOutOfMemoryIsAFailedLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the error line -------------------------------------------------------------
+
+// Every loader's failure names the file and the reason the reader found, in
+// one line on stderr ("ox: <path>: <reason>"), beside its usual box.
+TEST_F(HostileFiles, EveryFailedLoadSaysWhichFileAndWhy) {
+    Bytes picture = drawtest::Bmp24(4, 4, drawtest::Pattern);
+    ASSERT_EQ(picture.size(), 102u);
+    picture.resize(60);
+    drawtest::WriteBytes(dir + "/cut.bmp", picture);
+    drawtest::WriteBytes(dir + "/png.bmp", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    drawtest::WriteBytes(dir + "/three.wav", soundtest::WaveImage(3, 22050, 16, Bytes(600, 0)));
+    Bytes wave = soundtest::WaveImage(1, 22050, 16, Bytes(1000, 0));
+    wave.resize(500);
+    drawtest::WriteBytes(dir + "/cut.wav", wave);
+    drawtest::WriteBytes(dir + "/text.wav", {'h', 'e', 'l', 'l', 'o'});
+    drawtest::WriteBytes(dir + "/short.spk", {1, 2, 3});
+    SparseSoundPack(dir + "/one.spk", "ONE.WAV", 64);
+    drawtest::WriteBytes(dir + "/text.mid", {'h', 'e', 'l', 'l', 'o'});
+    drawtest::WriteBytes(dir + "/word.txt", {'a', 'b', 'c'});
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"missing picture", [] { oxDraw::LoadObject("none.bmp", 2); }, Line("none.bmp", "missing")},
+        {"PNG picture", [] { oxDraw::LoadObject("png.bmp", 2); }, Line("png.bmp", "not a BMP (a PNG)")},
+        {"truncated picture", [] { oxDraw::SwapObject("cut.bmp", 4, 2); },
+         Line("cut.bmp", "truncated at byte 60 (the pixel data needs 102 bytes)")},
+        {"no image pack", [] { oxDraw::SetPack(nullptr); oxDraw::LoadPack("a.bmp", 2); },
+         "ox: no image pack is set (oxDraw::SetPack)\n"},
+        {"missing image pack", [] { oxDraw::SetPack("none.pak"); oxDraw::LoadPack("a.bmp", 2); },
+         Line("none.pak", "missing")},
+        {"damaged image pack", [] { oxDraw::SetPack("short.spk"); oxDraw::LoadPack("a.bmp", 2); },
+         Line("short.spk", "damaged image pack (entry 0 at byte 0: the header is cut short (3 bytes left of 4))")},
+        {"missing WAVE", [] { oxSound::LoadObject("none.wav", 1); }, Line("none.wav", "missing")},
+        {"text as WAVE", [] { oxSound::LoadObject("text.wav", 1); }, Line("text.wav", "not a WAVE file")},
+        {"truncated WAVE", [] { oxSound::LoadObject("cut.wav", 1); },
+         Line("cut.wav", "truncated at byte 500 (the \"data\" chunk at byte 36 claims 1000 bytes)")},
+        {"three channels", [] { oxSound::LoadObject("three.wav", 1); },
+         Line("three.wav", "unsupported WAVE form (format tag 0x0001, 3 channels, 16 bits, 22050 Hz)")},
+        {"damaged sound pack", [] { oxSound::SetPack("short.spk"); oxSound::LoadPack("a.wav", 1); },
+         Line("short.spk", "damaged sound pack (entry 0 at byte 0: 3 bytes after the last entry, too few for a data size)")},
+        {"no such entry", [] { oxSound::SetPack("one.spk"); oxSound::LoadStream("two.wav", 0); },
+         Line("one.spk", "no entry TWO.WAV")},
+        {"missing song", [] { oxMidi::Play("none.mid", 0); }, Line("none.mid", "missing")},
+        {"text as song", [] { oxMidi::Play("text.mid", 0); },
+         Line("text.mid", "not a standard MIDI file the player can read")},
+        {"value without a number", [] { oxSystem::LoadValue("word.txt"); }, Line("word.txt", "holds no number")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string err = Stderr(c.load);
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n') - (err.find("[") != std::string::npos), 1) << err;
+    }
+    // A value file that is not there yet is a first run, not a fault.
+    EXPECT_EQ(Stderr([] { oxSystem::LoadValue("none.txt"); }), "");
+}
+
+}  // namespace
