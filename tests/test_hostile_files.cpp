@@ -405,6 +405,7 @@ TEST_F(HostileFiles, EveryFailedLoadSaysWhichFileAndWhy) {
     drawtest::WriteBytes(dir + "/text.wav", {'h', 'e', 'l', 'l', 'o'});
     drawtest::WriteBytes(dir + "/short.spk", {1, 2, 3});
     SparseSoundPack(dir + "/one.spk", "ONE.WAV", 64);
+    SparseImagePack(dir + "/wide.pak", "WIDE.BMP", 20000, 1);
     drawtest::WriteBytes(dir + "/text.mid", {'h', 'e', 'l', 'l', 'o'});
     drawtest::WriteBytes(dir + "/word.txt", {'a', 'b', 'c'});
     struct Case {
@@ -423,6 +424,8 @@ TEST_F(HostileFiles, EveryFailedLoadSaysWhichFileAndWhy) {
          Line("none.pak", "missing")},
         {"damaged image pack", [] { oxDraw::SetPack("short.spk"); oxDraw::LoadPack("a.bmp", 2); },
          Line("short.spk", "damaged image pack (entry 0 at byte 0: the header is cut short (3 bytes left of 4))")},
+        {"image too wide", [] { oxDraw::SetPack("wide.pak"); oxDraw::LoadPack("wide.bmp", 2); },
+         Line("wide.pak", "entry WIDE.BMP: too large (20000 x 1 pixels; at most 16384 on a side)")},
         {"missing WAVE", [] { oxSound::LoadObject("none.wav", 1); }, Line("none.wav", "missing")},
         {"text as WAVE", [] { oxSound::LoadObject("text.wav", 1); }, Line("text.wav", "not a WAVE file")},
         {"truncated WAVE", [] { oxSound::LoadObject("cut.wav", 1); },

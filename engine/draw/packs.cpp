@@ -16,6 +16,7 @@
 #include "platform/dc.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "platform/surface.h"
 #include "platform/system.h"
 
 namespace oxDraw {
@@ -78,8 +79,13 @@ FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* 
 // The error line of an entry whose surfaces cannot be made (the box is
 // CreateObject's, or "the sprite cannot be created").
 void ReportNoSurface(const pack::Entry& e) {
-    platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": out of memory (a surface of " + std::to_string(e.width) +
-                                               " x " + std::to_string(e.height) + " pixels cannot be made)");
+    const std::string size = std::to_string(e.width) + " x " + std::to_string(e.height) + " pixels";
+    if (e.width > platform::kMaxSurfaceSide || e.height > platform::kMaxSurfaceSide)
+        platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": too large (" + size + "; at most " +
+                                                   std::to_string(platform::kMaxSurfaceSide) + " on a side)");
+    else
+        platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": out of memory (a surface of " + size +
+                                                   " cannot be made)");
 }
 
 // Steps 5-6: the entry's pixels, converted to the screen format, into the
