@@ -288,7 +288,14 @@ int WritePackEntry(const char* packName, const char* imageName) {
     std::string name = LastPart(imageName);
     if (name.size() > pack::kMaxEntryName) name.resize(pack::kMaxEntryName);  // unreachable past LoadObject's 30
     std::vector<uint8_t> entry;
-    entry.reserve(5 + name.size() + 2u * o.width * o.height);
+    try {
+        entry.reserve(5 + name.size() + 2u * o.width * o.height);  // no later push reallocates
+    } catch (const std::bad_alloc&) {
+        platform::ReleaseDC(o.surface, dc);
+        ReleaseObject(n);
+        platform::ReportFileProblem(ProgramFile(imageName), "out of memory (its pack entry cannot be made)");
+        return 0;
+    }
     Put16(entry, o.width);
     Put16(entry, o.height);
     entry.insert(entry.end(), name.begin(), name.end());

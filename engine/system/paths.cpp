@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ const char* GetPath(int flag) {
     return PATH_BUFFER;
 }
 
-void SetDataFolder(const char* fileName) {
+void SetDataFolder(const char* fileName) try {
     std::string path = platform::SystemFolder();
     // A root ("C:\", "\") already ends with its separator. Here that is the
     // test, not the length: "\ab" is a folder like any other.
@@ -140,6 +141,8 @@ void SetDataFolder(const char* fileName) {
         folder = engine;
     }
     std::memcpy(DATA_FOLDER, folder.c_str(), folder.size() + 1);
+} catch (const std::bad_alloc&) {
+    DATA_FOLDER[0] = 0;  // as a file that cannot be read
 }
 
 void SaveValue(const char* fileName, int value) {
@@ -153,7 +156,7 @@ void SaveValue(const char* fileName, int value) {
     if (f.Write(text, static_cast<size_t>(n))) f.Commit();
 }
 
-int LoadValue(const char* fileName) {
+int LoadValue(const char* fileName) try {
     // A missing file, or one that holds no number, loads as 0.
     std::string p = ValuePath(fileName);
     if (p.empty()) return 0;
@@ -170,6 +173,8 @@ int LoadValue(const char* fileName) {
     std::fclose(f);
     if (!found) platform::ReportFileProblem(p, "holds no number");
     return value;
+} catch (const std::bad_alloc&) {
+    return 0;  // as a file that cannot be read
 }
 
 void SaveValue2(const char* fileName, int value) { SaveValue(fileName, value); }
