@@ -48,8 +48,8 @@ struct Surface {
 };
 
 // Creates an off-screen surface (zeroed); nullptr when the size is not
-// positive, too large (over 16384 on a side), the depth is not 16, 24 or 32,
-// or the fault "surface.create" is set.
+// positive, too large (over kMaxSurfaceSide on a side), the depth is not 16,
+// 24 or 32, its memory cannot be had, or the fault "surface.create" is set.
 Surface* CreateSurface(int width, int height, const PixelFormat& format, MemoryKind memory);
 // The primary surface: the window's client area in the desktop format.
 Surface* CreatePrimarySurface(int width, int height, const PixelFormat& format);

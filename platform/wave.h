@@ -38,8 +38,9 @@ struct Chunk {
 bool ReadChunk(const Source& src, uint64_t offset, uint64_t end, Chunk* out);
 // Searches the chunks from `offset` to `end` for `id`, stepping over others
 // (odd sizes padded to even). False when absent or when a chunk on the way
-// runs past `end`.
-bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Chunk* out);
+// runs past `end`, with the reason in *why (words of platform/files.h).
+bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Chunk* out,
+               std::string* why = nullptr);
 
 // What the WAVE reader hands back: the wave format record as stored (18 bytes
 // plus the extra bytes) and its fields, and the sample data.
@@ -57,10 +58,13 @@ enum class Samples { kPlayable, kAsStored };
 // chunk) and the "data" chunk, other chunks skipped. The chunks are walked
 // within the smaller of the RIFF size and the source (a RIFF size of 0, as
 // streaming writers leave it, means the whole source); a "data" chunk cut short
-// is a fault. The samples are then made playable (ToPlayable) unless `samples`
-// asks for them as stored. False on any fault; out is then left empty.
-// Allocates no more than the source holds.
-bool Read(const Source& src, WaveData* out, Samples samples = Samples::kPlayable);
+// is a fault, and so is one whose samples, once playable, would take more than
+// maxSamples bytes (refused before anything is allocated). The samples are
+// then made playable (ToPlayable) unless `samples` asks for them as stored.
+// False on any fault, with the reason in *why (words of platform/files.h); out
+// is then left empty. Allocates no more than the source holds.
+bool Read(const Source& src, WaveData* out, std::string* why = nullptr, uint64_t maxSamples = UINT64_MAX,
+          Samples samples = Samples::kPlayable);
 
 // How the samples of a format record are turned into what a buffer plays.
 struct Conversion {
@@ -91,8 +95,10 @@ size_t ConvertedSize(const Conversion& c, size_t stored);
 // rate; 16 bits unless it was 8-bit PCM). False when nothing was to be done.
 bool ToPlayable(WaveData* w);
 // Reads the WAVE file at an engine path (program-relative paths are the
-// caller's business). False when it cannot be opened or Read fails.
-bool ReadFile(const std::string& enginePath, WaveData* out, Samples samples = Samples::kPlayable);
+// caller's business), opened by OpenForReading (regular files only, never
+// blocking). False when it cannot be opened or Read fails, with *why.
+bool ReadFile(const std::string& enginePath, WaveData* out, std::string* why = nullptr,
+              uint64_t maxSamples = UINT64_MAX, Samples samples = Samples::kPlayable);
 // A WAVE resource: the canonical 44-byte header without chunk parsing (the
 // format record at byte 20, the data size at byte 40, samples from 44).
 // False when the image is shorter than its header says. Samples are made

@@ -11,6 +11,7 @@
 #include "engine/draw/pack_format.h"
 #include "engine/shapes/capture.h"
 #include "engine/system/system.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
@@ -32,7 +33,7 @@ struct Walk {
 };
 
 FILE* OpenPack(const std::string& path, int64_t* size) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = platform::OpenHostForReading(path);  // a FIFO or a device is no pack
     if (!f) return nullptr;
     *size = pack::StreamSize(f);
     if (*size < 0) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/sound/sound_messages.h"
 #include "engine/sound/sound_pack.h"
 #include "engine/system/system.h"
+#include "platform/files.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
 
@@ -44,12 +46,20 @@ uint32_t StoredFor(const StreamRecord& s, uint32_t played) {
 
 // Appends to *out the ring bytes of the n data bytes at file offset `at`:
 // converted when the entry is, and bytes the file no longer holds (it changed
-// since the load) as silence rather than as whatever follows. False when the
-// offset cannot be reached.
+// since the load) as silence rather than as whatever follows. False (told on
+// stderr) when the offset cannot be reached or the piece finds no memory.
 bool AppendPiece(FILE* f, const StreamRecord& s, uint32_t at, uint32_t n, std::vector<uint8_t>* out) {
-    if (fseeko(f, off_t(at), SEEK_SET) != 0) return false;
+    if (fseeko(f, off_t(at), SEEK_SET) != 0) {
+        ReportPack(s.packPath, "cannot seek to byte " + std::to_string(at));
+        return false;
+    }
     const size_t from = out->size();
-    out->resize(from + n, s.silence);
+    try {
+        out->resize(from + n, s.silence);
+    } catch (const std::bad_alloc&) {
+        ReportPack(s.packPath, "out of memory (" + std::to_string(n) + " bytes for a piece of the stream)");
+        return false;
+    }
     const size_t got = std::fread(out->data() + from, 1, n, f);
     (void)got;
     uint8_t* p = out->data() + from;
@@ -95,9 +105,13 @@ void FillFromLoop(FILE* f, StreamRecord& s, std::vector<uint8_t>* piece) {
 // bytes; false (nothing read) when the file cannot be opened (*noFile) or the
 // offset reached. The file is closed before returning.
 bool ReadPiece(const StreamRecord& s, uint32_t offset, uint32_t n, std::vector<uint8_t>* out, bool* noFile) {
-    FILE* f = platform::OpenFile(s.packPath, "rb");
+    std::string why;
+    FILE* f = platform::OpenForReading(s.packPath, nullptr, &why);
     *noFile = !f;
-    if (!f) return false;
+    if (!f) {
+        ReportPack(s.packPath, why);
+        return false;
+    }
     out->clear();
     const bool read = AppendPiece(f, s, offset, n, out);
     std::fclose(f);
@@ -185,10 +199,7 @@ int Refill(int obj, SoundObject& o, uint32_t p) {
     return 1;
 }
 
-}  // namespace
-
-int LoadStream(const char* name, int loop) {
-    if (!SOUND.on) return -1;
+int Load(const char* name, int loop) {
     if (!name) name = "";
     const int slot = TakeSlot();
     if (!SOUND.reloadMode) {
@@ -204,20 +215,40 @@ int LoadStream(const char* name, int loop) {
     uint32_t half = 0, piece = 0, dataSize = 0;
     {
         pack::File file(platform::HostPath(packPath));
-        if (!file.ok()) return StreamError(messages::kNoPack);
-        if (!pack::Find(file.source(), platform::sjis::Upper(name), &e)) return StreamError(messages::kNoWaveFile);
-        if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) return StreamError(messages::kNoWaveFile);
+        if (!file.ok()) {
+            ReportPack(packPath, file.why());
+            return StreamError(messages::kNoPack);
+        }
+        const std::string stored = platform::sjis::Upper(name);
+        pack::Damage damage;
+        if (!pack::Find(file.source(), stored, &e, &damage)) {
+            ReportPack(packPath, pack::NotFound(stored, damage));
+            return StreamError(messages::kNoWaveFile);
+        }
+        if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) {
+            ReportPack(packPath, "entry " + stored + ": cannot be read");
+            return StreamError(messages::kNoWaveFile);
+        }
         const audio::WaveFormat& f = w.format;
         // Neither the length in seconds nor the ring can be worked out.
-        if (f.avgBytesPerSec == 0) return StreamError(messages::kCannotStream);
+        if (f.avgBytesPerSec == 0) {
+            ReportPack(packPath, "entry " + stored + ": unsupported WAVE form (0 bytes a second)");
+            return StreamError(messages::kCannotStream);
+        }
         if (e.dataSize / f.avgBytesPerSec < kMinSeconds) {
             // File closed first: LoadPack opens it again (and refuses what no
             // buffer can play, as for any pack entry).
         } else {
             // No buffer plays frames of no bytes.
-            if (f.blockAlign == 0) return StreamError(messages::kNoBuffer, audio::kErrBadFormat);
+            if (f.blockAlign == 0) {
+                ReportPack(packPath, "entry " + stored + ": " + BufferFault(audio::kErrBadFormat, f, 0));
+                return StreamError(messages::kNoBuffer, audio::kErrBadFormat);
+            }
             // The record keeps 32-bit file offsets.
-            if (e.dataOffset + e.dataSize > 0xFFFFFFFFull) return StreamError(messages::kCannotStream);
+            if (e.dataOffset + e.dataSize > 0xFFFFFFFFull) {
+                ReportPack(packPath, "entry " + stored + ": too large (it ends past byte 4294967295 of the pack)");
+                return StreamError(messages::kCannotStream);
+            }
             // Wide and float samples are converted piece by piece: the ring
             // holds 16-bit PCM, and a full piece is the stored frames that
             // fill two seconds of it. A stray partial frame at the end of the
@@ -227,9 +258,15 @@ int LoadStream(const char* name, int loop) {
             ring.format = w.format;
             wave::ToPlayable(&ring);
             const audio::WaveFormat& r = ring.format;
-            if (r.blockAlign == 0) return StreamError(messages::kNoBuffer, audio::kErrBadFormat);
+            if (r.blockAlign == 0) {
+                ReportPack(packPath, "entry " + stored + ": " + BufferFault(audio::kErrBadFormat, r, 0));
+                return StreamError(messages::kNoBuffer, audio::kErrBadFormat);
+            }
             const uint64_t two = uint64_t(r.avgBytesPerSec) * 2;
-            if (two * 2 > audio::kMaxBufferBytes) return StreamError(messages::kNoBuffer, audio::kErrInvalidParam);
+            if (two * 2 > audio::kMaxBufferBytes) {
+                ReportPack(packPath, "entry " + stored + ": " + BufferFault(audio::kErrInvalidParam, r, two * 2));
+                return StreamError(messages::kNoBuffer, audio::kErrInvalidParam);
+            }
             half = uint32_t(two - two % r.blockAlign);
             dataSize = e.dataSize;
             piece = half;
@@ -239,8 +276,10 @@ int LoadStream(const char* name, int loop) {
             }
             if (half != 0) {
                 w.samples.resize(piece);
-                if (!wave::ReadAt(file.source(), e.dataOffset, w.samples.data(), piece))
+                if (!wave::ReadAt(file.source(), e.dataOffset, w.samples.data(), piece)) {
+                    ReportPack(packPath, "entry " + stored + ": cannot be read");
                     return StreamError(messages::kNoWaveFile);
+                }
                 w.samples.resize(wave::ConvertSamples(conversion, w.samples.data(), piece, w.samples.data()));
             }
         }
@@ -253,7 +292,10 @@ int LoadStream(const char* name, int loop) {
     if (!SOUND.reloadMode) o.currentMix = 0;
     const int32_t hr = MakeFilledBuffer(ring.format, half * 2, w.samples.data(), uint32_t(w.samples.size()),
                                         &o.mixes[0].buffer);
-    if (hr != audio::kOk) return StreamError(messages::kNoBuffer, hr);
+    if (hr != audio::kOk) {
+        ReportPack(packPath, "entry " + platform::sjis::Upper(name) + ": " + BufferFault(hr, ring.format, half * 2));
+        return StreamError(messages::kNoBuffer, hr);
+    }
     SetUpMix(o, o.mixes[0]);
 
     StreamRecord& s = o.stream;
@@ -277,6 +319,19 @@ int LoadStream(const char* name, int loop) {
     o.packFlag = 1;
     if (!SOUND.reloadMode) std::memcpy(o.name, name, std::strlen(name) + 1);  // at most 30 bytes, checked above
     return slot;
+}
+
+}  // namespace
+
+int LoadStream(const char* name, int loop) {
+    if (!SOUND.on) return -1;
+    if (!name) name = "";
+    try {
+        return Load(name, loop);
+    } catch (const std::bad_alloc&) {
+        ReportPack(SOUND.packPath, "entry " + platform::sjis::Upper(name) + ": out of memory");
+        return StreamError(messages::kNoWaveFile);
+    }
 }
 
 int ResetStream(int obj) {

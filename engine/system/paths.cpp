@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/system/save_places.h"
 #include "engine/system/system.h"
+#include "platform/files.h"
 #include "platform/replacing_file.h"
 #include "platform/screenshots.h"
 #include "platform/sjis.h"
@@ -97,7 +99,7 @@ void ReportRefusedFolder(const std::string& file) {
 // there is none. A number beyond the int range gives the nearest end of it,
 // where "%d" would leave the result undefined (a score file edited to
 // 99999999999 must not load as some other number).
-int ReadDecimal(FILE* f) {
+int ReadDecimal(FILE* f, bool* found) {
     int c;
     do c = std::fgetc(f);
     while (c != EOF && std::isspace(c));
@@ -107,6 +109,7 @@ int ReadDecimal(FILE* f) {
         c = std::fgetc(f);
     }
     long long v = 0;
+    *found = c != EOF && std::isdigit(c);
     for (; c != EOF && std::isdigit(c); c = std::fgetc(f))
         if (v <= 1LL << 31) v = v * 10 + (c - '0');  // past the range: stays past it
     if (negative) v = -v;
@@ -136,7 +139,7 @@ const char* GetPath(int flag) {
     return PATH_BUFFER;
 }
 
-void SetDataFolder(const char* fileName) {
+void SetDataFolder(const char* fileName) try {
     std::string path = platform::SystemFolder();
     // A root ("C:\", "\") already ends with its separator. Here that is the
     // test, not the length: "\ab" is a folder like any other.
@@ -144,8 +147,13 @@ void SetDataFolder(const char* fileName) {
     if (fileName) path += fileName;
     DATA_FOLDER[0] = 0;
     if (path.size() >= kPathSize) return;
-    FILE* f = platform::OpenFile(path, "rt");
-    if (!f) return;
+    // The file is optional: only one that is there and cannot be read is told.
+    std::string why;
+    FILE* f = platform::OpenForReading(path, nullptr, &why);
+    if (!f) {
+        if (why != "missing") platform::ReportFileProblem(path, why);
+        return;
+    }
     char line[kPathSize] = {};
     if (!std::fgets(line, sizeof line, f)) line[0] = 0;
     size_t n = std::strlen(line);
@@ -188,6 +196,8 @@ void SetDataFolder(const char* fileName) {
         return;
     }
     std::memcpy(DATA_FOLDER, folder.c_str(), folder.size() + 1);
+} catch (const std::bad_alloc&) {
+    DATA_FOLDER[0] = 0;  // as a file that cannot be read
 }
 
 void SaveValue(const char* fileName, int value) {
@@ -205,21 +215,34 @@ void SaveValue(const char* fileName, int value) {
     if (!f.Write(text, static_cast<size_t>(n)) || !f.Commit()) detail::ReportFailedSave("value", f.target(), f.error());
 }
 
-int LoadValue(const char* fileName) {
+int LoadValue(const char* fileName) try {
     // A missing file, or one that holds no number, loads as 0. A game whose
     // saves moved to the player's folder finds the ones it shipped with, or
-    // saved before it was installed, beside the program.
+    // saved before it was installed, beside the program. No file is the
+    // usual first run, and says nothing; a file that is there and cannot be
+    // read, or holds no number, is told.
     std::string p = Within(GetPath(1), fileName);
     if (p.empty()) return 0;
-    FILE* f = platform::OpenFile(p, "rt");
-    if (!f && errno == ENOENT && DATA_FOLDER[0] == 0) {
+    std::string why;
+    FILE* f = platform::OpenForReading(p, nullptr, &why);
+    if (!f && why == "missing" && DATA_FOLDER[0] == 0) {
         const std::string beside = Within(ProgramFolder(), fileName);
-        if (!beside.empty() && beside != p) f = platform::OpenFile(beside, "rt");
+        if (!beside.empty() && beside != p) {
+            p = beside;
+            f = platform::OpenForReading(p, nullptr, &why);
+        }
     }
-    if (!f) return 0;
-    const int value = ReadDecimal(f);
+    if (!f) {
+        if (why != "missing") platform::ReportFileProblem(p, why);
+        return 0;
+    }
+    bool found = false;
+    const int value = ReadDecimal(f, &found);
     std::fclose(f);
+    if (!found) platform::ReportFileProblem(p, "holds no number");
     return value;
+} catch (const std::bad_alloc&) {
+    return 0;  // as a file that cannot be read
 }
 
 void SaveValue2(const char* fileName, int value) { SaveValue(fileName, value); }

@@ -27,6 +27,10 @@ struct Packer {
     }
 };
 
+void PutPixel(uint8_t* p, int bytes, uint32_t raw) {
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(raw >> (8 * i));
+}
+
 }  // namespace
 
 bool IsPng(const uint8_t* data, size_t size) {
@@ -57,6 +61,17 @@ void MatteImage(Image* image, uint32_t matte) {
     image->alpha.shrink_to_fit();
 }
 
+void PutRgbRow(Surface* surface, int y, const uint32_t* rgb) {
+    const PixelFormat& f = surface->format;
+    const Packer r(f.rMask), g(f.gMask), b(f.bMask);
+    const int bytes = f.bitsPerPixel / 8;
+    uint8_t* row = surface->pixels + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->width; ++x) {
+        const uint32_t c = rgb[x];
+        PutPixel(row + static_cast<size_t>(x) * bytes, bytes, r.Put((c >> 16) & 0xFF) | g.Put((c >> 8) & 0xFF) | b.Put(c & 0xFF));
+    }
+}
+
 int32_t CopyImageToSurface(Surface* surface, const Image& image, int sx, int sy, int sw, int sh) {
     if (!surface || image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<size_t>(image.width) * image.height)
@@ -82,8 +97,7 @@ int32_t CopyImageToSurface(Surface* surface, const Image& image, int sx, int sy,
             const uint32_t rgb = src[columns[x]];
             const uint32_t raw =
                 r.Put((rgb >> 16) & 0xFF) | g.Put((rgb >> 8) & 0xFF) | b.Put(rgb & 0xFF);
-            uint8_t* p = row + static_cast<size_t>(x) * bytes;
-            for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(raw >> (8 * i));
+            PutPixel(row + static_cast<size_t>(x) * bytes, bytes, raw);
         }
     }
     return DD_OK;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/faults.h"
 
@@ -64,15 +65,23 @@ Surface* NewSurface(int width, int height, const PixelFormat& format, MemoryKind
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
     if (!ValidFormat(format)) return nullptr;
     if (faults::Hit("surface.create")) return nullptr;
-    auto* s = new Surface;
+    Surface* s = nullptr;
+    try {
+        s = new Surface;
+        const size_t rowBytes = static_cast<size_t>(width) * (format.bitsPerPixel / 8);
+        s->pitch = static_cast<int>((rowBytes + kRowAlign - 1) / kRowAlign * kRowAlign);
+        s->storage.assign(static_cast<size_t>(s->pitch) * height + kBaseAlign, 0);
+        std::vector<Surface*>& live = SURFACES.live;
+        if (live.size() == live.capacity()) live.reserve(live.size() * 2 + 16);
+    } catch (const std::bad_alloc&) {
+        delete s;  // no memory for the pixels: a failure like any other
+        return nullptr;
+    }
     s->width = width;
     s->height = height;
     s->format = format;
     s->memory = memory;
     s->primary = primary;
-    const size_t rowBytes = static_cast<size_t>(width) * (format.bitsPerPixel / 8);
-    s->pitch = static_cast<int>((rowBytes + kRowAlign - 1) / kRowAlign * kRowAlign);
-    s->storage.assign(static_cast<size_t>(s->pitch) * height + kBaseAlign, 0);
     const auto base = reinterpret_cast<uintptr_t>(s->storage.data());
     s->pixels = s->storage.data() + ((kBaseAlign - base % kBaseAlign) % kBaseAlign);
     SURFACES.live.push_back(s);
