@@ -640,6 +640,37 @@ TEST(DcText, BoldItalicUnderlineAndEscapement) {
     EXPECT_GE(r.left, 40);
 }
 
+TEST(DcText, TextBoundsHoldExactlyThePixelsTextSet) {
+    struct Case {
+        const char* name;
+        int weight, italic, underline, escapement, mode, x, y;
+    } cases[] = {
+        {"plain", FW_NORMAL, 0, 0, 0, TRANSPARENT, 30, 40},
+        {"italic, underlined", FW_BOLD, 1, 1, 0, TRANSPARENT, 30, 40},
+        {"opaque cells", FW_NORMAL, 0, 0, 0, OPAQUE, 30, 40},
+        {"turned", FW_NORMAL, 0, 1, 1350, OPAQUE, 60, 60},
+        {"cut at the edge", FW_NORMAL, 0, 0, 0, OPAQUE, -9, 110},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(130, 130, Format565(), 0x000000);
+        EXPECT_EQ(TextBounds(canvas.dc).right, 0) << c.name << ": nothing drawn yet";
+        Font* font = MakeFont(kGothic, 18, c.weight, c.italic, c.underline, c.escapement);
+        SelectFont(canvas.dc, font);
+        SetTextColor(canvas.dc, 0xFFFFFF);
+        SetBkColor(canvas.dc, 0x0000FF);
+        SetBkMode(canvas.dc, c.mode);
+        TextOut(canvas.dc, c.x, c.y, "Wj", -1);
+        TextOut(canvas.dc, c.x + 3, c.y + 5, kA, -1);
+        const Rect want = canvas.box(0x000000), got = TextBounds(canvas.dc);
+        EXPECT_EQ(std::vector<int>({got.left, got.top, got.right, got.bottom}),
+                  std::vector<int>({want.left, want.top, want.right, want.bottom}))
+            << c.name;
+        SelectFont(canvas.dc, nullptr);
+        DeleteFont(font);
+    }
+    EXPECT_EQ(TextBounds(nullptr).right, 0);
+}
+
 TEST(DcDrawText, WrapAlignmentBreaksAndMeasure) {
     // IPAGothic of em 16: half-width characters are 8 px, full-width 16 px;
     // the cell is a little taller than the em.

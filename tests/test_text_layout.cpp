@@ -511,6 +511,60 @@ TEST_F(Smooth, TextLeftOfTheClipRectangleStartsAtTheMatchingColumn) {
     EXPECT_GT(kept, 20);
 }
 
+TEST(SmoothLines, EachLineIsReducedFromAClearLineBuffer) {
+    // Lines of different characters and lengths, the second shorter than the
+    // first, on two screen sizes, plain and decorated: each line's band must be
+    // what that line alone gives, so nothing an earlier line drew may be left
+    // in the line buffer.
+    using Line = std::vector<const char*>;  // one character each
+    const std::vector<Line> lines = {{kA, kKa, kA, kKa, kA, kKa, kA, kKa, kA, kKa, "W"},
+                                     {kI, "j"},
+                                     {kU, kMaru, "g", "Q", kKa}};
+    auto join = [](const Line& l) {
+        std::string s;
+        for (const char* c : l) s += c;
+        return s;
+    };
+    std::string text;
+    for (const Line& l : lines) text += (text.empty() ? "" : "\n") + join(l);
+    for (auto [width, height] : {std::pair{800, 600}, {320, 240}})
+        for (int style : {0, oxText::kShadow | oxText::kThickenRight | oxText::kThickenDown | 3}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height << ", style " << std::hex << style);
+            ASSERT_EQ(oxtest::StartEngine(width, height, 1), 1);
+            for (int band = 0; band < 6; ++band)
+                oxDraw::FillRect(0, band * height / 6, width, (band + 1) * height / 6, 0x1234u * (band + 1));
+            oxText::SetSmoothFont(1, 12);
+            oxText::SetColor(0xFFFFFF, 0x0000FF, 1);
+            oxText::PrepareSmooth(8, 6, width - 4, height - 4, text.c_str(), style);
+            std::vector<int> tops;
+            int index = 1;  // the first character's rectangle
+            for (const Line& l : lines) {
+                ASSERT_EQ(TEXT.chars[index].left, 8) << "each line fits the screen's width";
+                tops.push_back(TEXT.chars[index].top);
+                index += static_cast<int>(l.size());
+            }
+            ASSERT_EQ(index, TEXT.charCount);
+            tops.push_back(height);
+            std::vector<uint32_t> together;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) together.push_back(ObjectRaw(2, x, y));
+            for (size_t k = 0; k < lines.size(); ++k) {
+                oxText::PrepareSmooth(8, tops[k], width - 4, height - 4, join(lines[k]).c_str(), style);
+                int differ = 0, ink = 0;
+                for (int y = tops[k]; y < tops[k + 1]; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const uint32_t v = ObjectRaw(2, x, y);
+                        differ += v != together[static_cast<size_t>(y) * width + x];
+                        ink += v != 0;
+                    }
+                EXPECT_EQ(differ, 0) << "line " << k;
+                EXPECT_GT(ink, 20) << "line " << k;
+            }
+            oxText::ReleaseSmoothFont();
+            oxtest::StopEngine();
+        }
+}
+
 // A paragraph laid out with a shadow, revealed, and the same smoothed, at 16
 // and 32 bits, written as pictures to look at.
 TEST(TextPicture, AParagraphLaidOutAndSmoothed) {

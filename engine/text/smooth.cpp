@@ -137,6 +137,13 @@ bool LockAs(platform::Surface* s, Locked* out) {
     return true;
 }
 
+// The line buffer was clear before the line was drawn: clearing what its
+// text set makes it clear again, at the cost of the line, not of the screen.
+void ClearLineBuffer(const platform::Rect& drawn) {
+    if (drawn.left < drawn.right && drawn.top < drawn.bottom)
+        platform::BltFill(oxDraw::DRAW.objects[3].surface, &drawn, 0);
+}
+
 void OpenLinePass() {
     OpenPass(oxDraw::DRAW.objects[3].surface);
     platform::SetBkMode(TEXT.dc, platform::TRANSPARENT);
@@ -256,9 +263,10 @@ void DrawSmooth(int x, int y, int right, int bottom, const char* text, int style
             lineX -= w;
         else
             i += length;
+        const platform::Rect drawn = platform::TextBounds(TEXT.dc);
         ClosePass();
         flushLine();
-        oxDraw::ClearObject(3);
+        ClearLineBuffer(drawn);
         OpenLinePass();
         const int lineY = penY;
         const bool nothingFlushed = lineX == 0;
