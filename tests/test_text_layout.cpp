@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -399,6 +400,84 @@ TEST_P(SmoothDepth, OnlyTheSourceRectangleFeedsTheFilter) {
         Set(oxDraw::DRAW.objects[3].surface, k.x, k.y, c);
         ASSERT_EQ(oxText::SmoothLine(0, 0, 2, 2, 22, 22), 1);
         EXPECT_EQ(ObjectRaw(2, 0, 0), Make(k.counted ? two : one));
+    }
+}
+
+TEST_P(SmoothDepth, RandomLinesGiveTheThreeByThreeRulesPixels) {
+    // Sparse random glyph pixels over a random back buffer, reduced across
+    // whole rows, odd widths, rectangles starting inside the line buffer and
+    // cut by the clip rectangle, against the rule applied pixel by pixel.
+    const int max = GetParam().maxComp;
+    const auto& pf = oxDraw::DRAW.pf;
+    const int bpp = oxDraw::DRAW.back->format.bitsPerPixel;
+    auto component = [&](uint32_t raw, int c) -> uint32_t {
+        if (bpp == 16) return (raw >> pf.shift5[c]) & 31;
+        if (bpp == 32) return (raw >> pf.shift[c]) & 255;
+        return (raw >> (8 * c)) & 255;
+    };
+    platform::Surface* line = oxDraw::DRAW.objects[3].surface;
+    platform::Surface* back = oxDraw::DRAW.back;
+    std::mt19937 rng(5);
+    const uint32_t bits = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 800; ++x) {
+            platform::WriteRaw(line, x, y, rng() % 3 == 0 ? rng() & bits : 0);
+            platform::WriteRaw(back, x, y, rng() & bits);
+        }
+    struct Case {
+        int dx, dy, sx1, sy1, sx2, sy2;
+        int clipLeft, clipTop;
+    } cases[] = {
+        {0, 0, 0, 0, 800, 120, 0, 0},      // every column: runs of the filter meet inside
+        {3, 7, 5, 3, 766, 96, 0, 0},       // starting at an odd column and row
+        {100, 40, 2, 1, 39, 30, 0, 0},     // an odd width
+        {10, 10, 0, 0, 600, 60, 37, 21},   // cut on the left and the top by the clip rectangle
+        {790, 590, 0, 0, 100, 100, 0, 0},  // cut at the screen's edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.dx << "," << c.dy << " from " << c.sx1 << "," << c.sy1 << "-"
+                                        << c.sx2 << "," << c.sy2 << ", clip from " << c.clipLeft << "," << c.clipTop);
+        oxDraw::SetClip(c.clipLeft, c.clipTop, 800, 600);
+        std::vector<uint32_t> want(800 * 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) want[y * 800 + x] = rng() & bits;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) platform::WriteRaw(oxDraw::DRAW.objects[2].surface, x, y, want[y * 800 + x]);
+        // The clipping of the rule, then every destination pixel.
+        int w = (c.sx2 - c.sx1) / 2, h = (c.sy2 - c.sy1) / 2, dx = c.dx, dy = c.dy, sx = c.sx1, sy = c.sy1;
+        w = std::min(w, 800 - dx), h = std::min(h, 600 - dy);
+        if (dx < c.clipLeft) sx += 2 * (c.clipLeft - dx), w -= c.clipLeft - dx, dx = c.clipLeft;
+        if (dy < c.clipTop) sy += 2 * (c.clipTop - dy), h -= c.clipTop - dy, dy = c.clipTop;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                uint32_t sum[3] = {0, 0, 0}, count = 0;
+                for (int r = -1; r <= 1; ++r)
+                    for (int q = -1; q <= 1; ++q) {
+                        const int cx = 2 * i + q, cy = 2 * j + r;
+                        if (cx < 0 || cy < 0 || cx >= 2 * w || cy >= 2 * h) continue;
+                        const uint32_t v = platform::ReadRaw(line, sx + cx, sy + cy);
+                        if (v == 0) continue;
+                        for (int k = 0; k < 3; ++k) sum[k] += component(v, k);
+                        ++count;
+                    }
+                if (count == 0) continue;
+                const uint32_t under = platform::ReadRaw(back, dx + i, dy + j);
+                uint32_t comp[3];
+                for (int k = 0; k < 3; ++k) {
+                    sum[k] += max;
+                    for (uint32_t n = count; n < 8; ++n) sum[k] += component(under, k);
+                    comp[k] = std::min<uint32_t>(sum[k] >> 3, max);
+                }
+                want[(dy + j) * 800 + dx + i] = Make(comp);
+            }
+        ASSERT_EQ(oxText::SmoothLine(c.dx, c.dy, c.sx1, c.sy1, c.sx2, c.sy2), 1);
+        int wrong = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (ObjectRaw(2, x, y) != want[y * 800 + x] && wrong++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << "," << y << ") " << ObjectRaw(2, x, y) << " want "
+                                  << want[y * 800 + x];
+        EXPECT_EQ(wrong, 0);
     }
 }
 
