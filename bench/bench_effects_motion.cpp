@@ -141,7 +141,9 @@ void BM_CopyStretch(benchmark::State& state) {
     oxDraw::DRAW.hardwareStretch = 1;
 }
 void BM_PutStretchDown(benchmark::State& state) {
+    oxDraw::DRAW.hardwareStretch = static_cast<int>(state.range(0));
     Run(state, 400 * 300, [](const Objects& o) { oxDraw::PutStretch(100, 100, o.full, 0, 0, W, H, 400, 300); });
+    oxDraw::DRAW.hardwareStretch = 1;
 }
 
 // ---- row effects and the blits they are made of ----
@@ -267,7 +269,7 @@ BENCHMARK(BM_Memcpy640x480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PutStretch)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyStretch)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlScaled256To400Keyed)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PutStretchDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutStretchDown)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlScaled800To400Keyed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy)->Unit(benchmark::kMicrosecond);

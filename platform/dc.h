@@ -124,6 +124,10 @@ bool GetTextExtentPoint32(Dc* dc, const char* text, int length, Size* size);
 // rect's bottom becomes top + height, nothing drawn). Returns the height of the
 // text, 0 when dc is nullptr.
 int DrawText(Dc* dc, const char* text, int length, Rect* rect, uint32_t format);
+// The smallest rectangle holding every pixel that TextOut and DrawText have
+// set through dc since it was taken (inside its surface; all 0 when none or
+// dc is nullptr): what a caller clears to take that text away again.
+Rect TextBounds(const Dc* dc);
 
 // Lines with the selected pen from the current position; the end point is not
 // drawn. MoveTo returns the old position through old (may be nullptr).

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/effects/effect_tables.h"
+#include "engine/effects/motion.h"
 #include "engine/effects/rotate_kernels.h"
 #include "engine/effects/tunnel.h"
 #include "tests/support/motion_fixture.h"
@@ -556,6 +557,118 @@ TEST_F(Tunnel, BadBuildsAreRefusedAndKeepThePreviousMap) {
     EXPECT_FALSE(Object(n)->locked);
     platform::Unlock(Back());
     EXPECT_EQ(Px(0, 0), kBackground);
+}
+
+TEST_F(Tunnel, TexturesSmallerAndLargerThanTheMapDrawTheWrappedLookUp) {
+    // A texture no larger than the drawn map is copied once turned by the
+    // offsets; a larger one is looked up in place. Both give the rule's pixels,
+    // also where the map is cut at the screen's edges and rows end in odd widths.
+    struct Case {
+        int w, h, mapW, mapH, x, y;
+    } cases[] = {{16, 8, 37, 23, 5, 7},    {16, 8, 37, 23, -3, -2},   {13, 11, 61, 40, 300, 220},
+                 {1, 1, 9, 5, 0, 0},       {64, 32, 50, 40, 5, 7},    {250, 100, 41, 30, 3, 2},
+                 {37, 23, 37, 23, 10, 10}, {37, 23, 37, 22, 10, 10}};
+    const int offsets[][2] = {{0, 0}, {5, 3}, {-1, -1}, {1000003, 77}};
+    for (const Case& c : cases) {
+        const int n = MakeObject(c.w + 3, c.h + 2,
+                                 [&](int x, int y) { return x < c.w && y < c.h ? Numbered(c.w, x, y) : 0x1234u; });
+        ASSERT_EQ(oxDraw::MakeTunnel(c.w, c.h, c.mapW, c.mapH, 3, -1, 5, 0, 1, 2), 1);
+        for (const auto& o : offsets) {
+            Clear();
+            ASSERT_EQ(oxDraw::DrawTunnel(c.x, c.y, o[0], o[1], n), 1);
+            const int du = (o[0] % c.w + c.w) % c.w, dv = (o[1] % c.h + c.h) % c.h;
+            EXPECT_EQ(Mismatches([&](int x, int y) {
+                          const int i = y - c.y, j = x - c.x;
+                          if (i < 0 || i >= c.mapH || j < 0 || j >= c.mapW) return kBackground;
+                          const oxDraw::TunnelEntry e = Entry(i, j);
+                          return Numbered(c.w, (e.u + du) % c.w, (e.v + dv) % c.h);
+                      }),
+                      0)
+                << c.w << "x" << c.h << " texture, " << c.mapW << "x" << c.mapH << " map at " << c.x << "," << c.y
+                << ", offsets " << o[0] << "," << o[1];
+        }
+        oxDraw::ReleaseObject(n);
+    }
+}
+
+// The map as the plain per-pixel rule builds it, one position after another
+// with the centre moved as it goes: the reference for the fast build.
+std::vector<uint32_t> ReferenceMap(int w, int h, int mapW, int mapH, int centreX, int centreY, int divisions,
+                                   int motion, int measure, int rule) {
+    auto coordinate = [](double value, int size) -> uint32_t {
+        if (!std::isfinite(value)) return 0;
+        const int64_t r = oxDraw::TruncWide(value) % size;
+        return static_cast<uint32_t>(r < 0 ? r + size : r);
+    };
+    int64_t cx = centreX == -1 ? mapW / 2 : centreX, cy = centreY == -1 ? mapH / 2 : centreY;
+    const int n = std::max(divisions == -1 ? 8 : divisions, 2);
+    if (motion == 1) cy = mapH;
+    if (motion == 3) cx = mapW;
+    if (motion == 4) cx = 0;
+    const double pi = 3.141592653589793;
+    const double k = h / (2 * std::tan(pi / n / 2));
+    std::vector<uint32_t> map;
+    for (int i = 0; i < mapH; ++i) {
+        if (motion == 1) cy -= 1;
+        if (motion == 2) cx = mapW;
+        if (motion == 3) cx = std::max<int64_t>(cx - 1, 0);
+        if (motion == 4) cx = std::min<int64_t>(cx + 1, mapW);
+        for (int j = 0; j < mapW; ++j) {
+            if (motion == 2) cx -= 1;
+            const int64_t dx = j - cx, dy = i - cy;
+            const double ax = static_cast<double>(std::llabs(dx)), ay = static_cast<double>(std::llabs(dy));
+            const float e = measure == 0   ? static_cast<float>(std::sqrt(static_cast<double>(dx) * dx +
+                                                                          static_cast<double>(dy) * dy))
+                            : measure == 1 ? static_cast<float>(std::max(ax, ay))
+                            : measure == 2 ? static_cast<float>((ax + ay) / 2.0)
+                            : measure == 3 ? static_cast<float>(std::min(ax, ay))
+                            : measure == 4 ? static_cast<float>(ax)
+                            : measure == 5 ? static_cast<float>(ay)
+                                           : static_cast<float>(cx);
+            float d = rule == 0   ? static_cast<float>(k / 32)
+                      : rule == 1 ? static_cast<float>(k / ((ay + 1) / 10.0))
+                      : rule == 2 ? static_cast<float>(k / ((ax + 1) / 10.0))
+                      : rule == 3 ? static_cast<float>(k / std::max(ax, ay))
+                      : rule == 4 ? static_cast<float>(k / ((ax + ay) / 2.0))
+                                  : static_cast<float>(k / std::min(ax, ay));
+            if (d < 0) d = -d;
+            const double u = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * (w / (2 * pi));
+            const double corner = std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy);
+            const double v = static_cast<double>(d) * (corner - e) / e;
+            map.push_back(coordinate(u, w) | coordinate(v, h) << 16);
+        }
+    }
+    return map;
+}
+
+TEST_F(Tunnel, TheBuildGivesThePlainRulesMapForEveryMotionMeasureAndRule) {
+    // Every combination on a small map with the centre inside, outside and
+    // at the defaults; then full-size maps, built on several threads.
+    struct Case {
+        int w, h, mapW, mapH, cx, cy, divisions;
+    };
+    const Case small[] = {{256, 256, 33, 21, -1, -1, -1}, {37, 23, 40, 17, 5, 30, 3}, {65535, 3, 29, 19, -70, 4, 12}};
+    for (const Case& c : small)
+        for (int motion = 0; motion <= 5; ++motion)
+            for (int measure = 0; measure <= 6; ++measure)
+                for (int rule = 0; rule <= 5; ++rule) {
+                    ASSERT_EQ(oxDraw::MakeTunnel(c.w, c.h, c.mapW, c.mapH, c.cx, c.cy, c.divisions, motion, measure,
+                                                 rule),
+                              1);
+                    ASSERT_EQ(Map(), ReferenceMap(c.w, c.h, c.mapW, c.mapH, c.cx, c.cy, c.divisions, motion, measure,
+                                                  rule))
+                        << c.w << "x" << c.h << " motion " << motion << " measure " << measure << " rule " << rule;
+                }
+    const int large[][5] = {{256, 256, 0, 0, 0}, {256, 128, 1, 1, 1}, {200, 300, 2, 6, 2},
+                            {512, 256, 3, 3, 5}, {128, 256, 4, 2, 3}, {256, 256, 0, 5, 4}};
+    for (const auto& a : large) {
+        ASSERT_EQ(oxDraw::MakeTunnel(a[0], a[1], 640, 480, -1, -1, -1, a[2], a[3], a[4]), 1);
+        ASSERT_EQ(Map(), ReferenceMap(a[0], a[1], 640, 480, -1, -1, -1, a[2], a[3], a[4]))
+            << "640 x 480, motion " << a[2] << " measure " << a[3] << " rule " << a[4];
+    }
+    // Odd sizes: bands of unequal height.
+    ASSERT_EQ(oxDraw::MakeTunnel(300, 200, 613, 397, 100, -1, 5, 0, 0, 1), 1);
+    EXPECT_EQ(Map(), ReferenceMap(300, 200, 613, 397, 100, -1, 5, 0, 0, 1));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ public:
     Brush brush{BS_SOLID, 0, 0xFFFFFF};  // the stock white brush
     Font* font = nullptr;            // nullptr: the stock font
     Point position{0, 0};            // current position of MoveTo/LineTo, px
+    Rect textBounds{0, 0, 0, 0};     // what text has set since GetDC, px; empty: none
 };
 
 // Raw pixel store without bounds checks; callers clip first.
