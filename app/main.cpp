@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/draw/draw.h"
 #include "engine/effects/effects.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 

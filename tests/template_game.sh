@@ -1,13 +1,22 @@
 # A game made by ox-new from the installed package: ox-new is on the PATH,
 # writes the folder, the folder builds with the package alone, the program
 # answers --help, and the game played headless draws frames, moves its ship
-# and saves its value (tests/template/driver.cpp). Prints the time from
-# ox-new to the first frame. ox-new refuses bad names and used folders.
+# and saves its value (tests/template/driver.cpp). Installed where its player
+# cannot write, it saves its value in the player's data folder and reads it
+# back from there (exit 77, a skip, when no folder can be made to refuse
+# writes here; the rest is checked first). Prints the time from ox-new to the
+# first frame. ox-new refuses bad names and used folders.
 set -eu
 BUILD=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+mounted=
+cleanup() {
+  if [ -n "$mounted" ]; then umount -l "$mounted" || true; fi
+  chmod -R u+w "$tmp" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 prefix="$tmp/prefix"
 cmake --install "$BUILD" --prefix "$prefix" >/dev/null
 export PATH="$prefix/bin:$PATH"
@@ -46,6 +55,43 @@ echo "$out"
 first=$(sed -n 's/^first frame \([0-9]*\) ms after the start$/\1/p' <<<"$out")
 echo "ox-new to the built game: $((built - start)) ms; ox-new to its first frame: $((built - start + first)) ms"
 
+# Installed where its player cannot write (as root only a read-only file
+# system refuses writes; otherwise the permission bits do): the value goes to
+# $XDG_DATA_HOME/<program>/, is read back from there by the next run, and
+# nothing is written in the prefix.
+ro="$tmp/readonly"
+mkdir "$ro"
+skipped=
+if [ "$(id -u)" = 0 ]; then
+  if mount -t tmpfs -o size=512m tmpfs "$ro" 2>/dev/null; then
+    mounted=$ro
+    cmake --install "$tmp/driver" --prefix "$ro" >/dev/null
+    mount -o remount,ro "$ro" || skipped="the tmpfs at $ro could not be made read-only"
+  else
+    skipped="running as root, and no tmpfs may be mounted here: no folder can refuse root's writes"
+  fi
+else
+  cmake --install "$tmp/driver" --prefix "$ro" >/dev/null
+  chmod -R a-w "$ro"
+fi
+program="$ro/lib/template_driver"
+if [ -z "$skipped" ] && touch "$program/probe" 2>/dev/null; then
+  skipped="$program still takes writes"
+fi
+if [ -z "$skipped" ]; then
+  data="$tmp/data"
+  before=$(find "$ro" -printf '%p %s %T@\n' | sort)
+  for count in 1 2; do
+    env HOME="$tmp/home" XDG_DATA_HOME="$data" "$ro/bin/template_driver" "$data/template_driver/played.txt" $count \
+      >"$tmp/readonly.out" 2>"$tmp/readonly.err" ||
+      { echo "FAIL: the read-only install, run $count: $(cat "$tmp/readonly.out" "$tmp/readonly.err")" >&2; exit 1; }
+    ! grep '^ox: ' "$tmp/readonly.err" >&2 || { echo "FAIL: the read-only install, run $count, said the above" >&2; exit 1; }
+  done
+  [ "$(find "$ro" -printf '%p %s %T@\n' | sort)" = "$before" ] || { echo "FAIL: the read-only install changed" >&2; exit 1; }
+  ! [ -e "$tmp/home/.local/share/template_driver" ] || { echo "FAIL: the value went to ~/.local/share, not \$XDG_DATA_HOME" >&2; exit 1; }
+  echo "installed read-only: played.txt saved in \$XDG_DATA_HOME/template_driver/ and read back ($(cat "$data/template_driver/played.txt")): PASS"
+fi
+
 # A title beyond ASCII, stated in CMake as UTF-8: --help shows it as
 # written, and the single-instance lock (a file in the runtime folder, named
 # after the lock) is named after it.
@@ -81,4 +127,8 @@ my game|bad2|2
 TABLE
 [ "$(cat "$tmp/used/notes.txt")" = keep ] && [ "$(ls "$tmp/used")" = notes.txt ] || { echo "FAIL: ox-new touched a used folder" >&2; exit 1; }
 ls "$tmp" | grep -q '^bad' && { echo "FAIL: ox-new made a folder for a bad name" >&2; exit 1; }
+if [ -n "$skipped" ]; then
+  echo "SKIP: the read-only install was not tried: $skipped (everything else: PASS)"
+  exit 77
+fi
 echo PASS

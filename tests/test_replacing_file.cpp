@@ -21,6 +21,7 @@
 
 #include "engine/draw/draw.h"
 #include "engine/shapes/capture.h"
+#include "engine/shapes/capture_internal.h"
 #include "engine/system/system.h"
 #include "platform/faults.h"
 #include "platform/replacing_file.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "ox.h"
 #include "platform/system.h"
 #include "tests/support/harness.h"

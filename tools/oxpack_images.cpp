@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/draw/draw.h"
 #include "engine/draw/pack_format.h"
 #include "engine/shapes/capture.h"
+#include "engine/shapes/capture_internal.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"

@@ -18,14 +18,4 @@ int SaveScreen(const char* fileName, int width, int height);
 // object copies nothing. A lost surface restores all.
 void GrabScreen(int number, int left, int top, int right, int bottom);
 
-namespace bmp {
-
-constexpr uint32_t kHeaderBytes = 58;  // file and information headers, then a 4-byte gap
-// Bytes of one stored row: 3 per pixel, padded to a multiple of 4.
-inline uint32_t RowSize(int width) { return (static_cast<uint32_t>(width) * 3 + 3) & ~3u; }
-// The 58 bytes before the pixel rows of a width x height 24-bit picture.
-void Headers(uint8_t out[kHeaderBytes], int width, int height);
-
-}  // namespace bmp
-
 }  // namespace oxDraw

@@ -1,6 +1,6 @@
 // What the sound module's loaders share: the slot a load goes into, a buffer
 // made and filled, a mix set up as fresh or reloaded, and the object built
-// from read sample data.
+// from read sample data; and the module's start, which screen set-up makes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,6 +9,9 @@
 #include "platform/wave.h"
 
 namespace oxSound {
+
+int Init();        // 1 when the device was made; 0 (module off, silent) when not
+void InitSlots();  // start state of every slot (screen set-up, after Init)
 
 // The object when the module is on and obj names an object in use, else null.
 SoundObject* UsedObject(int obj);

@@ -4,6 +4,7 @@
 #include "engine/core/shell_state.h"
 #include "engine/input/input.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 
 using ox::SHELL;

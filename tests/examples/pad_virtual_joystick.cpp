@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>  // tests do not get SDL's include folder; the library links it
 #include <gtest/gtest.h>
 
+#include "app/shell_internal.h"
+#include "engine/system/system_internal.h"
 #include "ox.h"
 #include "platform/platform.h"
 #include "tests/support/harness.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/draw/draw_state.h"
+#include "engine/effects/effect_tables.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
 #include "platform/surface.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "platform/audio.h"
 #include "platform/headless.h"
 #include "tests/support/file_bytes.h"

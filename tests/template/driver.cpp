@@ -1,8 +1,13 @@
 // Plays the game ox-new writes, through the real main loop on the headless
 // backend: Enter starts a game, Right moves the ship, Space beeps, Esc ends
 // it. Exits 0 when frames were drawn, the ship moved right, the game count
-// was saved beside the program and no error box came up; prints how long
-// after the start the first frame was presented, for the timing.
+// was saved and no error box came up; prints how long after the start the
+// first frame was presented, for the timing.
+//
+//   template_driver                  the count starts afresh beside the
+//                                    program and must be saved there as 1
+//   template_driver FILE COUNT       the count must be saved in FILE (a host
+//                                    path) as COUNT: the game read COUNT - 1
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,13 +38,21 @@ int ShipLeft() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
+    if (argc != 1 && argc != 3) {
+        std::fprintf(stderr, "usage: %s [SAVED_FILE COUNT]\n", argv[0]);
+        return 2;
+    }
     setenv("OX_PLATFORM", "headless", 1);
     if (!platform::Init()) return 1;
-    const std::string folder = platform::HostPath(platform::ProgramPath());
-    const std::string saved = folder.substr(0, folder.find_last_of('/')) + "/played.txt";
-    std::remove(saved.c_str());
+    std::string saved = argc == 3 ? argv[1] : "";
+    const int count = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (saved.empty()) {
+        const std::string folder = platform::HostPath(platform::ProgramPath());
+        saved = folder.substr(0, folder.find_last_of('/')) + "/played.txt";
+        std::remove(saved.c_str());
+    }
     hl::SetTime(1000);
     int frames = 0, before = -1, after = -1;
     uint64_t presents = 0;
@@ -82,7 +95,7 @@ int main() {
     std::ifstream in(saved);
     int value = -1;
     in >> value;
-    check(value == 1, saved + " holds " + std::to_string(value) + ", not 1");
+    check(value == count, saved + " holds " + std::to_string(value) + ", not " + std::to_string(count));
     for (const auto& box : hl::Boxes()) check(false, "error box: " + box.textSjis);
     if (failures == 0) std::printf("frames %d, ship %d -> %d, played.txt %d\n", frames, before, after, value);
     return failures == 0 ? 0 : 1;
