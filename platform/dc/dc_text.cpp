@@ -34,6 +34,15 @@ int64_t Advance(font::Instance* inst, const std::u32string& chars, size_t begin,
     return sum;
 }
 
+// The text of the call in progress as code points. One buffer for every
+// call, so that drawing a line allocates nothing once it has grown.
+std::u32string DECODED;
+
+const std::u32string& Decoded(const char* text, int length) {
+    font::Decode(text ? text : "", Length(text, length), &DECODED);
+    return DECODED;
+}
+
 int Pixels(int64_t v26) { return static_cast<int>((v26 + 32) >> 6); }
 
 int Saturate(int64_t v) {
@@ -64,7 +73,7 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
         for (size_t i = begin; i < end; ++i) {
             const font::Glyph& g = inst->GlyphFor(chars[i]);
             int ox = Pixels(pen);
-            for (const font::Run& r : g.runs) raster::Span(s, box, base + r.y, ox + r.x0, ox + r.x1, fg);
+            raster::Glyph(s, box, g, ox, base, fg);
             pen += g.advanceX;
         }
         if (inst->underline) {
@@ -91,7 +100,7 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
     for (size_t i = begin; i < end; ++i) {
         const font::Glyph& g = inst->GlyphFor(chars[i]);
         int ox = static_cast<int>(std::lround(px)), oy = static_cast<int>(std::lround(py));
-        for (const font::Run& r : g.runs) raster::Span(s, box, oy + r.y, ox + r.x0, ox + r.x1, fg);
+        raster::Glyph(s, box, g, ox, oy, fg);
         px += g.advanceX / 64.0;
         py += g.advanceY / 64.0;
     }
@@ -159,8 +168,7 @@ bool TextOut(Dc* dc, int x, int y, const char* text, int length) {
     if (!dc) return false;
     font::Instance* inst = Selected(dc);
     if (!inst) return false;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     DrawRun(dc, inst, x, y, chars, 0, chars.size(), raster::SurfaceBox(dc->surface));
     return true;
 }
@@ -169,8 +177,7 @@ bool GetTextExtentPoint32(Dc* dc, const char* text, int length, Size* size) {
     if (!dc || !size) return false;
     font::Instance* inst = Selected(dc);
     if (!inst) return false;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     size->cx = Pixels(Advance(inst, chars, 0, chars.size()));
     size->cy = inst->height;
     return true;
@@ -180,8 +187,7 @@ int DrawText(Dc* dc, const char* text, int length, Rect* rect, uint32_t format) 
     if (!dc || !rect) return 0;
     font::Instance* inst = Selected(dc);
     if (!inst) return 0;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     // 64 bits: the rectangle may span the whole int range.
     const int64_t left = rect->left, top = rect->top, right = rect->right;
     int64_t width = (right - left) * 64;
