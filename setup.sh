@@ -74,7 +74,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick sox python3
   alsa-utils abcmidi
-  libpixman-1-dev
+  libpixman-1-dev libsdl2-mixer-dev libsdl2-ttf-dev
 )
 
 # The test command also builds and tests the web build: its packages come in

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dc/dc_state.h"
 #include "platform/dc/font_cache.h"
+#include "platform/dc/raster.h"
 #include "platform/dc.h"
 #include "platform/surface.h"
 
@@ -570,6 +572,79 @@ TEST(DcText, GlyphsInsideTheCellOpaqueAndTransparentInEveryFormat) {
             EXPECT_EQ(glyph + back, size.cx * 12);
             SelectFont(c.dc, nullptr);
             DeleteFont(font);
+        }
+    }
+}
+
+// Two surfaces of one format holding the same random pixels, for a fast
+// path and its rule to draw the same thing on.
+struct Twins {
+    Surface* a;
+    Surface* b;
+    Twins(int w, int h, const PixelFormat& f, std::mt19937& rng)
+        : a(CreateSurface(w, h, f, MemoryKind::System)), b(CreateSurface(w, h, f, MemoryKind::System)) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * f.bitsPerPixel / 8; ++x) a->pixels[y * a->pitch + x] = uint8_t(rng());
+        for (int y = 0; y < h; ++y) std::memcpy(b->pixels + y * b->pitch, a->pixels + y * a->pitch, a->pitch);
+    }
+    ~Twins() {
+        ReleaseSurface(a);
+        ReleaseSurface(b);
+    }
+    // The first row that differs (pitch bytes each, padding too), or -1.
+    int firstDifference() const {
+        for (int y = 0; y < a->height; ++y)
+            if (std::memcmp(a->pixels + y * a->pitch, b->pixels + y * b->pitch, a->pitch) != 0) return y;
+        return -1;
+    }
+};
+
+// A glyph drawn whole (rows straight into the surface, vectors of pixels)
+// sets exactly the pixels its runs set one by one through the clip, for
+// glyphs narrower and wider than a row mask, anywhere on and off the
+// surface and across clip boxes' edges.
+TEST(DcRaster, GlyphsDrawnWholeSetTheRunByRunPixels) {
+    std::mt19937 rng(29);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (const Fmt& f : kFormats) {
+        for (int trial = 0; trial < 300; ++trial) {
+            Twins t(pick(1, 90), pick(1, 40), f.format, rng);
+            font::Glyph g;
+            const int width = trial % 5 == 0 ? pick(60, 80) : pick(1, 20), height = pick(1, 16);
+            const int left = pick(-4, 3), top = pick(-12, 0);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width;) {
+                    const int gap = pick(0, 3), run = pick(1, 4);
+                    if (x + gap < width) g.runs.push_back({top + y, left + x + gap, left + std::min(width, x + gap + run)});
+                    x += gap + run;
+                }
+            font::Finish(&g);
+            const raster::Box box = trial % 3 == 0 ? raster::Box{pick(-5, 20), pick(-5, 10), pick(10, 100), pick(5, 50)}
+                                                   : raster::SurfaceBox(t.a);
+            const int x = pick(-30, t.a->width + 5), y = pick(-5, t.a->height + 15);
+            const uint32_t raw = uint32_t(rng()) & (f.format.bitsPerPixel == 32 ? 0xFFFFFFFFu : (1u << f.format.bitsPerPixel) - 1);
+            raster::Glyph(t.a, box, g, x, y, raw);
+            raster::GlyphRuns(t.b, box, g, x, y, raw);
+            ASSERT_EQ(t.firstDifference(), -1) << f.name << " trial " << trial << ": " << width << " x " << height
+                                                << " glyph at " << x << ", " << y << " on " << t.a->width << " x "
+                                                << t.a->height;
+        }
+    }
+}
+
+// Rectangles filled a row at a time in wide stores give the pixel-by-pixel
+// fill, for every length from nothing up and every start, clipped.
+TEST(DcRaster, RectanglesFillTheirPixelsAndNothingElse) {
+    std::mt19937 rng(30);
+    for (const Fmt& f : kFormats) {
+        for (int x0 = -3; x0 < 9; ++x0) {
+            for (int w = 0; w <= 41; ++w) {
+                Twins t(40, 3, f.format, rng);
+                const uint32_t raw = uint32_t(rng()) & (f.format.bitsPerPixel == 32 ? 0xFFFFFFFFu : (1u << f.format.bitsPerPixel) - 1);
+                raster::FillRect(t.a, raster::SurfaceBox(t.a), x0, 1, x0 + w, 2, raw);
+                for (int x = std::max(x0, 0); x < std::min(x0 + w, 40); ++x) StoreRaw(t.b, x, 1, raw);
+                ASSERT_EQ(t.firstDifference(), -1) << f.name << " from " << x0 << ", " << w << " px";
+            }
         }
     }
 }

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/audio/midi_synth.h"
 #include "platform/faults.h"
 #include "tests/support/midi_suite.h"
@@ -401,6 +403,61 @@ TEST_F(Mixer, PrimaryFormatIsChecked) {
     bad.blockAlign = 3;
     EXPECT_EQ(audio::SetPrimaryFormat(bad), audio::kErrBadFormat);
     EXPECT_EQ(audio::PrimaryFormat().blockAlign, 4);
+}
+
+// The voice loop mixes runs of frames a vector at a time; its sums and cursor
+// must be the frame-at-a-time rule's, bit for bit, for every format and
+// across the buffer's end: rates above and below the output's, buffers of
+// one frame up, cursors anywhere, one-shots and loops, several periods on.
+TEST(MixerRuns, GiveTheFrameAtATimeSumsAndCursorsExactly) {
+    namespace detail = platform::audio::detail;
+    std::mt19937 rng(29);
+    auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+    const int kRates[] = {44100, 48000, 22050, 8000};
+    for (int trial = 0; trial < 2000; ++trial) {
+        detail::Voice v{};
+        v.format = Pcm(int(pick(1, 2)), pick(0, 1) ? 16 : 8, 44100);
+        v.frames = trial % 7 == 0 ? pick(1, 3) : pick(1, 600);
+        v.data.resize(size_t(v.frames) * v.format.blockAlign);
+        for (uint8_t& byte : v.data) byte = uint8_t(pick(0, 255));
+        v.position = uint64_t(pick(0, v.frames - 1)) << 32 | pick(0, 0xFFFFFFFFu);
+        v.playing = true;
+        v.looping = pick(0, 1);
+        v.volume = pick(0, 9) == 0 ? audio::kVolumeSilent : -int32_t(pick(0, 3000));
+        v.pan = int32_t(pick(0, 6000)) - 3000;
+        v.frequency = pick(0, 3) == 0 ? pick(100, 100000) : pick(20000, 50000);
+        detail::Voice ref = v;
+        const int rate = kRates[trial % 4];
+        std::vector<float> acc(2 * 1500), want;
+        for (float& a : acc) a = float(int(pick(0, 2000)) - 1000) * 0.37f;
+        want = acc;
+        for (int period = 0; period < 3; ++period) {
+            const int frames = int(pick(0, 1500));
+            detail::MixVoice(v, acc.data(), frames, rate);
+            detail::MixVoiceReference(ref, want.data(), frames, rate);
+            ASSERT_EQ(std::memcmp(acc.data(), want.data(), acc.size() * sizeof(float)), 0)
+                << "trial " << trial << " period " << period << ": " << v.format.channels << " ch "
+                << v.format.bitsPerSample << " bit, " << ref.frames << " frames at " << v.frequency << " Hz";
+            ASSERT_EQ(v.position, ref.position) << "trial " << trial;
+            ASSERT_EQ(v.playing, ref.playing) << "trial " << trial;
+        }
+    }
+}
+
+// An idle limiter rounds each sum to the nearest sample, ties to even, at
+// every place of a period (the vector blocks and the tail alike).
+TEST(MixerLimiter, IdleRoundsEverySumToNearestEven) {
+    const float sums[] = {0.5f, 1.5f, -2.5f, 2.4999f, -0.5f, 32766.5f, 32767.0f, -32768.0f, -32767.5f, 7.5f, -7.5f};
+    for (int at = 0; at < 19; ++at) {
+        std::vector<float> acc(38, 0.25f);
+        std::vector<int16_t> out(38, 99);
+        for (size_t k = 0; k < std::size(sums); ++k) acc[(at + k) % 38] = sums[k];
+        platform::audio::detail::OutputLimiter limiter;
+        limiter.Reset(44100);
+        limiter.Apply(acc.data(), out.data(), 19);
+        for (size_t i = 0; i < acc.size(); ++i) EXPECT_EQ(out[i], std::lrintf(acc[i])) << "at " << at << " sample " << i;
+        EXPECT_EQ(limiter.dip, 0.0f);
+    }
 }
 
 }  // namespace

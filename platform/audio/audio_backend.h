@@ -31,6 +31,8 @@ void Gains(int32_t volume, int32_t pan, float* left, float* right);
 // stereo), resampling linearly and advancing the cursor: a looping voice
 // wraps, a one-shot stops at its end with the cursor back at 0.
 void MixVoice(Voice& v, float* acc, int frames, int outRate);
+// MixVoice one frame at a time: the rule MixVoice's runs keep bit for bit.
+void MixVoiceReference(Voice& v, float* acc, int frames, int outRate);
 // The limiter on the final mix. Effects and music together can pass full
 // scale, and cutting them off there is heard as crackle; so when a frame
 // would leave the 16-bit range the gain drops at once to what puts it at the

@@ -34,6 +34,15 @@ int64_t Advance(font::Instance* inst, const std::u32string& chars, size_t begin,
     return sum;
 }
 
+// The text of the call in progress as code points. One buffer for every
+// call, so that drawing a line allocates nothing once it has grown.
+std::u32string DECODED;
+
+const std::u32string& Decoded(const char* text, int length) {
+    font::Decode(text ? text : "", Length(text, length), &DECODED);
+    return DECODED;
+}
+
 int Pixels(int64_t v26) { return static_cast<int>((v26 + 32) >> 6); }
 
 int Saturate(int64_t v) {
@@ -87,7 +96,8 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
         for (size_t i = begin; i < end; ++i) {
             const font::Glyph& g = inst->GlyphFor(chars[i]);
             int ox = Pixels(pen);
-            for (const font::Run& r : g.runs) TextSpan(dc, box, base + r.y, ox + r.x0, ox + r.x1, fg);
+            raster::Glyph(s, box, g, ox, base, fg);
+            if (g.right > g.left) Touch(dc, box, ox + g.left, base + g.top, ox + g.right, base + g.bottom);
             pen += g.advanceX;
         }
         if (inst->underline) {
@@ -114,7 +124,8 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
     for (size_t i = begin; i < end; ++i) {
         const font::Glyph& g = inst->GlyphFor(chars[i]);
         int ox = static_cast<int>(std::lround(px)), oy = static_cast<int>(std::lround(py));
-        for (const font::Run& r : g.runs) TextSpan(dc, box, oy + r.y, ox + r.x0, ox + r.x1, fg);
+        raster::Glyph(s, box, g, ox, oy, fg);
+        if (g.right > g.left) Touch(dc, box, ox + g.left, oy + g.top, ox + g.right, oy + g.bottom);
         px += g.advanceX / 64.0;
         py += g.advanceY / 64.0;
     }
@@ -182,8 +193,7 @@ bool TextOut(Dc* dc, int x, int y, const char* text, int length) {
     if (!dc) return false;
     font::Instance* inst = Selected(dc);
     if (!inst) return false;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     DrawRun(dc, inst, x, y, chars, 0, chars.size(), raster::SurfaceBox(dc->surface));
     return true;
 }
@@ -194,8 +204,7 @@ bool GetTextExtentPoint32(Dc* dc, const char* text, int length, Size* size) {
     if (!dc || !size) return false;
     font::Instance* inst = Selected(dc);
     if (!inst) return false;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     size->cx = Pixels(Advance(inst, chars, 0, chars.size()));
     size->cy = inst->height;
     return true;
@@ -205,8 +214,7 @@ int DrawText(Dc* dc, const char* text, int length, Rect* rect, uint32_t format) 
     if (!dc || !rect) return 0;
     font::Instance* inst = Selected(dc);
     if (!inst) return 0;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     // 64 bits: the rectangle may span the whole int range.
     const int64_t left = rect->left, top = rect->top, right = rect->right;
     int64_t width = (right - left) * 64;

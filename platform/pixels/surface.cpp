@@ -3,6 +3,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -20,20 +21,14 @@ struct SurfaceState {
 };
 SurfaceState SURFACES;
 
-int TrailingZeros(uint32_t mask) {
-    if (mask == 0) return 0;
-    int s = 0;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
+int TrailingZeros(uint32_t mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
 
+// Bits set, in shifts and adds: without a population-count instruction
+// std::popcount is a library call, and colours are converted on every text pass.
 int BitCount(uint32_t mask) {
-    int n = 0;
-    for (; mask; mask >>= 1) n += static_cast<int>(mask & 1);
-    return n;
+    mask = mask - ((mask >> 1) & 0x55555555u);
+    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+    return static_cast<int>((((mask + (mask >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
 // An 8-bit channel value into a channel of `mask`, keeping its top bits.
