@@ -37,6 +37,7 @@
       if (b.byteLength !== partSize(f, k)) throw new Error(url + ' holds ' + b.byteLength + ' bytes, not ' + partSize(f, k));
       f.parts[k] = new Uint8Array(b);
       f.pending[k] = false;
+      if (k === 0) fetchTables(f);
     }, function (e) {
       f.pending[k] = false;
       if (++f.tries[k] <= RETRIES) {
@@ -46,6 +47,28 @@
       f.why = e.message || String(e);
       console.warn('ox: ' + f.entry.path + ' cannot be fetched (' + f.why + ')');
     });
+  }
+
+  // FreeType reads a face's tables one after another as it opens it: once
+  // the first part (with the table directory) of a face is here, the parts
+  // of every table it reads at the open, and of its first glyphs (the Latin
+  // ones, in the faces here), are fetched together rather than in turn.
+  var LATER_TABLES = ['glyf', 'post', 'vmtx', 'GSUB', 'GPOS', 'GDEF', 'EBDT', 'CBDT', 'DSIG'];
+  var FIRST_GLYPH_BYTES = 65536;
+  function fetchTables(f) {
+    var d = f.parts[0];
+    if (d.length < 12) return;
+    var v = new DataView(d.buffer, d.byteOffset, d.byteLength), version = v.getUint32(0);
+    if (version !== 0x00010000 && version !== 0x74727565 && version !== 0x4f54544f) return;  // not a face
+    var n = v.getUint16(4), B = f.entry.partBytes;
+    for (var i = 0; i < n && 12 + 16 * i + 16 <= d.length; ++i) {
+      var at = 12 + 16 * i, tag = String.fromCharCode(d[at], d[at + 1], d[at + 2], d[at + 3]);
+      var offset = v.getUint32(at + 8), length = v.getUint32(at + 12);
+      if (tag === 'glyf') length = Math.min(length, FIRST_GLYPH_BYTES);
+      else if (LATER_TABLES.indexOf(tag) >= 0) continue;
+      if (length === 0 || offset + length > f.entry.size) continue;
+      for (var k = Math.floor(offset / B); k <= Math.floor((offset + length - 1) / B); ++k) fetchPart(f, k);
+    }
   }
 
   // 1 when `path` is one of the files this page fetches later.
