@@ -20,7 +20,7 @@ include(GNUInstallDirs)
 # (ASYNCIFY), a growing heap, the saves' IndexedDB folder and the page's calls.
 set(OX_WEB_LINK -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ox_web_test_tone,_ox_web_test_song,_ox_web_test_song_open,_ox_web_test_text)
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ox_web_test_tone,_ox_web_test_song,_ox_web_test_song_open,_ox_web_test_song_in_loop,_ox_web_test_song_result,_ox_web_test_text)
 
 function(ox_add_game name)
   cmake_parse_arguments(PARSE_ARGV 1 OXG "" "TITLE;INSTALL_DIR" "SOURCES;ASSETS")

@@ -101,7 +101,7 @@ test('a song plays into the audio graph at its pitch, and its end closes it when
     assert.ok(v < r.a440 / 10, `${name} (${v}) should be far under 440 Hz (${r.a440})`);
 });
 
-test('the synthesizer and SoundFont are fetched only when music is wanted, and the first song opens once they are there', async () => {
+test('the synthesizer and SoundFont are fetched at the first song a game opens, and the song opens once they are there', async () => {
   await page.send('Network.enable');
   const requests = recordRequests(page);
   try {
@@ -111,11 +111,22 @@ test('the synthesizer and SoundFont are fetched only when music is wanted, and t
     const music = () => requests.byUrl('.sf2').concat(requests.byUrl('libfluidsynth'));
     assert.deepEqual(music(), [], 'fetched before any song');
     assert.equal(await page.evaluate('!!Module.oxFluid'), false);
-    await page.evaluate('Module.oxMusicReady()');
-    assert.ok(requests.byUrl('libfluidsynth').length === 1 && requests.byUrl('.sf2').length > 1, JSON.stringify(music()));
+    // Opened from the game's loop, as a game's own code opens it: the open
+    // waits there, the page going on, until both have come.
     await page.evaluate(WRITE_SONG);
-    assert.equal(await page.evaluate(PLAY), 0);
+    await page.evaluate(`((name) => {
+      const bytes = new TextEncoder().encode(name + '\\0'), p = Module._malloc(bytes.length);
+      HEAPU8.set(bytes, p);
+      Module._ox_web_test_song_in_loop(p);
+      Module._free(p);
+    })('ox_test_song.mid')`);
+    await page.until('Module._ox_web_test_song_result() >= 0');
+    assert.equal(await page.evaluate('Module._ox_web_test_song_result()'), 0);
     assert.equal(await page.evaluate('Module._ox_web_test_song_open()'), 1);
+    assert.ok(requests.byUrl('libfluidsynth').length === 1 && requests.byUrl('.sf2').length > 1, JSON.stringify(music()));
+    assert.ok(music().every((r) => r.done), JSON.stringify(music()));
+    const later = await page.evaluate('oxWeb.presents()');
+    await page.until(`oxWeb.presents() > ${later + 5}`);  // the game goes on
   } finally {
     await page.send('Network.disable');
   }
