@@ -8,8 +8,13 @@ path holding a NUL byte gets 400, a connection that sends nothing for S
 seconds (default 30) is closed, and the listen queue holds 256 connections
 so that a page's burst of requests is never refused. Port 0 picks a free
 port; the address served is printed once the socket listens.
+
+A file with its gzip beside it (FILE.gz, made when the page is built) is sent
+as that gzip, with Content-Encoding: gzip, to a browser that accepts gzip;
+the file itself to one that does not.
 """
 import argparse
+import email.utils
 import http.server
 import os
 import sys
@@ -37,7 +42,51 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if "\0" in urllib.parse.unquote(self.path):
             self.send_error(400, "Bad request: NUL byte in path")
             return None
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if os.path.isfile(path) and os.path.isfile(path + ".gz") and self.accepts_gzip():
+            return self.send_gzip(path)
         return super().send_head()
+
+    def accepts_gzip(self):
+        for part in self.headers.get("Accept-Encoding", "").split(","):
+            name, _, params = part.strip().partition(";")
+            if name.strip().lower() in ("gzip", "*"):
+                q = params.strip()
+                return not (q.startswith("q=") and float(q[2:] or 0) == 0)
+        return False
+
+    def send_gzip(self, path):
+        try:
+            f = open(path + ".gz", "rb")
+        except OSError:
+            self.send_error(404, "File not found")
+            return None
+        try:
+            st = os.fstat(f.fileno())
+            since = self.headers.get("If-Modified-Since")
+            if since and "If-None-Match" not in self.headers:
+                try:
+                    if int(st.st_mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                        self.send_response(304)
+                        self.send_header("Vary", "Accept-Encoding")
+                        self.end_headers()
+                        f.close()
+                        return None
+                except (TypeError, ValueError, OverflowError, IndexError):
+                    pass
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(st.st_size))
+            self.send_header("Last-Modified", self.date_time_string(st.st_mtime))
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return f
+        except Exception:
+            f.close()
+            raise
 
     def list_directory(self, path):
         self.send_error(404, "Not found")

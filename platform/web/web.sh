@@ -6,8 +6,9 @@
 #   platform/web/web.sh serve    builds, then serves build/web/ on 127.0.0.1
 #   platform/web/web.sh test     builds, then runs the suites under node and the
 #                                page tests in headless Chromium
-#   platform/web/web.sh bench    frame times, present cost and first frame in Chromium
-#                                (and the audio output's latency, cost and underruns)
+#   platform/web/web.sh bench    bytes before the first frame and its time (cold and
+#                                warm), frame times and present cost in Chromium (and
+#                                the audio output's latency, cost and underruns)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 what=${1:-serve}
@@ -156,6 +157,7 @@ case "$what" in
     ;;
   bench)
     OX_WEB_TESTS=OFF build
+    OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_load_bench.mjs
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_bench.mjs
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_midi_bench.mjs
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_audio_bench.mjs

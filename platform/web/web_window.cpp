@@ -20,6 +20,7 @@
 #include "platform/system.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_loop.h"
 #include "platform/web/web_saves.h"
 #include "platform/web/web_tables.h"
 
@@ -51,6 +52,7 @@ struct WebState {
     int mouseX = 0, mouseY = 0;        // px, the pointer over the picture
     double presentMs = 0;              // ms spent presenting, all frames together
     double busyMs = 0;                 // ms the program ran between yields, all together
+    void (*inLoop)() = nullptr;        // a call to run at the next pump (RunInLoop)
 };
 WebState WEB;
 
@@ -210,6 +212,10 @@ void ClientOrigin(int* x, int* y) { *x = *y = 0; }
 
 void Pump() {
     KeepSaves(ProgramDir());
+    if (void (*call)() = WEB.inLoop) {
+        WEB.inLoop = nullptr;
+        call();
+    }
     // The test clock holds the loop after each present until the page lets
     // the next frame run; keys sent meanwhile are seen by that frame.
     if (WEB.stepped) {
@@ -336,6 +342,8 @@ EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::WEB.clien
 }
 
 namespace platform {
+
+void web::RunInLoop(void (*call)()) { web::WEB.inLoop = call; }
 
 std::string WebProgramPath() {
     // The page names "/ox/<game>/<game>" (ox_add_game's page does); a page
