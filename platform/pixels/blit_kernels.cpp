@@ -99,8 +99,8 @@ inline V Select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, y
 inline V LoadHalf(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
 inline void StoreHalf(void* p, V v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
 
-void KeyNarrow16(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
-                 uint16_t key) {
+[[gnu::always_inline]] inline void KeyNarrow16(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
+                        uint16_t key) {
     const V k = Set1x16(key);
     auto half = [k](const uint16_t* d, const uint16_t* s) {
         const V sv = LoadHalf(s);
@@ -121,8 +121,8 @@ void KeyNarrow16(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPi
 }
 
 // The key already masked to its colour bits.
-void KeyNarrow32(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
-                 uint32_t key) {
+[[gnu::always_inline]] inline void KeyNarrow32(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
+                        uint32_t key) {
     const V k = Set1x32(key), colour = Set1x32(0xFFFFFF);
     auto half = [k, colour](const uint32_t* d, const uint32_t* s) {
         const V sv = LoadHalf(s);
@@ -157,12 +157,12 @@ inline V And(V a, V b) { return _mm256_and_si256(a, b); }
 inline V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
 inline V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
 inline V Select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
-// Rows narrower than a 32-byte vector take the 16-byte kernels.
+// Rows narrower than a 32-byte vector take the 16-byte rows.
 inline void KeyNarrow16(uint8_t* d, size_t dp, const uint8_t* s, size_t sp, size_t w, size_t h, uint16_t k) {
-    sse2::KeyRect16(d, dp, s, sp, w, h, k);
+    sse2::KeyRows16(d, dp, s, sp, w, h, k);
 }
 inline void KeyNarrow32(uint8_t* d, size_t dp, const uint8_t* s, size_t sp, size_t w, size_t h, uint32_t k) {
-    sse2::KeyRect32(d, dp, s, sp, w, h, k);
+    sse2::KeyRows32(d, dp, s, sp, w, h, k);
 }
 #include "platform/pixels/blit_kernels_body.inc"
 }  // namespace avx2
