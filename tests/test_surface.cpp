@@ -493,6 +493,7 @@ TEST(ProcessorLevel, TheSettingOnlyLowersAndUnknownValuesAreIgnored) {
     }
 }
 
+#if GTEST_HAS_DEATH_TEST
 TEST(ProcessorLevel, AnUnknownSettingIsReportedOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, which has not read it yet
     EXPECT_EXIT(
@@ -503,6 +504,7 @@ TEST(ProcessorLevel, AnUnknownSettingIsReportedOnce) {
         },
         testing::ExitedWithCode(0), "^OX_SIMD=wide is not scalar, sse2 or avx2; ignored\n$");
 }
+#endif
 
 TEST(ProcessorLevel, TheTestLimitLowersEveryDispatchAndLiftsAgain) {
     using cpu::Simd;
