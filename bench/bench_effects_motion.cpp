@@ -14,6 +14,7 @@
 #include "engine/effects/effects.h"
 #include "engine/effects/rotate_kernels.h"
 #include "engine/effects/tunnel.h"
+#include "platform/cpu.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -79,9 +80,9 @@ void BM_DrawRotate(benchmark::State& state) {
 // The same drawings with narrower kernels: SSE2, and the scalar rule.
 template <class Fn>
 void RunLimited(benchmark::State& state, int64_t pixels, Fn effect) {
-    oxDraw::rotate::LimitKernelsForTest(static_cast<oxDraw::rotate::Kernels>(state.range(0)));
+    platform::cpu::LimitSimdForTest(static_cast<platform::cpu::Simd>(state.range(0)));
     Run(state, pixels, effect);
-    oxDraw::rotate::LimitKernelsForTest(oxDraw::rotate::Kernels::Avx2);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
 }
 void BM_DrawRotateKernels(benchmark::State& state) {
     RunLimited(state, 400 * 400,

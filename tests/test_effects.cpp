@@ -12,6 +12,7 @@
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 #include "platform/surface.h"
 #include "tests/support/effect_fixture.h"
 #include "tests/support/harness.h"
@@ -169,7 +170,7 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
     // opacity takes the integer sum on both).
     for (bool avx2 : {true, false})
     for (const Case& c : cases) {
-        translucent::AllowAvx2ForTest(avx2);
+        platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
         Screen(16, W, H);
         Object(7, OW, OH, source);
         FillBack(0x0001);
@@ -188,7 +189,7 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
             }
         TearDown();
     }
-    translucent::AllowAvx2ForTest(true);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
 }
 
 TEST_F(Effects, NothingLeftAfterClippingReturnsOneWithoutLocking) {
@@ -503,7 +504,7 @@ TEST_F(Mix, DrawBlendRGBCrossFadesEachChannelByItsOwnLevel) {
 TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
     for (bool avx2 : {true, false})
     for (int depth : {16, 15}) {
-        translucent::AllowAvx2ForTest(avx2);
+        platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
         Screen(depth, 160, 120);
         auto src = [](int x, int y) -> uint32_t {
             uint32_t h = (x * 2654435761u) ^ (y * 40503u);
@@ -534,7 +535,7 @@ TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
         }
         TearDown();
     }
-    translucent::AllowAvx2ForTest(true);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
 }
 
 // ---- through screen set-up ----

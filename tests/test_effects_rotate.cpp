@@ -7,6 +7,7 @@
 #include "engine/effects/motion.h"
 #include "engine/effects/rotate_kernels.h"
 #include "engine/effects/tunnel.h"
+#include "platform/cpu.h"
 #include "tests/support/motion_fixture.h"
 
 using oxDraw::DRAW;
@@ -684,7 +685,7 @@ TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
     std::mt19937 rng(1234);
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
     const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12};
-    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
     int rows = 0;
     for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
         for (int n = 0; n <= 70; ++n)
