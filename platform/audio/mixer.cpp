@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/audio/audio_backend.h"
+#include "platform/cpu.h"
 
 namespace platform::audio::detail {
 namespace {
@@ -220,7 +221,12 @@ void Mix(Voice& v, float* acc, int frames, int outRate) {
 
 }  // namespace
 
-void MixVoice(Voice& v, float* acc, int frames, int outRate) { Mix<true>(v, acc, frames, outRate); }
+// The vector runs follow the one processor setting (OX_SIMD), as every
+// kernel family does.
+void MixVoice(Voice& v, float* acc, int frames, int outRate) {
+    if (cpu::Has(cpu::Simd::Sse2)) Mix<true>(v, acc, frames, outRate);
+    else Mix<false>(v, acc, frames, outRate);
+}
 
 void MixVoiceReference(Voice& v, float* acc, int frames, int outRate) { Mix<false>(v, acc, frames, outRate); }
 
@@ -239,7 +245,8 @@ bool RoundInRange(const float* acc, int16_t* out, int samples) {
     // Rounding to nearest even, as lrintf does; packing cannot saturate
     // what the range check lets through.
     const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
-    for (; i + 8 <= samples; i += 8) {
+    const int vectors = cpu::Has(cpu::Simd::Sse2) ? samples : 0;
+    for (; i + 8 <= vectors; i += 8) {
         const __m128 a = _mm_loadu_ps(acc + i), b = _mm_loadu_ps(acc + i + 4);
         const __m128 outside = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(a, lo), _mm_cmpgt_ps(a, hi)),
                                          _mm_or_ps(_mm_cmplt_ps(b, lo), _mm_cmpgt_ps(b, hi)));

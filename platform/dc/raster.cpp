@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/cpu.h"
 #include "platform/dc/dc_state.h"
 #include "platform/dc/font_cache.h"
 
@@ -80,10 +81,11 @@ void Glyph(Surface* s, const Box& box, const font::Glyph& g, int x, int y, uint3
 #if defined(__SSE2__)
     // Whole vectors from the glyph's left edge must stay inside the row.
     const int64_t width = right - left;
-    if (!g.rows.empty() && s->format.bitsPerPixel == 16 && left + (width + 7) / 8 * 8 <= s->width) {
+    const bool vectors = cpu::Has(cpu::Simd::Sse2) && !g.rows.empty();
+    if (vectors && s->format.bitsPerPixel == 16 && left + (width + 7) / 8 * 8 <= s->width) {
         return BlendRows<2>(s, g, static_cast<int>(left), static_cast<int>(top), raw);
     }
-    if (!g.rows.empty() && s->format.bitsPerPixel == 32 && left + (width + 3) / 4 * 4 <= s->width) {
+    if (vectors && s->format.bitsPerPixel == 32 && left + (width + 3) / 4 * 4 <= s->width) {
         return BlendRows<4>(s, g, static_cast<int>(left), static_cast<int>(top), raw);
     }
 #endif
