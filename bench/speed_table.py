@@ -44,6 +44,11 @@ ROWS = [
 UNIT_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 
+def Micro(us):
+    """Three significant figures at least, for the microsecond benches too."""
+    return "%.3f" % us if us < 10 else "%.1f" % us
+
+
 def run_bench(path, names, simd, repetitions, min_time):
     """Medians (µs of real time) of the named benches, from one process."""
     env = dict(os.environ)
@@ -119,8 +124,8 @@ def main():
         ratio = o / p if p > 0 else float("inf")
         holds = ratio <= target and (absolute is None or o <= absolute)
         goal = "<= %gx" % target + (" and <= %g µs" % absolute if absolute is not None else "")
-        print("| %s | %s | %.1f | %.1f | %.2fx | %s | %s |" % (label, peerName, p, o, ratio, goal,
-                                                             "yes" if holds else "no"))
+        print("| %s | %s | %s | %s | %.2fx | %s | %s |" % (label, peerName, Micro(p), Micro(o), ratio, goal,
+                                                           "yes" if holds else "no"))
     return 1 if missing else 0
 
 
