@@ -45,7 +45,7 @@ void BM_DrawBlendRGB(benchmark::State& state) {
 }
 
 // The same operations on the paths of a processor without AVX2 (SSE2
-// kernels, the tabulated opacity).
+// kernels; the tabulated opacity where no integer rule holds).
 template <class Fn>
 void RunEffectNoAvx2(benchmark::State& state, Fn effect) {
     platform::cpu::LimitSimdForTest(platform::cpu::Simd::Sse2);

@@ -99,4 +99,77 @@ TEST(EffectKernels, AlphaRowsMatchTheDoublePrecisionRule) {
     }
 }
 
+// The opacity rule as one multiply-add per channel: every rule found must give
+// the double-precision rule for every pair of channel values, the usual
+// opacities must have one, and the rows of every instruction-set level must
+// match the rule on random rows (the two usual layouts take constant shifts,
+// any other layout shifts by counts).
+TEST(EffectKernels, PairedAlphaRulesGiveTheRuleOnEveryLevel) {
+    const Layout blueOnTop{"16", {0x001F, 0x07E0, 0xF800}};
+    auto mixOf = [](const Layout& layout, const std::array<float, 3>& a) {
+        AlphaMix m;
+        for (int ch = 0; ch < 3; ++ch) {
+            uint32_t shift = 0;
+            while (!((layout.mask[ch] >> shift) & 1)) ++shift;
+            m.a[ch] = a[ch];
+            m.w[ch] = 1.0f - a[ch];
+            m.shift[ch] = shift;
+            m.max[ch] = layout.mask[ch] >> shift;
+        }
+        return m;
+    };
+    // The proof, checked again here for every opacity that has a rule.
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> any(0.0f, 1.0f);
+    std::vector<float> opacities;
+    for (int h = 0; h <= 100; ++h) opacities.push_back(static_cast<float>(h) / 100.0f);
+    for (int i = 0; i < 200; ++i) opacities.push_back(any(rng));
+    int hundredths = 0;
+    for (size_t i = 0; i < opacities.size(); ++i) {
+        const float a = opacities[i];
+        const AlphaMix mix = mixOf(k565, {a, a, a});
+        AlphaPair rule;
+        if (!MakeAlphaPair(mix, &rule)) continue;
+        if (i <= 100) ++hundredths;
+        for (int ch = 0; ch < 3; ++ch) {
+            ASSERT_LT(rule.A[ch], 32768u);
+            ASSERT_LT(rule.B[ch], 32768u);
+            for (uint32_t sc = 0; sc <= mix.max[ch]; ++sc)
+                for (uint32_t dc = 0; dc <= mix.max[ch]; ++dc) {
+                    const auto want = static_cast<uint32_t>(static_cast<double>(sc) * static_cast<double>(a) +
+                                                            static_cast<double>(dc) * static_cast<double>(mix.w[ch]));
+                    ASSERT_EQ((sc * rule.A[ch] + dc * rule.B[ch]) >> rule.k[ch], want)
+                        << "a " << a << " channel " << ch << " s " << sc << " d " << dc;
+                }
+        }
+    }
+    EXPECT_GE(hundredths, 94);
+    AlphaPair refused;
+    EXPECT_FALSE(MakeAlphaPair(mixOf(k565, {1.5f, 0.5f, 0.5f}), &refused));
+
+    // Rows: the scalar form, each vector body, and the kernel each level chooses.
+    using platform::cpu::Simd;
+    const std::vector<std::array<float, 3>> sets = {{0.4f, 0.4f, 0.4f}, {0.2f, 0.5f, 0.8f},  {0.0f, 1.0f, 0.5f},
+                                                    {1.0f, 1.0f, 1.0f}, {0.99f, 0.01f, 0.66f}, {0.03f, 0.97f, 0.5f}};
+    for (const Layout* layout : {&k565, &k555, &blueOnTop}) {
+        for (const auto& a : sets) {
+            const AlphaMix mix = mixOf(*layout, a);
+            AlphaPair rule;
+            ASSERT_TRUE(MakeAlphaPair(mix, &rule)) << a[0] << " " << a[1] << " " << a[2];
+            auto ref = [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowDirect(s, d, n, mix); };
+            CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowPairScalar(s, d, n, rule); }, 1);
+            CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { sse2::AlphaRowPair(s, d, n, rule); }, 1);
+            if (platform::cpu::Has(Simd::Avx2))
+                CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { avx2::AlphaRowPair(s, d, n, rule); },
+                            1);
+            for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+                platform::cpu::LimitSimdForTest(level);
+                const AlphaPairRowFn row = AlphaPairRow();
+                CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { row(s, d, n, rule); }, 1);
+            }
+            platform::cpu::LimitSimdForTest(Simd::Avx2);
+        }
+    }
+}
+
 }  // namespace

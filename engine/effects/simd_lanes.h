@@ -9,9 +9,14 @@
 // 16-bit lanes: V, kLanes, Load, Store, LoadBytes (kLanes bytes widened),
 // Set1, Zero, And, Or, AndNot(a, b) = ~a & b, Add, Sub, SubSat, MulHi, Min,
 // CmpEq, CmpGt, Select(mask, yes, no), TopBitClear, Reverse, Count,
-// MakeCount, Srl, Sll (by a Count), Srli<k>.
+// MakeCount, Srl, Sll (by a Count), Srli<k>, Slli<k>.
 // 32-bit lanes: kLanes32, Load16To32 (kLanes32 pixels widened), Store32,
-// Set1x32, Add32, Slli32<k>, Srai32<k>.
+// Set1x32, Add32, Slli32<k>, Srai32<k>, Srl32 (by a Count).
+// Between the two: InterleaveLo/InterleaveHi (16-bit lanes of a and b
+// alternating, the low or high half of each 128-bit block), MulAddPairs (each
+// 32-bit lane: the signed products of its two 16-bit halves by b's, summed),
+// PackS32 (32-bit lanes to 16, signed saturation, a's block before b's in
+// each 128-bit block: the inverse of the two Interleaves).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +53,8 @@ inline V Srl(V v, Count n) { return _mm_srl_epi16(v, n); }
 inline V Sll(V v, Count n) { return _mm_sll_epi16(v, n); }
 template <int K>
 inline V Srli(V v) { return _mm_srli_epi16(v, K); }
+template <int K>
+inline V Slli(V v) { return _mm_slli_epi16(v, K); }
 inline V CmpEq(V a, V b) { return _mm_cmpeq_epi16(a, b); }
 inline V CmpGt(V a, V b) { return _mm_cmpgt_epi16(a, b); }
 inline V Select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
@@ -67,6 +74,11 @@ template <int K>
 inline V Slli32(V v) { return _mm_slli_epi32(v, K); }
 template <int K>
 inline V Srai32(V v) { return _mm_srai_epi32(v, K); }
+inline V Srl32(V v, Count n) { return _mm_srl_epi32(v, n); }
+inline V InterleaveLo(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+inline V InterleaveHi(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+inline V MulAddPairs(V a, V b) { return _mm_madd_epi16(a, b); }
+inline V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
 }  // namespace sse2
 
 OX_TARGET_AVX2_BEGIN
@@ -95,6 +107,8 @@ inline V Srl(V v, Count n) { return _mm256_srl_epi16(v, n); }
 inline V Sll(V v, Count n) { return _mm256_sll_epi16(v, n); }
 template <int K>
 inline V Srli(V v) { return _mm256_srli_epi16(v, K); }
+template <int K>
+inline V Slli(V v) { return _mm256_slli_epi16(v, K); }
 inline V CmpEq(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
 inline V CmpGt(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
 inline V Select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
@@ -114,6 +128,11 @@ template <int K>
 inline V Slli32(V v) { return _mm256_slli_epi32(v, K); }
 template <int K>
 inline V Srai32(V v) { return _mm256_srai_epi32(v, K); }
+inline V Srl32(V v, Count n) { return _mm256_srl_epi32(v, n); }
+inline V InterleaveLo(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+inline V InterleaveHi(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+inline V MulAddPairs(V a, V b) { return _mm256_madd_epi16(a, b); }
+inline V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
 }  // namespace avx2
 OX_TARGET_AVX2_END
 

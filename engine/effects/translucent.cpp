@@ -20,10 +20,12 @@ struct TranslucentState {
     AlphaMix tableMix;  // the opacities and layout the table below was built for
     int tableBuilt;     // 1 once the table holds tableMix
     AlphaTable table;   // the opacity rule tabulated per channel
-    AlphaMix intMix;    // the opacities and layout intRule was sought for
-    int intSought;      // 1 once intMix has been looked at
-    int intFound;       // 1 when intRule gives the rule for intMix
-    AlphaInt intRule;   // the opacity rule as an integer sum
+    AlphaMix ruleMix;    // the opacities and layout the rules below were sought for
+    int ruleSought;      // 1 once ruleMix has been looked at
+    int pairFound;       // 1 when pairRule gives the rule for ruleMix
+    AlphaPair pairRule;  // the opacity rule as one multiply-add per channel
+    int intFound;        // 1 when intRule gives the rule for ruleMix (sought only without pairRule)
+    AlphaInt intRule;    // the opacity rule as a 32-bit integer sum
 };
 TranslucentState TRANSLUCENT;
 
@@ -46,12 +48,20 @@ int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int s
         mix.shift[ch] = DRAW.pf.shift[ch];
         mix.max[ch] = DRAW.pf.max[ch];
     }
-    // The integer sum where it is known to give the rule (the search over all
-    // channel pairs is kept for repeated opacities).
-    if (!TRANSLUCENT.intSought || !SameMix(TRANSLUCENT.intMix, mix)) {
-        TRANSLUCENT.intFound = MakeAlphaInt(mix, true, &TRANSLUCENT.intRule) ? 1 : 0;
-        TRANSLUCENT.intMix = mix;
-        TRANSLUCENT.intSought = 1;
+    // An integer rule where one is known to give the rule: one multiply-add
+    // per channel, else the 32-bit sum (the search over all channel pairs is
+    // kept for repeated opacities).
+    if (!TRANSLUCENT.ruleSought || !SameMix(TRANSLUCENT.ruleMix, mix)) {
+        TRANSLUCENT.pairFound = MakeAlphaPair(mix, &TRANSLUCENT.pairRule) ? 1 : 0;
+        TRANSLUCENT.intFound = !TRANSLUCENT.pairFound && MakeAlphaInt(mix, true, &TRANSLUCENT.intRule) ? 1 : 0;
+        TRANSLUCENT.ruleMix = mix;
+        TRANSLUCENT.ruleSought = 1;
+    }
+    if (TRANSLUCENT.pairFound) {
+        const AlphaPair rule = TRANSLUCENT.pairRule;
+        const auto kernel = AlphaPairRow();
+        return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
+                            [&](const uint16_t* s, uint16_t* d, int w, int) { kernel(s, d, w, rule); });
     }
     if (TRANSLUCENT.intFound) {
         const AlphaInt rule = TRANSLUCENT.intRule;

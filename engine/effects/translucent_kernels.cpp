@@ -79,7 +79,8 @@ void FadeRowScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f)
 // Without x86 vectors: the scalar forms under the vector names.
 #define OX_SCALAR_KERNELS                                                                                  \
     void HalfRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t m) { HalfRowScalar(s, d, n, m); }     \
-    void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); }
+    void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); } \
+    void AlphaRowPair(const uint16_t* s, uint16_t* d, size_t n, const AlphaPair& r) { AlphaRowPairScalar(s, d, n, r); }
 #define OX_LANES_BODY "engine/effects/translucent_kernels_body.inc"
 #include "engine/effects/simd_bodies.inc"
 
@@ -91,19 +92,24 @@ inline uint32_t MixChannel(uint32_t sc, uint32_t dc, float a, float w) {
     return static_cast<uint32_t>(static_cast<double>(sc) * static_cast<double>(a) +
                                  static_cast<double>(dc) * static_cast<double>(w));
 }
-}  // namespace
 
-void AlphaRowDirect(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) {
+// Every source pixel that is not 0 over its destination, by the native split:
+// mix(ch, sc, dc, i) gives channel ch of pixel i, placed at its shift here.
+template <class Mix>
+inline void MixRow(const uint16_t* s, uint16_t* d, size_t n, const uint32_t shift[3], const uint32_t max[3], Mix mix) {
     for (size_t i = 0; i < n; ++i) {
         if (s[i] == 0) continue;
         uint32_t out = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t sc = (s[i] >> m.shift[ch]) & m.max[ch];
-            const uint32_t dc = (d[i] >> m.shift[ch]) & m.max[ch];
-            out |= MixChannel(sc, dc, m.a[ch], m.w[ch]) << m.shift[ch];
-        }
+        for (int ch = 0; ch < 3; ++ch)
+            out |= mix(ch, (s[i] >> shift[ch]) & max[ch], (d[i] >> shift[ch]) & max[ch], i) << shift[ch];
         d[i] = static_cast<uint16_t>(out);
     }
+}
+}  // namespace
+
+void AlphaRowDirect(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m) {
+    MixRow(s, d, n, m.shift, m.max,
+           [&](int ch, uint32_t sc, uint32_t dc, size_t) { return MixChannel(sc, dc, m.a[ch], m.w[ch]); });
 }
 
 void BuildAlphaTable(const AlphaMix& m, AlphaTable* table) {
@@ -227,6 +233,65 @@ bool MakeAlphaInt(const AlphaMix& m, bool search, AlphaInt* rule) {
     return true;
 }
 
+// ---- opacity mix as one multiply-add per channel ----
+
+namespace {
+
+// A_c, B_c and k for one channel; false when none of the candidates gives the
+// rule. The rule's results for every pair are computed once; each candidate
+// is then checked against all of them (most fail on the first few pairs).
+bool ChannelPair(float a, float w, uint32_t max, uint32_t* A, uint32_t* B, uint32_t* k) {
+    if (!(a >= 0.0f && a <= 1.0f && w >= 0.0f && w <= 1.0f) || max > 63) return false;
+    const uint32_t side = max + 1;
+    uint8_t want[64 * 64];
+    for (uint32_t sc = 0; sc < side; ++sc)
+        for (uint32_t dc = 0; dc < side; ++dc) want[sc * side + dc] = static_cast<uint8_t>(MixChannel(sc, dc, a, w));
+    auto holds = [&](uint32_t x, uint32_t y, uint32_t bits) {
+        for (uint32_t sc = 0; sc < side; ++sc)
+            for (uint32_t dc = 0; dc < side; ++dc)
+                if (((sc * x + dc * y) >> bits) != want[sc * side + dc]) return false;
+        return true;
+    };
+    constexpr double kLimit = 32767.0;  // a signed 16-bit factor
+    for (uint32_t bits = 0; bits <= 15; ++bits) {
+        const double scale = static_cast<double>(1u << bits);
+        const double fa = std::floor(static_cast<double>(a) * scale), fw = std::floor(static_cast<double>(w) * scale);
+        // The nearest whole numbers and one step beyond each.
+        for (double x = fa - 1.0; x <= fa + 2.0; x += 1.0)
+            for (double y = fw - 1.0; y <= fw + 2.0; y += 1.0) {
+                if (x < 0.0 || y < 0.0 || x > kLimit || y > kLimit) continue;
+                if (holds(static_cast<uint32_t>(x), static_cast<uint32_t>(y), bits)) {
+                    *A = static_cast<uint32_t>(x), *B = static_cast<uint32_t>(y), *k = bits;
+                    return true;
+                }
+            }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool MakeAlphaPair(const AlphaMix& m, AlphaPair* rule) {
+    for (int ch = 0; ch < 3; ++ch) {
+        int same = -1;
+        for (int c = 0; c < ch; ++c)
+            if (m.a[c] == m.a[ch] && m.w[c] == m.w[ch] && m.max[c] >= m.max[ch]) same = c;
+        if (same >= 0) {
+            rule->A[ch] = rule->A[same], rule->B[ch] = rule->B[same], rule->k[ch] = rule->k[same];
+        } else if (!ChannelPair(m.a[ch], m.w[ch], m.max[ch], &rule->A[ch], &rule->B[ch], &rule->k[ch])) {
+            return false;
+        }
+        rule->shift[ch] = m.shift[ch];
+        rule->max[ch] = m.max[ch];
+    }
+    return true;
+}
+
+void AlphaRowPairScalar(const uint16_t* s, uint16_t* d, size_t n, const AlphaPair& r) {
+    MixRow(s, d, n, r.shift, r.max,
+           [&](int ch, uint32_t sc, uint32_t dc, size_t) { return (sc * r.A[ch] + dc * r.B[ch]) >> r.k[ch]; });
+}
+
 namespace {
 // The lanes of one rule: every pixel takes the same pair.
 struct UniformLanes {
@@ -254,16 +319,9 @@ void AlphaRowIntAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r
 }
 
 void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r) {
-    for (size_t i = 0; i < n; ++i) {
-        if (s[i] == 0) continue;
-        uint32_t out = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t sc = (s[i] >> r.shift[ch]) & r.max[ch];
-            const uint32_t dc = (d[i] >> r.shift[ch]) & r.max[ch];
-            out |= ((sc * r.A[ch][i * r.step] + dc * r.B[ch][i * r.step]) >> 26) << r.shift[ch];
-        }
-        d[i] = static_cast<uint16_t>(out);
-    }
+    MixRow(s, d, n, r.shift, r.max, [&](int ch, uint32_t sc, uint32_t dc, size_t i) {
+        return (sc * r.A[ch][i * r.step] + dc * r.B[ch][i * r.step]) >> 26;
+    });
 }
 
 #if OX_X86
@@ -345,6 +403,9 @@ HalfRowFn HalfRow() { return platform::cpu::Choose<HalfRowFn>(HalfRowScalar, sse
 FadeRowFn FadeRow() { return platform::cpu::Choose<FadeRowFn>(FadeRowScalar, sse2::FadeRow, avx2::FadeRow); }
 AlphaIntRowFn AlphaIntRow() {
     return platform::cpu::Choose<AlphaIntRowFn>(AlphaRowInt, AlphaRowIntSse2, AlphaRowIntAvx2);
+}
+AlphaPairRowFn AlphaPairRow() {
+    return platform::cpu::Choose<AlphaPairRowFn>(AlphaRowPairScalar, sse2::AlphaRowPair, avx2::AlphaRowPair);
 }
 
 }  // namespace oxDraw::translucent

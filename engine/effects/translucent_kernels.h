@@ -79,11 +79,30 @@ struct AlphaLanes {
 void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
 void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
 
-// The vector half mix and cross-fade, one body compiled per instruction set;
-// each takes the same arguments as its scalar form.
+// The rule as one multiply-add per channel: trunc(s_c x a_c + d_c x w_c) =
+// (s_c x A_c + d_c x B_c) >> k_c, with A_c and B_c below 2^15, so that one
+// signed 16-bit multiply-add of the pair (s_c, d_c) by (A_c, B_c) gives the
+// sum in 32 bits.
+struct AlphaPair {
+    uint32_t A[3], B[3];  // each below 2^15
+    uint32_t k[3];        // 0..15
+    uint32_t shift[3];    // channel shift
+    uint32_t max[3];      // channel maximum, 31 or 63
+};
+// True when such a rule was found for every channel, each checked against the
+// double-precision rule for every pair of the channel's values (near
+// a_c x 2^k and w_c x 2^k, k from 0 up). False for opacities outside 0..1
+// and where no k gives one (about 6 in 100 hundredths, nearly all on the
+// 6-bit channel).
+bool MakeAlphaPair(const AlphaMix& mix, AlphaPair* rule);
+void AlphaRowPairScalar(const uint16_t* s, uint16_t* d, size_t n, const AlphaPair& rule);
+
+// The vector half mix, cross-fade and paired opacity mix, one body compiled
+// per instruction set; each takes the same arguments as its scalar form.
 #define OX_TRANSLUCENT_KERNELS                                                      \
     void HalfRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);      \
-    void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
+    void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup); \
+    void AlphaRowPair(const uint16_t* s, uint16_t* d, size_t n, const AlphaPair& rule);
 namespace sse2 {
 OX_TRANSLUCENT_KERNELS
 }
@@ -97,5 +116,7 @@ HalfRowFn HalfRow();
 FadeRowFn FadeRow();
 using AlphaIntRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
 AlphaIntRowFn AlphaIntRow();
+using AlphaPairRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, const AlphaPair& rule);
+AlphaPairRowFn AlphaPairRow();
 
 }  // namespace oxDraw::translucent
