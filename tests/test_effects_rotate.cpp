@@ -216,6 +216,10 @@ TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
     Clear();
     oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, NAN, n, 0, 0, 8, 8);
     EXPECT_EQ(Px(0, 0), (10u << 11) | (15u << 6));
+    // A pixel tinted to 0 is drawn black; only source pixels of 0 are skipped.
+    Clear();
+    oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, n, 0, 0, 8, 8);
+    EXPECT_EQ(Px(3, 3), 0u);
     // The zoom grows down the rectangle: row 6 at zoom 4 shows row |6 - 0| / 4 = 1 of the tile.
     const int m = Numbered(8, 8);
     Clear();
@@ -713,6 +717,25 @@ TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
                 ++rows;
             }
     EXPECT_GT(rows, 4 * 71 * 4 * 9 / 10);
+}
+
+TEST(RotateKernels, GatheredStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    if (!platform::cpu::Has(platform::cpu::Simd::Avx2)) GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(77);
+    // Source values with zeros among them, some of them with only the flag bit set.
+    std::vector<uint32_t> source(5000);
+    for (auto& v : source) v = rng() % 4 == 0 ? 0 : rng() % 5 == 0 ? 0x10000u : (rng() & 0xFFFF) | 0x10000u;
+    for (int n = 0; n <= 801; n += (n < 40 ? 1 : 29))
+        for (int align = 0; align < 8; align += 3) {
+            std::vector<int32_t> index(n + align);
+            for (auto& i : index) i = rng() % 3 == 0 ? -1 - static_cast<int32_t>(rng() % 1000) : static_cast<int32_t>(rng() % source.size());
+            std::vector<uint16_t> want(n + align + 3);
+            for (auto& v : want) v = static_cast<uint16_t>(rng());
+            std::vector<uint16_t> got = want;
+            oxDraw::rotate::StoreRowScalar(source.data(), index.data() + align, want.data() + align, n);
+            oxDraw::rotate::StoreRowAvx2(source.data(), index.data() + align, got.data() + align, n);
+            ASSERT_EQ(got, want) << "width " << n << " start " << align;
+        }
 }
 
 TEST(RotateKernels, RowsBeyondTheLanesTakeTheRule) {

@@ -78,8 +78,8 @@ RotateRow RowAt(const Rotation& r, const LockedPixels& source, int64_t ox, int64
 // Draws one destination row: the kernel finds each pixel's source index,
 // then every source pixel that is not 0 is stored through pixel(p). Rows
 // are taken in chunks so the indices stay on the stack.
-template <class Pixel>
-void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int n, Pixel&& pixel) {
+template <class Source, class Pixel>
+void DrawRow(Mapping m, RotateRow row, const Source* source, uint16_t* d, int n, Pixel&& pixel) {
     constexpr int kChunk = 512;
     int32_t index[kChunk];
     for (int done = 0; done < n; done += kChunk) {
@@ -87,7 +87,7 @@ void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int 
         rotate::IndexRow(m, row, index, k);
         for (int i = 0; i < k; ++i) {
             if (index[i] < 0) continue;
-            const uint16_t p = source[index[i]];
+            const Source p = source[index[i]];
             if (p != 0) d[done + i] = pixel(p);
         }
         row.u0 += static_cast<int64_t>(k) * row.c;
@@ -96,6 +96,21 @@ void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int 
 }
 
 uint16_t Same(uint16_t p) { return p; }
+
+// DrawRow over a source of 32-bit values (0 shows nothing, else the low 16
+// bits are stored), through the store kernel.
+void DrawStored(Mapping m, RotateRow row, const uint32_t* source, uint16_t* d, int n) {
+    constexpr int kChunk = 512;
+    int32_t index[kChunk];
+    const rotate::StoreRowFn store = rotate::StoreRow();
+    for (int done = 0; done < n; done += kChunk) {
+        const int k = std::min(kChunk, n - done);
+        rotate::IndexRow(m, row, index, k);
+        store(source, index, d + done, k);
+        row.u0 += static_cast<int64_t>(k) * row.c;
+        row.v0 += static_cast<int64_t>(k) * row.s;
+    }
+}
 
 // The floor's colour rule for every pixel value, for the factors and layout
 // it was made for.
@@ -106,6 +121,11 @@ struct TintTable {
     uint16_t value[65536];
 };
 TintTable TINT;
+// The floor's source rectangle tinted once per call, row after row (step
+// sw): the tinted value with bit 16 set, or 0 where the source pixel is 0.
+constexpr int64_t kTintedPixels = 1 << 18;
+uint32_t g_tinted[kTintedPixels];
+
 // Below this many pixels a floor is cheaper tinted per component than
 // tabulated (the table has 65,536 entries).
 constexpr int64_t kTintTableMinPixels = 1 << 17;
@@ -222,11 +242,30 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
             if (still) row = j - 1;
         }
     };
+    // The source rectangle tinted at the first row drawn, when it fits.
+    const int64_t sourceArea = (static_cast<int64_t>(sx2) - sx1) * (static_cast<int64_t>(sy2) - sy1);
+    bool tinted = false;
+    const bool tintOnce = sourceArea > 0 && sourceArea <= kTintedPixels;
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, PlainOffset(x2, x1, sx2, sx1),
                   PlainOffset(y2, y1, sy2, sy1), [&](RotateRow r, const uint16_t* s, uint16_t* d, int n, int64_t j) {
                       advanceTo(j);
                       if (!UsableZoom(zx) || !UsableZoom(zy)) return;  // a row at zoom 0 has no picture
                       r.zx = zx, r.zy = zy;
+                      if (tintOnce) {
+                          if (!tinted) {
+                              uint32_t* t = g_tinted;
+                              for (int64_t v = 0; v < r.sh; ++v)
+                                  for (int64_t u = 0; u < r.sw; ++u) {
+                                      const uint16_t p = s[v * r.step + u];
+                                      *t++ = p == 0 ? 0 : (table ? TINT.value[p] : tint(p)) | 0x10000u;
+                                  }
+                              tinted = true;
+                          }
+                          RotateRow flat = r;
+                          flat.step = r.sw;
+                          DrawStored(Mapping::ZoomTile, flat, g_tinted, d, n);
+                          return;
+                      }
                       if (table)
                           DrawRow(Mapping::ZoomTile, r, s, d, n, [](uint16_t p) { return TINT.value[p]; });
                       else

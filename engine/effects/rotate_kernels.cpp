@@ -44,6 +44,18 @@ void IndexRowScalar(Mapping m, const RotateRow& r, int32_t* index, int n) {
     for (int i = 0; i < n; ++i, U += r.c, V += r.s) index[i] = IndexAt(m, r, U, V);
 }
 
+void StoreRowScalar(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (index[i] < 0) continue;
+        const uint32_t p = source[index[i]];
+        if (p != 0) d[i] = static_cast<uint16_t>(p);
+    }
+}
+
+StoreRowFn StoreRow() {
+    return platform::cpu::Has(platform::cpu::Simd::Avx2) ? StoreRowAvx2 : StoreRowScalar;
+}
+
 bool RowFitsLanes(const RotateRow& r, int n) {
     constexpr int64_t kLimit = INT64_C(1) << 30;
     auto fits = [](int64_t v) { return v > -kLimit && v < kLimit; };
@@ -100,6 +112,23 @@ void IndexSse2(const RotateRow& r, int32_t* index, int n) {
 #endif
 namespace avx2lanes {
 
+void StoreRow(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    const __m256i none = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i));
+        const __m256i valid = _mm256_cmpgt_epi32(at, none);
+        const __m256i p = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(source), at, valid, 4);
+        const __m256i show = _mm256_xor_si256(_mm256_cmpeq_epi32(p, zero), none);
+        const __m256i low = _mm256_and_si256(p, _mm256_set1_epi32(0xFFFF));
+        const __m128i value = _mm_packus_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+        const __m128i mask = _mm_packs_epi32(_mm256_castsi256_si128(show), _mm256_extracti128_si256(show, 1));
+        __m128i* to = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(to, _mm_blendv_epi8(_mm_loadu_si128(to), value, mask));
+    }
+    StoreRowScalar(source, index + i, d + i, n - i);
+}
+
 struct Avx2 {
     using D = __m256d;
     static constexpr int kLanes = 4;
@@ -145,6 +174,10 @@ using avx2lanes::IndexAvx2;
 
 }  // namespace
 
+void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    avx2lanes::StoreRow(source, index, d, n);
+}
+
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     switch (m) {
         case Mapping::Plain: IndexSse2<Mapping::Plain>(r, index, n); break;
@@ -163,6 +196,9 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     }
 }
 #else
+void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    StoreRowScalar(source, index, d, n);
+}
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 #endif

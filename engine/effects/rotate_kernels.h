@@ -46,4 +46,13 @@ bool RowFitsLanes(const RotateRow& row, int n);
 // scalar rule when the row does not fit.
 void IndexRow(Mapping mapping, const RotateRow& row, int32_t* index, int n);
 
+// The store after the indices: d[i] = low 16 bits of source[index[i]] where
+// index[i] >= 0 and that source value is not 0; other pixels keep theirs.
+using StoreRowFn = void (*)(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
+void StoreRowScalar(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
+// Eight pixels a step: a gather of the source values and a blend.
+void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
+// The store of platform::cpu::Level() (the scalar one below AVX2).
+StoreRowFn StoreRow();
+
 }  // namespace oxDraw::rotate
