@@ -121,10 +121,26 @@ struct TintTable {
     uint16_t value[65536];
 };
 TintTable TINT;
-// The floor's source rectangle tinted once per call, row after row (step
-// sw): the tinted value with bit 16 set, or 0 where the source pixel is 0.
-constexpr int64_t kTintedPixels = 1 << 18;
-uint32_t g_tinted[kTintedPixels];
+// The source rectangle of a call, row after row (step sw), in 32-bit values
+// for the gathered store: the pixel as drawn (the floor's tinted one) with
+// bit 16 set, or 0 where the source pixel is 0.
+constexpr int64_t kFlatPixels = 1 << 18;
+uint32_t g_flat[kFlatPixels];
+
+bool SourceFits(int sx1, int sy1, int sx2, int sy2) {
+    const int64_t area = (static_cast<int64_t>(sx2) - sx1) * (static_cast<int64_t>(sy2) - sy1);
+    return area > 0 && area <= kFlatPixels;
+}
+
+template <class Pixel>
+void Flatten(const RotateRow& r, const uint16_t* s, Pixel&& pixel) {
+    uint32_t* t = g_flat;
+    for (int64_t v = 0; v < r.sh; ++v)
+        for (int64_t u = 0; u < r.sw; ++u) {
+            const uint16_t p = s[v * r.step + u];
+            *t++ = p == 0 ? 0 : pixel(p) | 0x10000u;
+        }
+}
 
 // Below this many pixels a floor is cheaper tinted per component than
 // tabulated (the table has 65,536 entries).
@@ -158,10 +174,16 @@ bool UsableZoom(float zoom) { return zoom < 0.0f || zoom > 0.0f; }
 // The operations that store the source pixel as it is.
 int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom, int number, int sx1, int sy1,
                int sx2, int sy2, int64_t ox, int64_t oy) {
+    // With the gathered store, the source rectangle is widened once per call.
+    const bool widen = rotate::StoreRow() != rotate::StoreRowScalar && SourceFits(sx1, sy1, sx2, sy2);
+    bool widened = false;
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, ox, oy,
                   [&](RotateRow row, const uint16_t* s, uint16_t* d, int n, int64_t) {
                       row.zx = row.zy = zoom;
-                      DrawRow(m, row, s, d, n, Same);
+                      if (!widen) return DrawRow(m, row, s, d, n, Same);
+                      if (!widened) Flatten(row, s, Same), widened = true;
+                      row.step = row.sw;
+                      DrawStored(m, row, g_flat, d, n);
                   });
 }
 
@@ -243,9 +265,8 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
         }
     };
     // The source rectangle tinted at the first row drawn, when it fits.
-    const int64_t sourceArea = (static_cast<int64_t>(sx2) - sx1) * (static_cast<int64_t>(sy2) - sy1);
     bool tinted = false;
-    const bool tintOnce = sourceArea > 0 && sourceArea <= kTintedPixels;
+    const bool tintOnce = SourceFits(sx1, sy1, sx2, sy2);
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, PlainOffset(x2, x1, sx2, sx1),
                   PlainOffset(y2, y1, sy2, sy1), [&](RotateRow r, const uint16_t* s, uint16_t* d, int n, int64_t j) {
                       advanceTo(j);
@@ -253,17 +274,13 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
                       r.zx = zx, r.zy = zy;
                       if (tintOnce) {
                           if (!tinted) {
-                              uint32_t* t = g_tinted;
-                              for (int64_t v = 0; v < r.sh; ++v)
-                                  for (int64_t u = 0; u < r.sw; ++u) {
-                                      const uint16_t p = s[v * r.step + u];
-                                      *t++ = p == 0 ? 0 : (table ? TINT.value[p] : tint(p)) | 0x10000u;
-                                  }
+                              if (table) Flatten(r, s, [](uint16_t p) { return TINT.value[p]; });
+                              else Flatten(r, s, tint);
                               tinted = true;
                           }
                           RotateRow flat = r;
                           flat.step = r.sw;
-                          DrawStored(Mapping::ZoomTile, flat, g_tinted, d, n);
+                          DrawStored(Mapping::ZoomTile, flat, g_flat, d, n);
                           return;
                       }
                       if (table)
