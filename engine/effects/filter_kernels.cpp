@@ -219,7 +219,21 @@ void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spr
         uint16_t* row = p.At(a.x, a.y + j);
         sums(row + 2, row - p.step + 1, row + p.step + 1, g_blurSum, n, sp);
         uint32_t left = sp.SplitAs<Top>(row[0]);
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+        if constexpr (!Lowering) {
+            // Two steps at once: floor((floor((m + a) / 4) + b) / 4) =
+            // floor((m + a + 4b) / 16), and the sum, at most 496, stays
+            // clear of the next field, so the chain is one add, shift and
+            // mask per two pixels.
+            for (; i + 2 <= n; i += 2) {
+                const uint32_t a = g_blurSum[i], b = g_blurSum[i + 1];
+                const uint32_t first = sp.Quarter(left + a);
+                left = ((left + a + 4 * b) >> 4) & sp.fields;
+                row[i + 1] = sp.Rebuild(first);
+                row[i + 2] = sp.Rebuild(left);
+            }
+        }
+        for (; i < n; ++i) {
             const uint32_t sum = left + g_blurSum[i];
             uint32_t m = sp.Quarter(sum);
             if constexpr (Lowering) m -= ((sum + four) >> 7) & lowerUnits;
