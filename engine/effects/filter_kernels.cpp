@@ -229,15 +229,15 @@ void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spr
                 const uint32_t a = g_blurSum[i], b = g_blurSum[i + 1];
                 const uint32_t first = sp.Quarter(left + a);
                 left = ((left + a + 4 * b) >> 4) & sp.fields;
-                row[i + 1] = sp.Rebuild(first);
-                row[i + 2] = sp.Rebuild(left);
+                row[i + 1] = sp.RebuildFields(first);
+                row[i + 2] = sp.RebuildFields(left);
             }
         }
         for (; i < n; ++i) {
             const uint32_t sum = left + g_blurSum[i];
             uint32_t m = sp.Quarter(sum);
             if constexpr (Lowering) m -= ((sum + four) >> 7) & lowerUnits;
-            row[i + 1] = sp.Rebuild(m);
+            row[i + 1] = sp.RebuildFields(m);
             left = m;
         }
     }
