@@ -743,8 +743,11 @@ TEST(RotateKernels, TabledIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
                 columns.assign(uhi - ulo + 1, 0), rowTable.assign(vhi - vlo + 1, 0);
                 oxDraw::rotate::FillAxisTable(m, ulo, uhi, r.ox, r.sw, r.zx, 1, columns.data());
                 oxDraw::rotate::FillAxisTable(m, vlo, vhi, r.oy, r.sh, r.zy, r.step, rowTable.data());
-                const oxDraw::rotate::AxisTables t{columns.data(), static_cast<int32_t>(ulo), rowTable.data(),
-                                                   static_cast<int32_t>(vlo)};
+                // Plain rows twice: from tables, and worked out in the lanes (null tables).
+                for (const bool direct : {false, true}) {
+                if (direct && m != Mapping::Plain) continue;
+                const oxDraw::rotate::AxisTables t{direct ? nullptr : columns.data(), static_cast<int32_t>(ulo),
+                                                   direct ? nullptr : rowTable.data(), static_cast<int32_t>(vlo)};
                 std::vector<int32_t> want(n + 4, 7), got(n + 4, 7);
                 oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);
                 oxDraw::rotate::IndexRowTabledScalar(r, t, got.data() + align, n);
@@ -753,7 +756,8 @@ TEST(RotateKernels, TabledIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
                     std::fill(got.begin(), got.end(), 7);
                     oxDraw::rotate::IndexRowTabledAvx2(r, t, got.data() + align, n);
                     ASSERT_EQ(got, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n << " u0 " << r.u0
-                                         << " c " << r.c;
+                                         << " c " << r.c << (direct ? " in the lanes" : "");
+                }
                 }
             }
 }

@@ -126,8 +126,8 @@ struct TintTable {
 };
 TintTable TINT;
 // The source rectangle of a call, row after row (step sw), in 32-bit values
-// for the gathered store: the pixel as drawn (the floor's tinted one) with
-// bit 16 set, or 0 where the source pixel is 0.
+// for the gathered store: 0 where the source pixel is 0, else the pixel as
+// drawn (a floor's tinted one, which may be 0, with bit 16 set).
 constexpr int64_t kFlatPixels = 1 << 18;
 uint32_t g_flat[kFlatPixels];
 
@@ -150,6 +150,11 @@ bool Tabulate(Mapping m, const Rotation& r, const RotateRow& row, rotate::AxisTa
             ulo = std::min(ulo, U / 360), uhi = std::max(uhi, U / 360);
             vlo = std::min(vlo, V / 360), vhi = std::max(vhi, V / 360);
         }
+    if (m == Mapping::Plain) {
+        // Worked out in the lanes; the positions and offsets fit them (RowFitsLanes).
+        *t = rotate::AxisTables{nullptr, 0, nullptr, 0};
+        return true;
+    }
     if (uhi - ulo >= kAxisEntries || vhi - vlo >= kAxisEntries) return false;
     if (ulo < INT32_MIN || vlo < INT32_MIN || uhi > INT32_MAX || vhi > INT32_MAX) return false;
     rotate::FillAxisTable(m, ulo, uhi, row.ox, row.sw, row.zx, 1, g_columns);
@@ -158,8 +163,13 @@ bool Tabulate(Mapping m, const Rotation& r, const RotateRow& row, rotate::AxisTa
     return true;
 }
 
+// Plain pixels are widened as they are; tinted ones carry bit 16.
+void Flatten(const RotateRow& r, const uint16_t* s) {
+    uint32_t* t = g_flat;
+    for (int64_t v = 0; v < r.sh; ++v, t += r.sw) std::copy(s + v * r.step, s + v * r.step + r.sw, t);
+}
 template <class Pixel>
-void Flatten(const RotateRow& r, const uint16_t* s, Pixel&& pixel) {
+void FlattenTinted(const RotateRow& r, const uint16_t* s, Pixel&& pixel) {
     uint32_t* t = g_flat;
     for (int64_t v = 0; v < r.sh; ++v)
         for (int64_t u = 0; u < r.sw; ++u) {
@@ -208,7 +218,7 @@ int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom
                   [&](RotateRow row, const uint16_t* s, uint16_t* d, int n, int64_t, const Rotation& r) {
                       row.zx = row.zy = zoom;
                       if (!widen) return DrawRow(m, row, s, d, n, Same);
-                      if (!widened) Flatten(row, s, Same);
+                      if (!widened) Flatten(row, s);
                       row.step = row.sw;
                       if (!widened) {
                           tabled = Tabulate(m, r, row, &tables);
@@ -305,8 +315,8 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
                       r.zx = zx, r.zy = zy;
                       if (tintOnce) {
                           if (!tinted) {
-                              if (table) Flatten(r, s, [](uint16_t p) { return TINT.value[p]; });
-                              else Flatten(r, s, tint);
+                              if (table) FlattenTinted(r, s, [](uint16_t p) { return TINT.value[p]; });
+                              else FlattenTinted(r, s, tint);
                               tinted = true;
                           }
                           RotateRow flat = r;

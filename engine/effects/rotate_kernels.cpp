@@ -62,6 +62,7 @@ void FillAxisTable(Mapping m, int64_t first, int64_t last, int64_t offset, int64
 }
 
 void IndexRowTabledScalar(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
+    if (!t.columns) return IndexRowScalar(Mapping::Plain, r, index, n);
     int64_t U = r.u0, V = r.v0;
     for (int i = 0; i < n; ++i, U += r.c, V += r.s) {
         const int32_t col = t.columns[U / 360 - t.columnsFirst], row = t.rows[V / 360 - t.rowsFirst];
@@ -167,7 +168,24 @@ void IndexTabled(const RotateRow& r, const AxisTables& t, int32_t* index, int n)
     const __m256i uFirst = _mm256_set1_epi32(t.columnsFirst), vFirst = _mm256_set1_epi32(t.rowsFirst);
     const __m256i zero = _mm256_setzero_si256();
     int i = 0;
-    for (; i + 8 <= n; i += 8, u.Next(), v.Next()) {
+    if (!t.columns) {
+        // Plain: inside when 0 <= column < sw and 0 <= row < sh (compared
+        // unsigned: a negative one is large).
+        const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+        const __m256i ox = _mm256_set1_epi32(static_cast<int32_t>(r.ox)), oy = _mm256_set1_epi32(static_cast<int32_t>(r.oy));
+        const __m256i sw = _mm256_set1_epi32(static_cast<int32_t>(r.sw) ^ INT32_MIN);
+        const __m256i sh = _mm256_set1_epi32(static_cast<int32_t>(r.sh) ^ INT32_MIN);
+        const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(r.step));
+        for (; i + 8 <= n; i += 8, u.Next(), v.Next()) {
+            const __m256i col = _mm256_sub_epi32(u.Trunc(), ox), row = _mm256_sub_epi32(v.Trunc(), oy);
+            const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(sw, _mm256_xor_si256(col, flip)),
+                                                    _mm256_cmpgt_epi32(sh, _mm256_xor_si256(row, flip)));
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, step), col);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + i),
+                                _mm256_or_si256(_mm256_and_si256(inside, at), _mm256_andnot_si256(inside, _mm256_set1_epi32(-1))));
+        }
+    }
+    for (; t.columns && i + 8 <= n; i += 8, u.Next(), v.Next()) {
         const __m256i col = _mm256_i32gather_epi32(t.columns, _mm256_sub_epi32(u.Trunc(), uFirst), 4);
         const __m256i row = _mm256_i32gather_epi32(t.rows, _mm256_sub_epi32(v.Trunc(), vFirst), 4);
         const __m256i none = _mm256_cmpgt_epi32(zero, _mm256_or_si256(col, row));

@@ -51,6 +51,7 @@ void IndexRow(Mapping mapping, const RotateRow& row, int32_t* index, int n);
 // where it shows nothing. Built for q = first .. last; size >= 1.
 void FillAxisTable(Mapping mapping, int64_t first, int64_t last, int64_t offset, int64_t size, double zoom,
                    int64_t scale, int32_t* table);
+// Null tables stand for the Plain mapping, worked out in the lanes.
 struct AxisTables {
     const int32_t* columns;  // by U div 360
     int32_t columnsFirst;
