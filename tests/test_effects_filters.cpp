@@ -962,6 +962,9 @@ TEST_F(Kernels, BlurFireAndNoiseMatchTheirReferences) {
                     filters::BlurFast(View(got), a, flags, sp);
                     break;
                 case 1: {
+                    // A new random table now and then: the choices follow it.
+                    if (round % 4 == 1)
+                        for (auto& e : EFFECTS.random) e = static_cast<uint8_t>(rng() % 3);
                     // Positions near the table's end, counters 0 or 1.
                     int counterWant = rng() & 1, counterGot = counterWant;
                     int posWant = round % 2 ? 9999 - static_cast<int>(rng() % 300) : static_cast<int>(rng() % 10000);

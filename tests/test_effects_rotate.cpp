@@ -216,6 +216,10 @@ TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
     Clear();
     oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, NAN, n, 0, 0, 8, 8);
     EXPECT_EQ(Px(0, 0), (10u << 11) | (15u << 6));
+    // A pixel tinted to 0 is drawn black; only source pixels of 0 are skipped.
+    Clear();
+    oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, n, 0, 0, 8, 8);
+    EXPECT_EQ(Px(3, 3), 0u);
     // The zoom grows down the rectangle: row 6 at zoom 4 shows row |6 - 0| / 4 = 1 of the tile.
     const int m = Numbered(8, 8);
     Clear();
@@ -681,26 +685,33 @@ namespace {
 using oxDraw::rotate::Mapping;
 using oxDraw::rotate::RotateRow;
 
+// A random row of width n: source and offsets of ordinary sizes, positions
+// near 0 (truncation toward zero), ordinary ones and near the lanes' limit,
+// any angle, zooms of every sign and size.
+RotateRow RandomRow(std::mt19937& rng, int n) {
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    static const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12};
+    RotateRow r;
+    r.sw = pick(1, 300), r.sh = pick(1, 300);
+    r.step = r.sw + pick(0, 9);
+    r.ox = pick(-400, 400), r.oy = pick(-400, 400);
+    const int64_t spread = (n % 3 == 0) ? 2000 : (n % 3 == 1) ? 400000 : 1070000000;
+    r.u0 = pick(-spread, spread), r.v0 = pick(-spread, spread);
+    const int angle = static_cast<int>(pick(0, 359));
+    r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
+    r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
+    r.zx = zooms[pick(0, std::size(zooms) - 1)], r.zy = zooms[pick(0, std::size(zooms) - 1)];
+    return r;
+}
+
 TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
     std::mt19937 rng(1234);
-    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
-    const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12};
     const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
     int rows = 0;
     for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
         for (int n = 0; n <= 70; ++n)
             for (int align = 0; align < 4; ++align) {
-                RotateRow r;
-                r.sw = pick(1, 300), r.sh = pick(1, 300);
-                r.step = r.sw + pick(0, 9);
-                r.ox = pick(-400, 400), r.oy = pick(-400, 400);
-                // Positions near 0 (truncation toward zero), ordinary ones, and near the lanes' limit.
-                const int64_t spread = (n % 3 == 0) ? 2000 : (n % 3 == 1) ? 400000 : 1070000000;
-                r.u0 = pick(-spread, spread), r.v0 = pick(-spread, spread);
-                const int angle = static_cast<int>(pick(0, 359));
-                r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
-                r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
-                r.zx = zooms[pick(0, std::size(zooms) - 1)], r.zy = zooms[pick(0, std::size(zooms) - 1)];
+                const RotateRow r = RandomRow(rng, n);
                 if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
                 std::vector<int32_t> want(n + 4, 7), sse(n + 4, 7), wide(n + 4, 7);
                 oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);
@@ -713,6 +724,61 @@ TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
                 ++rows;
             }
     EXPECT_GT(rows, 4 * 71 * 4 * 9 / 10);
+}
+
+TEST(RotateKernels, TabledIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    std::mt19937 rng(4321);
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
+    std::vector<int32_t> columns, rowTable;
+    for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
+        for (int n = 0; n <= 801; n += (n < 40 ? 1 : 37))
+            for (int align = 0; align < 4; ++align) {
+                const RotateRow r = RandomRow(rng, n);
+                if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
+                // Tables over the row's span, with a margin on either side.
+                const int64_t lastU = r.u0 + static_cast<int64_t>(std::max(n - 1, 0)) * r.c;
+                const int64_t lastV = r.v0 + static_cast<int64_t>(std::max(n - 1, 0)) * r.s;
+                const int64_t ulo = std::min(r.u0, lastU) / 360 - 3, uhi = std::max(r.u0, lastU) / 360 + 3;
+                const int64_t vlo = std::min(r.v0, lastV) / 360 - 3, vhi = std::max(r.v0, lastV) / 360 + 3;
+                columns.assign(uhi - ulo + 1, 0), rowTable.assign(vhi - vlo + 1, 0);
+                oxDraw::rotate::FillAxisTable(m, ulo, uhi, r.ox, r.sw, r.zx, 1, columns.data());
+                oxDraw::rotate::FillAxisTable(m, vlo, vhi, r.oy, r.sh, r.zy, r.step, rowTable.data());
+                // Plain rows twice: from tables, and worked out in the lanes (null tables).
+                for (const bool direct : {false, true}) {
+                if (direct && m != Mapping::Plain) continue;
+                const oxDraw::rotate::AxisTables t{direct ? nullptr : columns.data(), static_cast<int32_t>(ulo),
+                                                   direct ? nullptr : rowTable.data(), static_cast<int32_t>(vlo)};
+                std::vector<int32_t> want(n + 4, 7), got(n + 4, 7);
+                oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);
+                oxDraw::rotate::IndexRowTabledScalar(r, t, got.data() + align, n);
+                ASSERT_EQ(got, want) << "scalar, mapping " << static_cast<int>(m) << " width " << n;
+                if (avx2) {
+                    std::fill(got.begin(), got.end(), 7);
+                    oxDraw::rotate::IndexRowTabledAvx2(r, t, got.data() + align, n);
+                    ASSERT_EQ(got, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n << " u0 " << r.u0
+                                         << " c " << r.c << (direct ? " in the lanes" : "");
+                }
+                }
+            }
+}
+
+TEST(RotateKernels, GatheredStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    if (!platform::cpu::Has(platform::cpu::Simd::Avx2)) GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(77);
+    // Source values with zeros among them, some of them with only the flag bit set.
+    std::vector<uint32_t> source(5000);
+    for (auto& v : source) v = rng() % 4 == 0 ? 0 : rng() % 5 == 0 ? 0x10000u : (rng() & 0xFFFF) | 0x10000u;
+    for (int n = 0; n <= 801; n += (n < 40 ? 1 : 29))
+        for (int align = 0; align < 8; align += 3) {
+            std::vector<int32_t> index(n + align);
+            for (auto& i : index) i = rng() % 3 == 0 ? -1 - static_cast<int32_t>(rng() % 1000) : static_cast<int32_t>(rng() % source.size());
+            std::vector<uint16_t> want(n + align + 3);
+            for (auto& v : want) v = static_cast<uint16_t>(rng());
+            std::vector<uint16_t> got = want;
+            oxDraw::rotate::StoreRowScalar(source.data(), index.data() + align, want.data() + align, n);
+            oxDraw::rotate::StoreRowAvx2(source.data(), index.data() + align, got.data() + align, n);
+            ASSERT_EQ(got, want) << "width " << n << " start " << align;
+        }
 }
 
 TEST(RotateKernels, RowsBeyondTheLanesTakeTheRule) {

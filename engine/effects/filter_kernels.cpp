@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_tables.h"
@@ -218,11 +219,25 @@ void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spr
         uint16_t* row = p.At(a.x, a.y + j);
         sums(row + 2, row - p.step + 1, row + p.step + 1, g_blurSum, n, sp);
         uint32_t left = sp.SplitAs<Top>(row[0]);
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+        if constexpr (!Lowering) {
+            // Two steps at once: floor((floor((m + a) / 4) + b) / 4) =
+            // floor((m + a + 4b) / 16), and the sum, at most 496, stays
+            // clear of the next field, so the chain is one add, shift and
+            // mask per two pixels.
+            for (; i + 2 <= n; i += 2) {
+                const uint32_t a = g_blurSum[i], b = g_blurSum[i + 1];
+                const uint32_t first = sp.Quarter(left + a);
+                left = ((left + a + 4 * b) >> 4) & sp.fields;
+                row[i + 1] = sp.RebuildFields(first);
+                row[i + 2] = sp.RebuildFields(left);
+            }
+        }
+        for (; i < n; ++i) {
             const uint32_t sum = left + g_blurSum[i];
             uint32_t m = sp.Quarter(sum);
             if constexpr (Lowering) m -= ((sum + four) >> 7) & lowerUnits;
-            row[i + 1] = sp.Rebuild(m);
+            row[i + 1] = sp.RebuildFields(m);
             left = m;
         }
     }
@@ -265,10 +280,45 @@ namespace {
 // Per inner pixel of a row: 1 when it is averaged, 0 when it is copied.
 uint8_t g_averaged[kMaxRow + 2];
 
+// The fire filter's choices are a fixed function of the random table: from
+// counter 0, an entry of 0 or 1 copies the next pixel, an entry of 2
+// averages it and copies the one after. Spelt out once for the whole table,
+// a row's choices are a copy of the stretch that starts at its position.
+struct FirePattern {
+    uint8_t table[kRandomSize];            // the random table it was made from
+    bool built;
+    int length;                            // pixels of the whole table's choices
+    int start[kRandomSize];                // first pixel of each entry
+    uint8_t averaged[2 * kRandomSize];     // 1 averaged, 0 copied
+    uint16_t entry[2 * kRandomSize + 1];   // the entry each pixel belongs to (kRandomSize at the end)
+    uint8_t second[2 * kRandomSize + 1];   // 1 for the copy after an averaged pixel
+};
+FirePattern g_fire;
+
+const FirePattern& FirePatternNow() {
+    if (g_fire.built && std::memcmp(g_fire.table, EFFECTS.random, kRandomSize) == 0) return g_fire;
+    std::memcpy(g_fire.table, EFFECTS.random, kRandomSize);
+    int o = 0;
+    for (int e = 0; e < kRandomSize; ++e) {
+        g_fire.start[e] = o;
+        const bool twice = EFFECTS.random[e] == 2;
+        if (twice) {
+            g_fire.averaged[o] = 1, g_fire.entry[o] = static_cast<uint16_t>(e), g_fire.second[o] = 0;
+            ++o;
+        }
+        g_fire.averaged[o] = 0, g_fire.entry[o] = static_cast<uint16_t>(e), g_fire.second[o] = twice;
+        ++o;
+    }
+    g_fire.entry[o] = kRandomSize, g_fire.second[o] = 0;
+    g_fire.length = o;
+    g_fire.built = true;
+    return g_fire;
+}
+
 // The fire filter's choices for n pixels. The counter is 0 or 1 between
-// pixels: from 0, a random entry of 0 or 1 copies the next pixel, an entry of
-// 2 averages it and copies the one after; from 1 the next pixel is copied.
+// pixels: 1 only when a row ended between an averaged pixel and its copy.
 void FireChoices(int n, int* counter, int* randomPos) {
+    const FirePattern& f = FirePatternNow();
     int i = 0, pos = *randomPos;
     if (*counter >= 1 && n > 0) {
         g_averaged[i++] = 0;
@@ -276,23 +326,16 @@ void FireChoices(int n, int* counter, int* randomPos) {
         pos = NextRandom(pos);
     }
     while (i < n) {
-        // Entries up to the end of the table or enough for the row.
-        const int end = std::min(kRandomSize, pos + (n - i));
-        int e = pos;
-        for (; e < end && i < n; ++e) {
-            const uint8_t twice = EFFECTS.random[e] == 2;
-            g_averaged[i] = twice;
-            g_averaged[i + 1] = 0;
-            i += 1 + twice;
+        const int from = f.start[pos], take = std::min(n - i, f.length - from);
+        std::memcpy(g_averaged + i, f.averaged + from, static_cast<size_t>(take));
+        i += take;
+        const int end = from + take;
+        if (end == f.length) {
+            pos = NextRandom(kRandomSize - 1);
+        } else {
+            pos = f.entry[end];
+            *counter = f.second[end];
         }
-        if (i > n) {
-            // The row ended between the averaged pixel and its copy.
-            *counter = 1;
-            pos = e - 1;
-            break;
-        }
-        pos = e;
-        if (pos == kRandomSize) pos = NextRandom(kRandomSize - 1);
     }
     *randomPos = pos;
 }

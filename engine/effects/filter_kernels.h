@@ -29,6 +29,9 @@ struct Spread {
         return (p & rbMask) | ((p & gMask) << 16);
     }
     uint16_t Rebuild(uint32_t v) const { return static_cast<uint16_t>((v & rbMask) | ((v >> 16) & gMask)); }
+    // Rebuild of a value with no bit outside the fields: green comes down
+    // onto its place and the rest of the high half is cut off.
+    uint16_t RebuildFields(uint32_t v) const { return static_cast<uint16_t>(v | (v >> 16)); }
     // Per channel a sum of four 5-bit values, shifted right by 2.
     uint32_t Quarter(uint32_t sum) const { return (sum >> 2) & fields; }
     // Per channel min(a + b, 31), both at most 31, for a value about to be

@@ -4,6 +4,7 @@
 // pixel to pixel. Clipping is per pixel: only the clipped part of the
 // rectangle is visited, with (U, V) computed for its first pixel.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -78,8 +79,8 @@ RotateRow RowAt(const Rotation& r, const LockedPixels& source, int64_t ox, int64
 // Draws one destination row: the kernel finds each pixel's source index,
 // then every source pixel that is not 0 is stored through pixel(p). Rows
 // are taken in chunks so the indices stay on the stack.
-template <class Pixel>
-void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int n, Pixel&& pixel) {
+template <class Source, class Pixel>
+void DrawRow(Mapping m, RotateRow row, const Source* source, uint16_t* d, int n, Pixel&& pixel) {
     constexpr int kChunk = 512;
     int32_t index[kChunk];
     for (int done = 0; done < n; done += kChunk) {
@@ -87,7 +88,7 @@ void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int 
         rotate::IndexRow(m, row, index, k);
         for (int i = 0; i < k; ++i) {
             if (index[i] < 0) continue;
-            const uint16_t p = source[index[i]];
+            const Source p = source[index[i]];
             if (p != 0) d[done + i] = pixel(p);
         }
         row.u0 += static_cast<int64_t>(k) * row.c;
@@ -96,6 +97,24 @@ void DrawRow(Mapping m, RotateRow row, const uint16_t* source, uint16_t* d, int 
 }
 
 uint16_t Same(uint16_t p) { return p; }
+
+// DrawRow over a source of 32-bit values (0 shows nothing, else the low 16
+// bits are stored), through the store kernel; the indices from the call's
+// axis tables where given.
+void DrawStored(Mapping m, RotateRow row, const uint32_t* source, uint16_t* d, int n,
+                const rotate::AxisTables* tables = nullptr) {
+    constexpr int kChunk = 512;
+    int32_t index[kChunk];
+    const rotate::StoreRowFn store = rotate::StoreRow();
+    for (int done = 0; done < n; done += kChunk) {
+        const int k = std::min(kChunk, n - done);
+        if (tables && rotate::RowFitsLanes(row, k)) rotate::IndexRowTabledAvx2(row, *tables, index, k);
+        else rotate::IndexRow(m, row, index, k);
+        store(source, index, d + done, k);
+        row.u0 += static_cast<int64_t>(k) * row.c;
+        row.v0 += static_cast<int64_t>(k) * row.s;
+    }
+}
 
 // The floor's colour rule for every pixel value, for the factors and layout
 // it was made for.
@@ -106,6 +125,59 @@ struct TintTable {
     uint16_t value[65536];
 };
 TintTable TINT;
+// The source rectangle of a call, row after row (step sw), in 32-bit values
+// for the gathered store: 0 where the source pixel is 0, else the pixel as
+// drawn (a floor's tinted one, which may be 0, with bit 16 set).
+constexpr int64_t kFlatPixels = 1 << 18;
+uint32_t g_flat[kFlatPixels];
+
+bool SourceFits(int sx1, int sy1, int sx2, int sy2) {
+    const int64_t area = (static_cast<int64_t>(sx2) - sx1) * (static_cast<int64_t>(sy2) - sy1);
+    return area > 0 && area <= kFlatPixels;
+}
+
+// The call's axis tables over U div 360 and V div 360 of the clipped
+// rectangle (extremes at its corners, the positions being linear), for the
+// widened source of `row`; false when they would be too long.
+constexpr int64_t kAxisEntries = 1 << 15;
+int32_t g_columns[kAxisEntries], g_rows[kAxisEntries];
+bool Tabulate(Mapping m, const Rotation& r, const RotateRow& row, rotate::AxisTables* t) {
+    int64_t ulo = INT64_MAX, uhi = INT64_MIN, vlo = INT64_MAX, vhi = INT64_MIN;
+    for (const int64_t i : {r.i0, r.cw - 1})
+        for (const int64_t j : {r.j0, r.ch - 1}) {
+            const int64_t U = 360 * r.hw + (i - r.hw) * r.c - (j - r.hh) * r.s;
+            const int64_t V = 360 * r.hh + (i - r.hw) * r.s + (j - r.hh) * r.c;
+            ulo = std::min(ulo, U / 360), uhi = std::max(uhi, U / 360);
+            vlo = std::min(vlo, V / 360), vhi = std::max(vhi, V / 360);
+        }
+    if (m == Mapping::Plain) {
+        // Worked out in the lanes; the positions and offsets fit them (RowFitsLanes).
+        *t = rotate::AxisTables{nullptr, 0, nullptr, 0};
+        return true;
+    }
+    if (uhi - ulo >= kAxisEntries || vhi - vlo >= kAxisEntries) return false;
+    if (ulo < INT32_MIN || vlo < INT32_MIN || uhi > INT32_MAX || vhi > INT32_MAX) return false;
+    rotate::FillAxisTable(m, ulo, uhi, row.ox, row.sw, row.zx, 1, g_columns);
+    rotate::FillAxisTable(m, vlo, vhi, row.oy, row.sh, row.zy, row.step, g_rows);
+    *t = rotate::AxisTables{g_columns, static_cast<int32_t>(ulo), g_rows, static_cast<int32_t>(vlo)};
+    return true;
+}
+
+// Plain pixels are widened as they are; tinted ones carry bit 16.
+void Flatten(const RotateRow& r, const uint16_t* s) {
+    uint32_t* t = g_flat;
+    for (int64_t v = 0; v < r.sh; ++v, t += r.sw) std::copy(s + v * r.step, s + v * r.step + r.sw, t);
+}
+template <class Pixel>
+void FlattenTinted(const RotateRow& r, const uint16_t* s, Pixel&& pixel) {
+    uint32_t* t = g_flat;
+    for (int64_t v = 0; v < r.sh; ++v)
+        for (int64_t u = 0; u < r.sw; ++u) {
+            const uint16_t p = s[v * r.step + u];
+            *t++ = p == 0 ? 0 : pixel(p) | 0x10000u;
+        }
+}
+
 // Below this many pixels a floor is cheaper tinted per component than
 // tabulated (the table has 65,536 entries).
 constexpr int64_t kTintTableMinPixels = 1 << 17;
@@ -127,7 +199,7 @@ int Rotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int s
         if (n == 0) return;
         for (int64_t j = r.j0; j < r.ch; ++j)
             rowFn(RowAt(r, s, ox, oy, j), s.At(r.sx1, r.sy1),
-                  b.At(static_cast<int>(r.x1 + r.i0), static_cast<int>(r.y1 + j)), n, j);
+                  b.At(static_cast<int>(r.x1 + r.i0), static_cast<int>(r.y1 + j)), n, j, r);
     });
 }
 
@@ -138,10 +210,21 @@ bool UsableZoom(float zoom) { return zoom < 0.0f || zoom > 0.0f; }
 // The operations that store the source pixel as it is.
 int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom, int number, int sx1, int sy1,
                int sx2, int sy2, int64_t ox, int64_t oy) {
+    // With the gathered store, the source rectangle is widened once per call.
+    const bool widen = rotate::StoreRow() != rotate::StoreRowScalar && SourceFits(sx1, sy1, sx2, sy2);
+    bool widened = false, tabled = false;
+    rotate::AxisTables tables{};
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, ox, oy,
-                  [&](RotateRow row, const uint16_t* s, uint16_t* d, int n, int64_t) {
+                  [&](RotateRow row, const uint16_t* s, uint16_t* d, int n, int64_t, const Rotation& r) {
                       row.zx = row.zy = zoom;
-                      DrawRow(m, row, s, d, n, Same);
+                      if (!widen) return DrawRow(m, row, s, d, n, Same);
+                      if (!widened) Flatten(row, s);
+                      row.step = row.sw;
+                      if (!widened) {
+                          tabled = Tabulate(m, r, row, &tables);
+                          widened = true;
+                      }
+                      DrawStored(m, row, g_flat, d, n, tabled ? &tables : nullptr);
                   });
 }
 
@@ -222,11 +305,25 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
             if (still) row = j - 1;
         }
     };
+    // The source rectangle tinted at the first row drawn, when it fits.
+    bool tinted = false;
+    const bool tintOnce = SourceFits(sx1, sy1, sx2, sy2);
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, PlainOffset(x2, x1, sx2, sx1),
-                  PlainOffset(y2, y1, sy2, sy1), [&](RotateRow r, const uint16_t* s, uint16_t* d, int n, int64_t j) {
+                  PlainOffset(y2, y1, sy2, sy1), [&](RotateRow r, const uint16_t* s, uint16_t* d, int n, int64_t j, const Rotation&) {
                       advanceTo(j);
                       if (!UsableZoom(zx) || !UsableZoom(zy)) return;  // a row at zoom 0 has no picture
                       r.zx = zx, r.zy = zy;
+                      if (tintOnce) {
+                          if (!tinted) {
+                              if (table) FlattenTinted(r, s, [](uint16_t p) { return TINT.value[p]; });
+                              else FlattenTinted(r, s, tint);
+                              tinted = true;
+                          }
+                          RotateRow flat = r;
+                          flat.step = r.sw;
+                          DrawStored(Mapping::ZoomTile, flat, g_flat, d, n);
+                          return;
+                      }
                       if (table)
                           DrawRow(Mapping::ZoomTile, r, s, d, n, [](uint16_t p) { return TINT.value[p]; });
                       else

@@ -44,6 +44,36 @@ void IndexRowScalar(Mapping m, const RotateRow& r, int32_t* index, int n) {
     for (int i = 0; i < n; ++i, U += r.c, V += r.s) index[i] = IndexAt(m, r, U, V);
 }
 
+void StoreRowScalar(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (index[i] < 0) continue;
+        const uint32_t p = source[index[i]];
+        if (p != 0) d[i] = static_cast<uint16_t>(p);
+    }
+}
+
+void FillAxisTable(Mapping m, int64_t first, int64_t last, int64_t offset, int64_t size, double zoom, int64_t scale,
+                   int32_t* table) {
+    for (int64_t q = first; q <= last; ++q) {
+        // Axis divides by 360 first: q x 360 is a position whose quotient is q.
+        const int64_t t = Axis(m, q * 360, offset, size, zoom);
+        table[q - first] = t < 0 ? -1 : static_cast<int32_t>(t * scale);
+    }
+}
+
+void IndexRowTabledScalar(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
+    if (!t.columns) return IndexRowScalar(Mapping::Plain, r, index, n);
+    int64_t U = r.u0, V = r.v0;
+    for (int i = 0; i < n; ++i, U += r.c, V += r.s) {
+        const int32_t col = t.columns[U / 360 - t.columnsFirst], row = t.rows[V / 360 - t.rowsFirst];
+        index[i] = (col | row) < 0 ? -1 : col + row;
+    }
+}
+
+StoreRowFn StoreRow() {
+    return platform::cpu::Has(platform::cpu::Simd::Avx2) ? StoreRowAvx2 : StoreRowScalar;
+}
+
 bool RowFitsLanes(const RotateRow& r, int n) {
     constexpr int64_t kLimit = INT64_C(1) << 30;
     auto fits = [](int64_t v) { return v > -kLimit && v < kLimit; };
@@ -100,6 +130,91 @@ void IndexSse2(const RotateRow& r, int32_t* index, int n) {
 #endif
 namespace avx2lanes {
 
+// Fixed-point positions p0 + k step (k = 0..7) as floor quotient and
+// remainder by 360, stepped eight pixels at a time.
+struct Div360 {
+    __m256i q, r, dq, dr;
+    Div360(int64_t p0, int32_t step) {
+        alignas(32) int32_t q0[8], r0[8];
+        for (int k = 0; k < 8; ++k) {
+            const int64_t p = p0 + static_cast<int64_t>(k) * step;
+            const int64_t f = p >= 0 ? p / 360 : -((-p + 359) / 360);
+            q0[k] = static_cast<int32_t>(f), r0[k] = static_cast<int32_t>(p - 360 * f);
+        }
+        q = _mm256_load_si256(reinterpret_cast<const __m256i*>(q0));
+        r = _mm256_load_si256(reinterpret_cast<const __m256i*>(r0));
+        const int64_t d = 8 * static_cast<int64_t>(step);
+        const int64_t f = d >= 0 ? d / 360 : -((-d + 359) / 360);
+        dq = _mm256_set1_epi32(static_cast<int32_t>(f));
+        dr = _mm256_set1_epi32(static_cast<int32_t>(d - 360 * f));
+    }
+    // The quotient truncated toward zero: one more than the floor for
+    // negative positions that are not multiples of 360.
+    __m256i Trunc() const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i up = _mm256_andnot_si256(_mm256_cmpeq_epi32(r, zero), _mm256_cmpgt_epi32(zero, q));
+        return _mm256_sub_epi32(q, up);
+    }
+    void Next() {
+        r = _mm256_add_epi32(r, dr);
+        const __m256i over = _mm256_cmpgt_epi32(r, _mm256_set1_epi32(359));
+        r = _mm256_sub_epi32(r, _mm256_and_si256(over, _mm256_set1_epi32(360)));
+        q = _mm256_sub_epi32(_mm256_add_epi32(q, dq), over);
+    }
+};
+
+void IndexTabled(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
+    Div360 u(r.u0, r.c), v(r.v0, r.s);
+    const __m256i uFirst = _mm256_set1_epi32(t.columnsFirst), vFirst = _mm256_set1_epi32(t.rowsFirst);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    if (!t.columns) {
+        // Plain: inside when 0 <= column < sw and 0 <= row < sh (compared
+        // unsigned: a negative one is large).
+        const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+        const __m256i ox = _mm256_set1_epi32(static_cast<int32_t>(r.ox)), oy = _mm256_set1_epi32(static_cast<int32_t>(r.oy));
+        const __m256i sw = _mm256_set1_epi32(static_cast<int32_t>(r.sw) ^ INT32_MIN);
+        const __m256i sh = _mm256_set1_epi32(static_cast<int32_t>(r.sh) ^ INT32_MIN);
+        const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(r.step));
+        for (; i + 8 <= n; i += 8, u.Next(), v.Next()) {
+            const __m256i col = _mm256_sub_epi32(u.Trunc(), ox), row = _mm256_sub_epi32(v.Trunc(), oy);
+            const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(sw, _mm256_xor_si256(col, flip)),
+                                                    _mm256_cmpgt_epi32(sh, _mm256_xor_si256(row, flip)));
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, step), col);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + i),
+                                _mm256_or_si256(_mm256_and_si256(inside, at), _mm256_andnot_si256(inside, _mm256_set1_epi32(-1))));
+        }
+    }
+    for (; t.columns && i + 8 <= n; i += 8, u.Next(), v.Next()) {
+        const __m256i col = _mm256_i32gather_epi32(t.columns, _mm256_sub_epi32(u.Trunc(), uFirst), 4);
+        const __m256i row = _mm256_i32gather_epi32(t.rows, _mm256_sub_epi32(v.Trunc(), vFirst), 4);
+        const __m256i none = _mm256_cmpgt_epi32(zero, _mm256_or_si256(col, row));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + i), _mm256_or_si256(_mm256_add_epi32(col, row), none));
+    }
+    if (i < n) {
+        RotateRow rest = r;
+        rest.u0 += static_cast<int64_t>(i) * r.c, rest.v0 += static_cast<int64_t>(i) * r.s;
+        IndexRowTabledScalar(rest, t, index + i, n - i);
+    }
+}
+
+void StoreRow(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    const __m256i none = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i));
+        const __m256i valid = _mm256_cmpgt_epi32(at, none);
+        const __m256i p = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(source), at, valid, 4);
+        const __m256i show = _mm256_xor_si256(_mm256_cmpeq_epi32(p, zero), none);
+        const __m256i low = _mm256_and_si256(p, _mm256_set1_epi32(0xFFFF));
+        const __m128i value = _mm_packus_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+        const __m128i mask = _mm_packs_epi32(_mm256_castsi256_si128(show), _mm256_extracti128_si256(show, 1));
+        __m128i* to = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(to, _mm_blendv_epi8(_mm_loadu_si128(to), value, mask));
+    }
+    StoreRowScalar(source, index + i, d + i, n - i);
+}
+
 struct Avx2 {
     using D = __m256d;
     static constexpr int kLanes = 4;
@@ -145,6 +260,13 @@ using avx2lanes::IndexAvx2;
 
 }  // namespace
 
+void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    avx2lanes::StoreRow(source, index, d, n);
+}
+void IndexRowTabledAvx2(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
+    avx2lanes::IndexTabled(r, t, index, n);
+}
+
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     switch (m) {
         case Mapping::Plain: IndexSse2<Mapping::Plain>(r, index, n); break;
@@ -163,6 +285,12 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     }
 }
 #else
+void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    StoreRowScalar(source, index, d, n);
+}
+void IndexRowTabledAvx2(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
+    IndexRowTabledScalar(r, t, index, n);
+}
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 #endif

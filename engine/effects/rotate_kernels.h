@@ -46,4 +46,31 @@ bool RowFitsLanes(const RotateRow& row, int n);
 // scalar rule when the row does not fit.
 void IndexRow(Mapping mapping, const RotateRow& row, int32_t* index, int n);
 
+// Per-axis tables of a call: entry q - first is the source column (or row x
+// step) that U div 360 = q (or V div 360) shows by the mapping's rule, or -1
+// where it shows nothing. Built for q = first .. last; size >= 1.
+void FillAxisTable(Mapping mapping, int64_t first, int64_t last, int64_t offset, int64_t size, double zoom,
+                   int64_t scale, int32_t* table);
+// Null tables stand for the Plain mapping, worked out in the lanes.
+struct AxisTables {
+    const int32_t* columns;  // by U div 360
+    int32_t columnsFirst;
+    const int32_t* rows;     // by V div 360
+    int32_t rowsFirst;
+};
+// index[i] from the tables (the row's U div 360 and V div 360 must lie in
+// them; RowFitsLanes(row, n) must hold): the scalar form, and at AVX2 eight
+// lanes a step in 32-bit integers with gathers.
+void IndexRowTabledScalar(const RotateRow& row, const AxisTables& t, int32_t* index, int n);
+void IndexRowTabledAvx2(const RotateRow& row, const AxisTables& t, int32_t* index, int n);
+
+// The store after the indices: d[i] = low 16 bits of source[index[i]] where
+// index[i] >= 0 and that source value is not 0; other pixels keep theirs.
+using StoreRowFn = void (*)(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
+void StoreRowScalar(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
+// Eight pixels a step: a gather of the source values and a blend.
+void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
+// The store of platform::cpu::Level() (the scalar one below AVX2).
+StoreRowFn StoreRow();
+
 }  // namespace oxDraw::rotate
