@@ -5,6 +5,7 @@
 #   ./setup.sh build   only builds
 #   ./setup.sh web     builds the game for the browser and serves it on 127.0.0.1
 #   ./setup.sh web-test  the web build's suites under node and its page tests in Chromium
+#   ./setup.sh windows   cross-builds the game for Windows and zips it; windows-test runs its suites under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-run}
@@ -12,6 +13,8 @@ what=${1:-run}
 case "$what" in
   web) exec bash platform/web/web.sh serve ;;
   web-test) exec bash platform/web/web.sh test ;;
+  windows) exec bash platform/windows/windows.sh build ;;
+  windows-test) exec bash platform/windows/windows.sh test ;;
 esac
 
 PACKAGES=(
