@@ -33,3 +33,21 @@ static inline int ox_windows_setenv(const char* name, const char* value, int ove
 static inline int ox_windows_unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
 #define setenv ox_windows_setenv
 #define unsetenv ox_windows_unsetenv
+
+// mkdir(2) with its mode, which Windows' folders do not have; the path is
+// UTF-8, made wide for the call.
+#include <direct.h>
+#include <io.h>
+#include <stdio.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+int ox_windows_mkdir(const char* utf8Path, unsigned mode);
+// fmemopen(3) for reading: the bytes through a temporary file, which the
+// C library deletes when the stream closes.
+FILE* ox_windows_fmemopen(void* buf, size_t size, const char* mode);
+#ifdef __cplusplus
+}
+#endif
+#define mkdir(path, mode) ox_windows_mkdir(path, mode)
+#define fmemopen ox_windows_fmemopen

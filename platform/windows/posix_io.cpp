@@ -4,9 +4,15 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 
 #include "compat/iconv.h"
+// The library's own names here, not compat.h's redirection to the converter.
+#undef iconv_open
+#undef iconv
+#undef iconv_close
+#include "platform/windows/wide.h"
 
 extern "C" ssize_t ox_windows_pread(int fd, void* buf, size_t bytes, off_t offset) {
     const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -41,3 +47,21 @@ extern "C" size_t iconv(iconv_t, char**, size_t*, char**, size_t*) {
 }
 
 extern "C" int iconv_close(iconv_t) { return 0; }
+
+extern "C" int ox_windows_mkdir(const char* utf8Path, unsigned) {
+    return _wmkdir(platform::windows::Wide(utf8Path).c_str());
+}
+
+extern "C" FILE* ox_windows_fmemopen(void* buf, size_t size, const char* mode) {
+    if (!mode || mode[0] != 'r') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* f = std::tmpfile();
+    if (!f) return nullptr;
+    if (std::fwrite(buf, 1, size, f) != size || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}

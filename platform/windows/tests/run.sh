@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The Windows build's tests under Wine, in a fresh prefix with Wine's crash
+# dialog off: the suites on the headless backend, then the game in a real
+# window under Xvfb (tests/window_blocks.sh, through a launcher that starts
+# blocks.exe), whose screenshot is kept as blocks-under-wine.png.
+#   run.sh BUILD_DIR
+set -euo pipefail
+out=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all
+# No Mono or Gecko installer offered on the first start.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -w
+
+# SDL's own message boxes wait for a click that never comes: the headless
+# suites answer the engine's boxes themselves, and OX_PLATFORM=headless keeps
+# SDL's out (each suite's environment sets it).
+status=0
+(cd "$out/tests" && ctest --output-on-failure -j "${OX_WINDOWS_TEST_JOBS:-$(nproc)}") || status=1
+
+# The game in a real window: the launcher is what the window test starts.
+printf '#!/bin/sh\nexec wine "$(dirname "$0")/blocks.exe" "$@"\n' > "$out/blocks"
+chmod +x "$out/blocks"
+if bash "$root/tests/window_blocks.sh" "$out"; then
+  cp "$out/shot.png" "$out/blocks-under-wine.png"
+  echo "ox: the game under Wine: $out/blocks-under-wine.png"
+else
+  status=1
+fi
+wineserver -k 2>/dev/null || true
+exit $status
