@@ -7,7 +7,7 @@
 # backend includes no other backend's header (the sdl backend may use the
 # desktop bindings, which serve it; the Windows build's folder may use the
 # desktop lock's declaration the sdl table names, and the web build's code
-# page 932 converter).
+# page 932 converter and rand()).
 set -euo pipefail
 root=$1
 fail=0
