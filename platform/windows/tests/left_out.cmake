@@ -11,7 +11,9 @@ set(OX_WINDOWS_LEFT_OUT_WHY
   "test_replacing_file"
   # measures resident memory through /proc and sysconf
   "test_soak"
-  # play songs through the synthesizer, which the Windows build does not have yet
+  # hear songs in the mix: the Windows build sends them to Windows' MIDI
+  # output (test_windows_midi checks it on a recording device), and Wine has
+  # no MIDI device here
   "test_midi" "test_midi_sdl" "test_audio_stress_sdl"
   # most of its cases make their sounds with sox, a Linux tool started as a
   # child program (the suite's helpers call it)
@@ -26,7 +28,7 @@ set(OX_WINDOWS_LEFT_OUT "/(${joined})\\.cpp$")
 #   SoundPack.AnEntry..., MixerSdl.SystemSound..., StreamSdl, the
 #       WaveFormats cases named below  make their
 #       sounds with sox, a Linux tool started as a child program
-#   MidiClockSdl.WithoutAnOutputTheEnd...  plays a song (no synthesizer yet)
+#   MidiClockSdl.WithoutAnOutputTheEnd...  plays a song (no MIDI device under Wine)
 #   OSVersion.Table  its last check says the running system is not Windows
 #   System.PathsWithAndWithoutDataFolder  writes its fixture in text mode,
 #       which doubles the fixture's own CR on Windows
