@@ -22,7 +22,23 @@ wineserver -w
 status=0
 (cd "$out/tests" && ctest --output-on-failure -j "${OX_WINDOWS_TEST_JOBS:-$(nproc)}") || status=1
 
-# The game in a real window: the launcher is what the window test starts.
+# The game's frame after the fixed key sequence on the headless backend: the
+# same bytes as the Linux build's (built here for the comparison).
+native=$root/build/windows-native
+cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TESTS=OFF -DOX_BENCH=OFF >/dev/null
+ninja -C "$native" -j "${OX_WINDOWS_JOBS:-$(nproc)}" blocks_reference >/dev/null
+"$native/tools/blocks_reference" "$out" 40 "$out/reference-linux.raw"
+OX_PLATFORM=headless wine "$out/blocks_reference.exe" "$out" 40 "$out/reference-windows.raw"
+if cmp "$out/reference-linux.raw" "$out/reference-windows.raw"; then
+  echo "ox: the game's frame under Wine is the Linux build's, byte for byte"
+else
+  echo "FAIL: the game's frame under Wine differs from the Linux build's"
+  status=1
+fi
+
+# The game in a real window: the launcher is what the window test starts. The
+# Wine session of the steps above has no display; the game's starts in Xvfb.
+wineserver -k 2>/dev/null || true
 printf '#!/bin/sh\nexec wine "$(dirname "$0")/blocks.exe" "$@"\n' > "$out/blocks"
 chmod +x "$out/blocks"
 if bash "$root/tests/window_blocks.sh" "$out"; then
