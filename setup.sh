@@ -1,31 +1,85 @@
 #!/usr/bin/env bash
-# Sets up everything ox needs on Debian 12, builds it, and then:
-#   ./setup.sh run     starts the game (the default)
-#   ./setup.sh test    runs the whole test suite, the web build's too (and the sanitizer build in CI)
-#   ./setup.sh build   only builds
-#   ./setup.sh web     builds the game for the browser and serves it on 127.0.0.1
-#   ./setup.sh web-test  the web build's suites under node and its page tests in Chromium
-#   ./setup.sh windows   cross-builds the game for Windows and zips it; windows-test runs its suites under Wine
+# Sets up everything ox needs on Debian 12, builds it, and runs one command;
+# ./setup.sh --help lists the commands and the settings.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+usage() {
+  cat <<EOF
+usage: ./setup.sh [COMMAND]
+
+Installs the Debian packages ox needs (with sudo when not root), builds it
+into build/ and then:
+  run        starts the game (the default)
+  test       runs the whole test suite, the web build's too (and, with CI=true
+             or OX_FULL_TESTS=1, the sanitizer, thread-sanitizer, soak and
+             fuzz steps)
+  build      only builds
+  web        builds the game for the browser and serves it on 127.0.0.1
+  web-test   the web build's suites under node and its page tests in Chromium
+  windows    cross-builds the game for Windows into build/windows/ and zips it
+  windows-test  the Windows build's suites, window test and frame comparison
+             under Wine
+  -h, --help prints this text (and installs nothing)
+
+Settings read from the environment:
+  OX_JOBS=N          build and test jobs of every step: native, web, sanitizers,
+                     fuzzers (default: the number of processors, $(nproc) here)
+  OX_FULL_TESTS=1    test also runs the sanitizer, soak and fuzz steps
+  CI=true            as OX_FULL_TESTS=1
+  OX_SOAK_SECONDS=S  game time of the soak step (default 60)
+  OX_FUZZ_SECONDS=S  time of each fuzz target (default 45)
+  OX_WEB_PORT=P      the port web serves on (default 8080)
+  OX_DRY_RUN=1       prints the configure, build and test commands on stderr
+                     instead of running them, and installs nothing
+EOF
+}
+
 what=${1:-run}
+case "$what" in
+  -h|--help) usage; exit 0 ;;
+  run|test|build|web|web-test|windows|windows-test) ;;
+  *) usage >&2; exit 2 ;;
+esac
+
+JOBS=${OX_JOBS:-$(nproc)}
+if ! [[ $JOBS =~ ^[1-9][0-9]*$ ]]; then
+  echo "setup.sh: OX_JOBS must be a whole number above 0, not '$JOBS'" >&2
+  exit 2
+fi
+export OX_JOBS=$JOBS
+DRY_RUN=""
+[ "${OX_DRY_RUN:-}" != 1 ] || DRY_RUN=1
+
+# step [VAR=VALUE...] COMMAND...: shows the command on stderr and runs it
+# with those variables set (only shows it in a dry run).
+step() {
+  local env=()
+  while [ $# -gt 1 ] && [[ $1 != -* && $1 == *=* ]]; do env+=("$1"); shift; done
+  [ ${#env[@]} -eq 0 ] || set -- env "${env[@]}" "$@"
+  local shown
+  printf -v shown ' %q' "$@"
+  echo "+$shown" >&2
+  [ -n "$DRY_RUN" ] || "$@"
+}
+
 # The web build installs and builds what it needs itself (platform/web/web.sh).
 case "$what" in
-  web) exec bash platform/web/web.sh serve ;;
-  web-test) exec bash platform/web/web.sh test ;;
-  windows) exec bash platform/windows/windows.sh build ;;
-  windows-test) exec bash platform/windows/windows.sh test ;;
+  web) step OX_JOBS="$JOBS" bash platform/web/web.sh serve; exit ;;
+  web-test) step OX_JOBS="$JOBS" bash platform/web/web.sh test; exit ;;
+  windows) step OX_JOBS="$JOBS" bash platform/windows/windows.sh build; exit ;;
+  windows-test) step OX_JOBS="$JOBS" bash platform/windows/windows.sh test; exit ;;
 esac
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
-  libfluidsynth-dev fluid-soundfont-gm libstb-dev
+  libfluidsynth-dev fluid-soundfont-gm libstb-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps x11-utils imagemagick sox python3
+  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick sox python3
   alsa-utils abcmidi
-  libpixman-1-dev
+  libpixman-1-dev libsdl2-mixer-dev libsdl2-ttf-dev
 )
 
 # The test command also builds and tests the web build: its packages come in
@@ -35,23 +89,31 @@ if [ "$what" = test ]; then
   PACKAGES+=("${WEB_PACKAGES[@]}")
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+if [ -z "$DRY_RUN" ]; then
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO=sudo
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
 fi
 
-JOBS=$(nproc)
-build() {  # build DIR [cmake args...]
+build() {  # build DIR [VAR=VALUE...] [cmake args...]: configures and builds DIR
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  ninja -C "$dir"
+  local env=()
+  while [ $# -gt 0 ] && [[ $1 != -* && $1 == *=* ]]; do env+=("$1"); shift; done
+  step "${env[@]}" cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  step ninja -C "$dir" -j "$JOBS"
+}
+# run_ctest DIR [VAR=VALUE...]: every suite of DIR; a step that finds no test fails.
+run_ctest() {
+  local dir=$1; shift
+  step "$@" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS"
 }
 
 case "$what" in
@@ -60,32 +122,29 @@ case "$what" in
     ;;
   run)
     build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TESTS=OFF -DOX_BENCH=OFF
-    exec ./build/release/blocks
+    echo "+ ./build/release/blocks" >&2
+    [ -n "$DRY_RUN" ] || exec ./build/release/blocks
     ;;
   test)
-    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    (cd build/release && ctest --output-on-failure -j "$JOBS")
+    # Tests and benches on whatever an earlier run left in the cache.
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TESTS=ON -DOX_BENCH=ON
+    run_ctest build/release
     # The web build: the suites under node, the game's page in headless Chromium.
-    bash platform/web/web.sh test
+    step OX_JOBS="$JOBS" bash platform/web/web.sh test
     if [ "${CI:-}" = true ] || [ "${OX_FULL_TESTS:-}" = 1 ]; then
       # The same suite under address and undefined-behaviour sanitizers.
-      build build/asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_BENCH=OFF
-      (cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")
+      build build/asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_TESTS=ON -DOX_BENCH=OFF
+      run_ctest build/asan ASAN_OPTIONS=detect_leaks=0
       # The audio thread's suites under the thread sanitizer, with the real mixer thread.
-      bash tests/tsan_suites.sh build/tsan
-      # A minute of the soak scene under the leak checker: no leak, memory flat.
-      bash tests/soak.sh build/asan "${OX_SOAK_SECONDS:-60}"
+      step OX_JOBS="$JOBS" bash tests/tsan_suites.sh build/tsan
+      # A minute of the soak scene under the leak checker: no leak, memory flat
+      # (one process).
+      step bash tests/soak.sh build/asan "${OX_SOAK_SECONDS:-60}"
       # Fuzz the file readers for a bounded time: the targets run side by
-      # side, one per core; 45 s each keeps the whole step (build included)
+      # side, OX_JOBS at once; 45 s each keeps the whole step (build included)
       # within 6 minutes on 2 cores.
-      if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
-        CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_FUZZ=ON
-        bash fuzz/run.sh build/fuzz "${OX_FUZZ_SECONDS:-45}" "$JOBS"
-      fi
+      build build/fuzz CC=clang CXX=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_FUZZ=ON
+      step bash fuzz/run.sh build/fuzz "${OX_FUZZ_SECONDS:-45}" "$JOBS"
     fi
-    ;;
-  *)
-    echo "usage: $0 [run|test|build|web|web-test]" >&2
-    exit 2
     ;;
 esac

@@ -2,12 +2,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/draw/draw.h"
 #include "engine/effects/effects.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 
@@ -15,19 +18,14 @@ using ox::SHELL;
 
 namespace {
 
-// "ぺけらんぽす（まだ切替が出来てねぇよバカヤロウ）": 48 bytes of Shift-JIS.
-const char kTitle[] =
-    "\x82\xD8\x82\xAF\x82\xE7\x82\xF1\x82\xDB\x82\xB7\x81\x69\x82\xDC\x82\xBE\x90\xD8\x91\xD6\x82\xAA\x8F\x6F"
-    "\x97\x88\x82\xC4\x82\xCB\x82\xA5\x82\xE6\x83\x6F\x83\x4A\x83\x84\x83\x8D\x83\x45\x81\x6A";
-
 constexpr int kShowHidden = 0;
 
 }  // namespace
 
 int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     (void)instance;
-    char title[64];
-    std::memcpy(title, kTitle, sizeof kTitle);
+    char title[256];
+    ox::CopyGameTitle(title, sizeof title);
 
     oxSystem::InitState();
     if (oxSystem::CheckInstance(title) == 0) return 0;
@@ -74,6 +72,15 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 }
 
 namespace ox {
+
+void CopyGameTitle(char* dst, size_t size) {
+    // UTF-8 (what an editor and CMake write) becomes engine text; anything
+    // else is taken to be Shift-JIS already, as the prototype's title is.
+    const char* title = GameTitle();
+    std::string text = title ? title : "";
+    if (platform::sjis::IsUtf8BeyondAscii(text)) text = platform::sjis::FromUtf8(text);
+    platform::sjis::CopyBounded(dst, size, text.c_str());
+}
 
 void RunFrame() {
     FrameState& f = SHELL.frame;

@@ -2,10 +2,14 @@
 #include <cstring>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/input/input.h"
+#include "engine/input/input_internal.h"
 #include "engine/music/midi.h"
+#include "engine/music/midi_internal.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/cpu.h"
 #include "platform/pixels/blit_kernels.h"
 #include "platform/surface.h"
 
@@ -89,9 +90,9 @@ template <int Path>
 void BM_KeyedRect(benchmark::State& state) {
     OxPair p(static_cast<int>(state.range(0)));
     const platform::blit::KeyRect16Fn fn = Path == 0 ? platform::blit::KeyRect16Scalar
-                                         : Path == 1 ? platform::blit::KeyRect16Sse2
-                                                     : platform::blit::KeyRect16Avx2;
-    if (Path == 2 && !platform::blit::HasAvx2()) {
+                                         : Path == 1 ? platform::blit::sse2::KeyRect16
+                                                     : platform::blit::avx2::KeyRect16;
+    if (Path == 2 && !platform::cpu::Has(platform::cpu::Simd::Avx2)) {
         state.SkipWithError("no AVX2");
         return;
     }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/game/game.h"
+#include "app/shell_internal.h"
 #include "ox.h"
 #include "platform/headless.h"
 #include "tests/support/harness.h"

@@ -14,6 +14,7 @@
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ void BM_DrawBlendRGB(benchmark::State& state) {
 // kernels, the tabulated opacity).
 template <class Fn>
 void RunEffectNoAvx2(benchmark::State& state, Fn effect) {
-    oxDraw::translucent::AllowAvx2ForTest(false);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Sse2);
     RunEffect(state, effect);
-    oxDraw::translucent::AllowAvx2ForTest(true);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
 }
 void BM_DrawHalfNoAvx2(benchmark::State& state) {
     RunEffectNoAvx2(state, [](int n) { return oxDraw::DrawHalf(0, 0, n, 0, 0, W, H); });

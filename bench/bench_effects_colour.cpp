@@ -12,6 +12,7 @@
 #include "bench/effect_bench.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 
 #if OX_HAVE_PIXMAN
 #include <pixman.h>
@@ -54,12 +55,12 @@ EFFECT_BENCH(DrawBlendGradient, DrawBlendGradient(0, 0, 0, 10, 20, 0, 100, 10, n
 EFFECT_BENCH(DrawBlendGradientVertical, DrawBlendGradient(0, 0, 0, 10, 20, 1, 100, 10, n, 0, 0, W, H));
 
 // The SSE2 kernels, as on a processor without AVX2.
-#define EFFECT_BENCH_SSE2(name, call)                                      \
-    void BM_##name##Sse2(benchmark::State& state) {                        \
-        translucent::AllowAvx2ForTest(false);                              \
-        RunEffect(state, [](int n) { return call; });                      \
-        translucent::AllowAvx2ForTest(true);                               \
-    }                                                                      \
+#define EFFECT_BENCH_SSE2(name, call)                                    \
+    void BM_##name##Sse2(benchmark::State& state) {                      \
+        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Sse2);      \
+        RunEffect(state, [](int n) { return call; });                    \
+        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);      \
+    }                                                                    \
     BENCHMARK(BM_##name##Sse2)->Unit(benchmark::kMicrosecond)
 
 EFFECT_BENCH_SSE2(DrawAdd, DrawAdd(0, 0, n, 0, 0, W, H));

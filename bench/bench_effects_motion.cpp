@@ -14,6 +14,7 @@
 #include "engine/effects/effects.h"
 #include "engine/effects/rotate_kernels.h"
 #include "engine/effects/tunnel.h"
+#include "platform/cpu.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -79,9 +80,9 @@ void BM_DrawRotate(benchmark::State& state) {
 // The same drawings with narrower kernels: SSE2, and the scalar rule.
 template <class Fn>
 void RunLimited(benchmark::State& state, int64_t pixels, Fn effect) {
-    oxDraw::rotate::LimitKernelsForTest(static_cast<oxDraw::rotate::Kernels>(state.range(0)));
+    platform::cpu::LimitSimdForTest(static_cast<platform::cpu::Simd>(state.range(0)));
     Run(state, pixels, effect);
-    oxDraw::rotate::LimitKernelsForTest(oxDraw::rotate::Kernels::Avx2);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
 }
 void BM_DrawRotateKernels(benchmark::State& state) {
     RunLimited(state, 400 * 400,
@@ -141,7 +142,9 @@ void BM_CopyStretch(benchmark::State& state) {
     oxDraw::DRAW.hardwareStretch = 1;
 }
 void BM_PutStretchDown(benchmark::State& state) {
+    oxDraw::DRAW.hardwareStretch = static_cast<int>(state.range(0));
     Run(state, 400 * 300, [](const Objects& o) { oxDraw::PutStretch(100, 100, o.full, 0, 0, W, H, 400, 300); });
+    oxDraw::DRAW.hardwareStretch = 1;
 }
 
 // ---- row effects and the blits they are made of ----
@@ -267,7 +270,7 @@ BENCHMARK(BM_Memcpy640x480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PutStretch)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyStretch)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlScaled256To400Keyed)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PutStretchDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutStretchDown)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlScaled800To400Keyed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,14 @@
 // A 400-character Japanese paragraph on the 800 x 600 back buffer (headless,
 // 5-6-5): word-wrapped by DrawBox, laid out and drawn by DrawLayout, and
-// smoothed at 24 px by DrawSmooth, each once per frame.
+// smoothed at 24 px by DrawSmooth (also on a 1600 x 1200 screen: its cost
+// should follow the characters, not the screen), each once per frame; and
+// memcpy of the screen's bytes as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/text/text_state.h"
 #include "ox.h"
@@ -12,12 +16,16 @@
 
 namespace {
 
-bool Started() {
-    static bool ok = [] {
-        setenv("OX_PLATFORM", "headless", 1);
-        return oxtest::StartEngine(800, 600, 1) == 1;
-    }();
-    return ok;
+// The engine on a width x height screen, restarted when the size changes.
+bool Started(int width = 800, int height = 600) {
+    static int w = 0, h = 0;
+    if (w == width && h == height) return true;
+    if (w != 0) oxtest::StopEngine();
+    setenv("OX_PLATFORM", "headless", 1);
+    w = h = 0;
+    if (oxtest::StartEngine(width, height, 1) != 1) return false;
+    w = width, h = height;
+    return true;
 }
 
 // 400 two-byte characters: a sentence with punctuation, repeated.
@@ -56,14 +64,25 @@ void BM_DrawLayout(benchmark::State& state) {
 BENCHMARK(BM_DrawLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawSmooth(benchmark::State& state) {
-    if (!Started()) return state.SkipWithError("no engine");
+    if (!Started(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))))
+        return state.SkipWithError("no engine");
     oxText::SetSmoothFont(1, 24);
     oxText::SetColor(0xFFFFFF, 0x000000, 1);
     for (auto _ : state) oxText::DrawSmooth(20, 20, 780, 580, Paragraph().c_str(), 0);
     oxText::ReleaseSmoothFont();
     state.counters["chars"] = oxText::TEXT.charCount - 1;
 }
-BENCHMARK(BM_DrawSmooth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSmooth)->Args({800, 600})->Args({1600, 1200})->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyScreen(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0)) * state.range(1) * 2;
+    std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyScreen)->Args({800, 600})->Args({1600, 1200})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

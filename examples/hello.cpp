@@ -9,6 +9,13 @@
 
 using ox::SHELL;
 
+OX_GAME_TITLE("ox hello")
+OX_GAME_HELP(
+    "hello: the smallest ox program worth looking at: text, a marker that follows the mouse\n"
+    "and changes colour on a click, and the frame rate.\n"
+    "Keys: the mouse moves the marker, a click changes its colour;\n"
+    "F12 saves a screenshot, Alt+Enter or F11 switches to full screen, Esc quits.")
+
 namespace {
 
 int markerColor = 0x00FFFF;  // GDI colours are 0x00BBGGRR: this is yellow

@@ -6,8 +6,18 @@
 
 using ox::SHELL;
 
+OX_GAME_TITLE("ox pad")
+OX_GAME_HELP(
+    "pad: a joystick viewer for joysticks 0 and 1: positions, the eight-way direction,\n"
+    "buttons 1-4 with their edge states and the time-ramped analog values.\n"
+    "Keys: the joysticks' sticks and buttons; plug one in any time;\n"
+    "F12 saves a screenshot, Alt+Enter or F11 switches to full screen, Esc quits.")
+
 void GameInit() {
     oxDraw::Screen(800, 600, 1);  // also starts the joysticks and measures their centres
+    // The analog values and button holds move by these many units a second
+    // (0 after start-up: without a rate they would never leave 0).
+    for (int j = 0; j < 2; ++j) oxJoystick::SetRate(j, 200.0f, 100.0f);
     SHELL.frame.scene = 1;
 }
 

@@ -8,6 +8,13 @@
 
 using ox::SHELL;
 
+OX_GAME_TITLE("ox sound")
+OX_GAME_HELP(
+    "sound: a sound effect and a song.\n"
+    "Keys: Space plays the tone, Left/Right pan it, Up/Down change its volume, M starts or\n"
+    "stops the music;\n"
+    "F12 saves a screenshot, Alt+Enter or F11 switches to full screen, Esc quits.")
+
 namespace {
 
 struct Scene {

@@ -7,6 +7,12 @@
 
 using ox::SHELL;
 
+OX_GAME_TITLE("ox sprites")
+OX_GAME_HELP(
+    "sprites: colour-keyed sprites moving with the frame delta, one steered by you.\n"
+    "Keys: the arrow keys steer the player's sprite;\n"
+    "F12 saves a screenshot, Alt+Enter or F11 switches to full screen, Esc quits.")
+
 namespace {
 
 struct Sprite {

@@ -2,8 +2,10 @@
 // reading it must stay within its buffers and leave a data path that fits
 // one (or is refused, empty), ends in the program folder's own name and holds
 // no line break; a plain
-// ASCII folder comes back as written, less one trailing backslash; an empty
-// or missing file leaves the data path beside the program.
+// ASCII folder comes back as written, less one trailing backslash (a relative
+// one under the folder that holds the file); an empty or missing file leaves
+// the data path beside the program.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string plain;
     if (PlainFolder(data, size, &plain)) {
+        // A relative folder belongs to the file that names it.
+        const bool relative = !plain.empty() && plain[0] != '\\' && plain[0] != '/' &&
+                              !(plain.size() >= 2 && std::isalpha(static_cast<unsigned char>(plain[0])) && plain[1] == ':');
+        if (relative) plain = platform::SystemFolder() + "\\" + plain;
         const std::string expected = plain.empty() ? program : plain + "\\Blocks\\";
         if (expected.size() < 256 && data1 != expected) __builtin_trap();
     }

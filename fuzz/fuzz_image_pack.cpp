@@ -2,7 +2,10 @@
 // file's end or at damage inside it, and every entry it passes must lie in
 // the file; the engine's loader, asked for the names found, loads exactly
 // the entry's size or refuses, never reading past the file nor making a
-// surface larger than the file's pixels.
+// surface larger than the file's pixels. An entry that holds pixels, under
+// a name a game can ask for, must load. The object table is emptied before
+// each input: a failed load may keep its entry, and a full table would turn
+// every later load into "too many objects".
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,6 +13,7 @@
 #include "engine/draw/draw.h"
 #include "engine/draw/pack_format.h"
 #include "platform/headless.h"
+#include "platform/sjis.h"
 #include "tests/support/harness.h"
 
 namespace pack = oxDraw::pack;
@@ -17,6 +21,22 @@ namespace pack = oxDraw::pack;
 namespace {
 std::string PACK_FILE;  // host path of the pack the loader reads
 int SWAP_TARGET = 0;    // an object the swaps reload
+
+// Frees every game entry but the swap target, whatever the last input left.
+void EmptyObjectTable() {
+    for (int n = oxDraw::kFirstObject; n < oxDraw::kObjectCount; ++n)
+        if (n != SWAP_TARGET) oxDraw::ReleaseObject(n);
+}
+
+// Whether LoadPack(e.name) must succeed: e is the first entry of its name (the
+// one the search finds), the name is one the upper-casing leaves as it is, and
+// the entry holds pixels.
+bool MustLoad(const std::vector<pack::Entry>& found, const pack::Entry& e) {
+    if (e.name.empty() || e.width == 0 || e.height == 0 || platform::sjis::Upper(e.name) != e.name) return false;
+    for (const pack::Entry& other : found)
+        if (other.name == e.name) return &other == &e;
+    return false;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EmptyObjectTable();
     std::vector<pack::Entry> found;
     if (size > 0) {
         FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
@@ -69,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!o.surface || o.width == 0 || o.height == 0) __builtin_trap();
             if (2ull * o.width * o.height > size) __builtin_trap();  // no surface beyond the file's pixels
             oxDraw::ReleaseObject(n);
+        } else if (MustLoad(found, *e)) {
+            __builtin_trap();  // a picture the pack holds was refused
         }
         oxDraw::SwapPack(e->name.c_str(), SWAP_TARGET, 1);
     }

@@ -1,7 +1,8 @@
 // The sound-pack reader over arbitrary bytes. The walk must end cleanly or
 // at reported damage, with every entry it hands out inside the input; each
 // entry must be found again by its name (the first of that name). Entries a
-// buffer can play are loaded from the pack as a file, as plain objects and
+// buffer can play (after the loaders' conversion of wide and float samples)
+// are loaded from the pack as a file, as plain objects and
 // as streams, and streamed for a moment on the headless output.
 #include <unistd.h>
 
@@ -47,7 +48,10 @@ void LoadFromFile(const uint8_t* data, size_t size, const std::vector<pack::Entr
         std::vector<uint8_t> record;
         audio::WaveFormat format;
         if (!pack::ReadFormat(wave::MemorySource(data, size), e, &record, &format)) __builtin_trap();
-        if (!audio::IsPlayableFormat(format) || e.dataSize == 0) continue;
+        // Wide and float entries play too: the loaders convert them.
+        wave::WaveData played{record, format, {}};
+        wave::ToPlayable(&played);
+        if (!audio::IsPlayableFormat(played.format) || e.dataSize == 0) continue;
         const int plain = oxSound::LoadPack(e.name.c_str(), 2);
         if (plain >= 0) oxSound::ReleaseObject(plain);
         const int obj = oxSound::LoadStream(e.name.c_str(), int(e.dataSize / 3));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a -DOX_FUZZ=ON build for a bounded time each,
-# several at once (one per core; OX_FUZZ_JOBS or the third argument sets how
-# many).
+# several at once (one per core; the third argument, OX_FUZZ_JOBS or OX_JOBS
+# sets how many).
 # Usage: fuzz/run.sh <build dir> <seconds per target> [parallel jobs]
 # Each target starts from a fresh corpus made of fuzz/seeds/<name>/ and the
 # kept regressions fuzz/regressions/<name>/ (plus the BMP Suite files for the
@@ -12,7 +12,7 @@
 set -u
 build=${1:?usage: fuzz/run.sh <build dir> <seconds> [jobs]}
 seconds=${2:?usage: fuzz/run.sh <build dir> <seconds> [jobs]}
-jobs=${3:-${OX_FUZZ_JOBS:-$(nproc)}}
+jobs=${3:-${OX_FUZZ_JOBS:-${OX_JOBS:-$(nproc)}}}
 here=$(cd "$(dirname "$0")" && pwd)
 testdata="$here/../tests/testdata"
 artifacts="$build/fuzz-artifacts"

@@ -2,6 +2,14 @@
 // AppActivate, and link the library ox.
 #pragma once
 
+// States the game's title once, in one source file of the game:
+//   OX_GAME_TITLE("Star Catcher")
+#define OX_GAME_TITLE(text) \
+    const char* GameTitle() { return text; }
+// States what `--help` prints: what the game is and its keys.
+#define OX_GAME_HELP(text) \
+    const char* GameHelp() { return text; }
+
 #include "engine/core/shell_state.h"
 #include "app/shell.h"
 #include "engine/draw/draw.h"

@@ -11,7 +11,9 @@ namespace platform::audio {
 
 // Extra sources mixed into the same output (the MIDI synthesizer): called
 // from the mixer with the device lock held; adds (mixes) `frames` stereo
-// 16-bit frames at OutputRate() into out (interleaved L, R), saturating.
+// 16-bit frames at OutputRate() into out (interleaved L, R), saturating. out
+// starts silent; the mixer adds it to the buffers' sum before the output
+// limiter keeps the whole inside 16 bits.
 using ExtraSource = void (*)(int16_t* out, int frames, void* user);
 void SetExtraSource(ExtraSource source, void* user);
 // Output rate actually granted (44100 asked); 0 when no device is open.

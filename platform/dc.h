@@ -124,6 +124,10 @@ bool GetTextExtentPoint32(Dc* dc, const char* text, int length, Size* size);
 // rect's bottom becomes top + height, nothing drawn). Returns the height of the
 // text, 0 when dc is nullptr.
 int DrawText(Dc* dc, const char* text, int length, Rect* rect, uint32_t format);
+// The smallest rectangle holding every pixel that TextOut and DrawText have
+// set through dc since it was taken (inside its surface; all 0 when none or
+// dc is nullptr): what a caller clears to take that text away again.
+Rect TextBounds(const Dc* dc);
 
 // Lines with the selected pen from the current position; the end point is not
 // drawn. MoveTo returns the old position through old (may be nullptr).
@@ -138,7 +142,8 @@ bool Polygon(Dc* dc, const Point* points, int count);
 // Cubic Béziers with the pen: a start point and three points per curve; false
 // (nothing drawn) unless count is 1 + 3k.
 bool PolyBezier(Dc* dc, const Point* points, int count);
-// Inverts every colour bit in rect (clipped to the surface).
+// Inverts every bit of each pixel in rect (clipped to the surface); a 32-bit
+// pixel's unused top byte is left alone.
 bool InvertRect(Dc* dc, const Rect& rect);
 // Copies src's (sx, sy, sw, sh) onto dst's (x, y, w, h), stretching by nearest
 // pixel and clipping to both surfaces; negative sizes mirror. false when a

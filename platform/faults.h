@@ -3,7 +3,9 @@
 // Names are "<area>.<step>", e.g. "draw.device", "draw.primary", "sound.device".
 // Files: "file.read" refuses opening a file for reading (EACCES, as an
 // unreadable file), "file.full" fails the write of a replaced file (ENOSPC,
-// as a full disk; platform/replacing_file.h).
+// as a full disk; platform/replacing_file.h); "file.renameat2" and
+// "file.link" refuse the one-step no-replace move and the hard link, as file
+// systems without them do (MoveWithoutReplacing then takes its next way).
 #pragma once
 #include <string>
 

@@ -9,7 +9,7 @@
 
 namespace platform::joystick {
 
-// Result codes of a read (numbers kept from the original joystick interface).
+// Result codes of a read (numbers kept from the Windows joystick interface).
 constexpr uint32_t JOYERR_NOERROR = 0;
 constexpr uint32_t JOYERR_PARMS = 165;      // joystick number other than 0 or 1, bad record
 constexpr uint32_t JOYERR_UNPLUGGED = 167;  // nothing attached in that slot

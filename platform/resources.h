@@ -11,7 +11,7 @@ namespace platform::resources {
 void Register(const std::string& type, const std::string& nameSjis, std::vector<uint8_t> data);
 void ClearAll();
 // The data registered under type and name (names compare case-insensitively,
-// as the original platform's resource names do); nullptr when there is none.
+// as Windows resource names do); nullptr when there is none.
 const std::vector<uint8_t>* Find(const std::string& type, const std::string& nameSjis);
 
 }  // namespace platform::resources

@@ -9,10 +9,11 @@
 
 namespace platform::mci {
 
-// Error codes (numbers kept from the original command interface).
+// Error codes (numbers kept from the Windows media command interface).
 constexpr uint32_t MCIERR_UNRECOGNIZED_KEYWORD = 259;
 constexpr uint32_t MCIERR_UNRECOGNIZED_COMMAND = 261;
 constexpr uint32_t MCIERR_INVALID_DEVICE_NAME = 263;  // unknown alias, or a type other than sequencer
+constexpr uint32_t MCIERR_OUT_OF_MEMORY = 264;       // the song cannot be held
 constexpr uint32_t MCIERR_DEVICE_OPEN = 265;          // another song is open
 constexpr uint32_t MCIERR_MISSING_COMMAND_STRING = 267;
 constexpr uint32_t MCIERR_PARAM_OVERFLOW = 268;       // the answer did not fit (it is cut)

@@ -28,6 +28,10 @@ bool SameFormat(const PixelFormat& a, const PixelFormat& b);
 
 enum class MemoryKind { Device, System };
 
+// Surfaces wider or taller than this are refused; readers check a picture's
+// size against it before making room for its pixels.
+constexpr int kMaxSurfaceSide = 16384;
+
 struct Surface {
     int width = 0, height = 0;
     int pitch = 0;               // bytes from one row to the next
@@ -44,8 +48,8 @@ struct Surface {
 };
 
 // Creates an off-screen surface (zeroed); nullptr when the size is not
-// positive, too large (over 16384 on a side), the depth is not 16, 24 or 32,
-// or the fault "surface.create" is set.
+// positive, too large (over kMaxSurfaceSide on a side), the depth is not 16,
+// 24 or 32, its memory cannot be had, or the fault "surface.create" is set.
 Surface* CreateSurface(int width, int height, const PixelFormat& format, MemoryKind memory);
 // The primary surface: the window's client area in the desktop format.
 Surface* CreatePrimarySurface(int width, int height, const PixelFormat& format);

@@ -23,11 +23,14 @@ std::string EnginePathOf(const std::string& hostPath);
 // falling back to a case-insensitive match of each component when the name
 // does not exist as written.
 std::string HostPath(const std::string& enginePath);
-// fopen on an engine path.
+// fopen on an engine path; a mode that only reads opens as OpenForReading
+// (platform/files.h) does: never blocking, regular files only.
 FILE* OpenFile(const std::string& enginePath, const char* mode);
-// Reads a whole file; false when it cannot be opened. Refuses files larger
-// than maxBytes.
-bool ReadFile(const std::string& enginePath, std::string* out, size_t maxBytes = 256u << 20);
+// Reads a whole regular file; false when it cannot be opened or read, is
+// larger than maxBytes (refused before anything is allocated) or the memory
+// cannot be had, with the reason in *why (see platform/files.h).
+bool ReadFile(const std::string& enginePath, std::string* out, size_t maxBytes = 256u << 20,
+              std::string* why = nullptr);
 
 // Free bytes on the file system of the program folder (the drive letter has no
 // meaning here). 64-bit: callers decide how to narrow.

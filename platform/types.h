@@ -1,5 +1,5 @@
 // Basic types and the numbers the engine relies on (message numbers, result
-// codes, virtual-key codes). Kept numerically identical to the original platform
+// codes, virtual-key codes). Kept numerically identical to the Windows platform's
 // so that stored values and the engine's tables mean the same thing.
 #pragma once
 #include <cstdint>

@@ -38,8 +38,9 @@ struct Chunk {
 bool ReadChunk(const Source& src, uint64_t offset, uint64_t end, Chunk* out);
 // Searches the chunks from `offset` to `end` for `id`, stepping over others
 // (odd sizes padded to even). False when absent or when a chunk on the way
-// runs past `end`.
-bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Chunk* out);
+// runs past `end`, with the reason in *why (words of platform/files.h).
+bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Chunk* out,
+               std::string* why = nullptr);
 
 // What the WAVE reader hands back: the wave format record as stored (18 bytes
 // plus the extra bytes) and its fields, and the sample data.
@@ -48,14 +49,22 @@ struct WaveData {
     audio::WaveFormat format;      // the record's fields
     std::vector<uint8_t> samples;  // the "data" chunk
 };
+// What a reader hands back: samples a buffer can play (ToPlayable), or the
+// format record and "data" chunk as the file holds them (sound packs store
+// them so, and convert where the sound is loaded).
+enum class Samples { kPlayable, kAsStored };
 // Reads a RIFF "WAVE" image: the "fmt " chunk (at least 16 bytes, non-zero
 // channels and block align; a non-PCM format's extra bytes must lie inside the
 // chunk) and the "data" chunk, other chunks skipped. The chunks are walked
 // within the smaller of the RIFF size and the source (a RIFF size of 0, as
 // streaming writers leave it, means the whole source); a "data" chunk cut short
-// is a fault. The samples are then made playable (ToPlayable). False on any
-// fault; out is then left empty. Allocates no more than the source holds.
-bool Read(const Source& src, WaveData* out);
+// is a fault, and so is one whose samples, once playable, would take more than
+// maxSamples bytes (refused before anything is allocated). The samples are
+// then made playable (ToPlayable) unless `samples` asks for them as stored.
+// False on any fault, with the reason in *why (words of platform/files.h); out
+// is then left empty. Allocates no more than the source holds.
+bool Read(const Source& src, WaveData* out, std::string* why = nullptr, uint64_t maxSamples = UINT64_MAX,
+          Samples samples = Samples::kPlayable);
 
 // How the samples of a format record are turned into what a buffer plays.
 struct Conversion {
@@ -74,15 +83,22 @@ struct Conversion {
 Conversion ConversionOf(const std::vector<uint8_t>& record);
 // Converts the whole samples in `bytes` bytes at `in` to `out` (which may be
 // `in`: the output is never longer); a partial last sample is dropped.
-// Returns the bytes written.
+// Returns the bytes written. Wide samples go to 16 bits as sox reads them
+// undithered: float is first scaled to 32-bit integers (32-bit float cut
+// toward zero, 64-bit rounded half away from zero), then the nearest 16-bit
+// value is taken with halves rounded up, full scale held at 32767; NaN is 0.
 size_t ConvertSamples(const Conversion& c, const uint8_t* in, size_t bytes, uint8_t* out);
+// The bytes `stored` sample bytes become (whole samples only).
+size_t ConvertedSize(const Conversion& c, size_t stored);
 // Converts w's samples as ConversionOf its record says, in place, and gives
 // it the 18-byte plain PCM record of what it now holds (same channels and
 // rate; 16 bits unless it was 8-bit PCM). False when nothing was to be done.
 bool ToPlayable(WaveData* w);
 // Reads the WAVE file at an engine path (program-relative paths are the
-// caller's business). False when it cannot be opened or Read fails.
-bool ReadFile(const std::string& enginePath, WaveData* out);
+// caller's business), opened by OpenForReading (regular files only, never
+// blocking). False when it cannot be opened or Read fails, with *why.
+bool ReadFile(const std::string& enginePath, WaveData* out, std::string* why = nullptr,
+              uint64_t maxSamples = UINT64_MAX, Samples samples = Samples::kPlayable);
 // A WAVE resource: the canonical 44-byte header without chunk parsing (the
 // format record at byte 20, the data size at byte 40, samples from 44).
 // False when the image is shorter than its header says. Samples are made

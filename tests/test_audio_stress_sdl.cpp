@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/core/shell_state.h"
 #include "engine/music/midi.h"
+#include "engine/music/midi_internal.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/draw/draw.h"
+#include "engine/draw/draw_internal.h"
 
 namespace {
 

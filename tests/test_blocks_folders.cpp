@@ -105,7 +105,7 @@ TEST_P(OddFolder, DataFolderFileInAnOddWindowsFolder) {
 INSTANTIATE_TEST_SUITE_P(Names, OddFolder, ::testing::ValuesIn(kFolderNames));
 
 // The data-folder file names its folder in UTF-8 when written on this system,
-// in Shift-JIS when it came from the original platform; both reach the folder.
+// in Shift-JIS when it came from Windows; both reach the folder.
 TEST(DataFolderFile, Utf8AndShiftJisLines) {
     struct Case {
         const char* line;    // as written in the file

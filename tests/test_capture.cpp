@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/shapes/capture.h"
+#include "engine/shapes/capture_internal.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/draw_fixture.h"
 

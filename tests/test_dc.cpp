@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/dc/dc_state.h"
 #include "platform/dc/font_cache.h"
+#include "platform/dc/raster.h"
 #include "platform/dc.h"
 #include "platform/surface.h"
 
@@ -381,6 +385,73 @@ TEST(DcInvertAndStretch, InvertClipsAndStretchScalesMirrorsConverts) {
     EXPECT_FALSE(StretchBlt(dst.dc, 0, 0, 0, 2, src.dc, 0, 0, 2, 2));
 }
 
+// Every destination pixel takes the source pixel under its centre, one by
+// one in row order, converted when the formats differ: the rule the
+// stretch's tables must give pixel for pixel.
+void StretchByRule(Surface* d, int x, int y, int w, int h, const Surface* s, int sx, int sy, int sw, int sh) {
+    if (w < 0) x += w, w = -w, sx += sw, sw = -sw;
+    if (h < 0) y += h, h = -h, sy += sh, sh = -sh;
+    const bool same = SameFormat(d->format, s->format);
+    for (int dy = std::max(y, 0); dy < std::min(y + h, d->height); ++dy) {
+        const int py = static_cast<int>(std::floor(sy + (dy - y + 0.5) * sh / static_cast<double>(h)));
+        if (py < 0 || py >= s->height) continue;
+        for (int dx = std::max(x, 0); dx < std::min(x + w, d->width); ++dx) {
+            const int px = static_cast<int>(std::floor(sx + (dx - x + 0.5) * sw / static_cast<double>(w)));
+            if (px < 0 || px >= s->width) continue;
+            const uint32_t raw = ReadRaw(s, px, py);
+            WriteRaw(d, dx, dy, same ? raw : RawFromColorRef(d->format, ColorRefFromRaw(s->format, raw)));
+        }
+    }
+}
+
+std::vector<uint32_t> RawPixels(const Surface* s) {
+    std::vector<uint32_t> v;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) v.push_back(ReadRaw(s, x, y));
+    return v;
+}
+
+TEST(DcInvertAndStretch, StretchGivesTheRulesPixelsGrowingShrinkingMirroredAndCut) {
+    struct Case {
+        int x, y, w, h, sx, sy, sw, sh;
+    } cases[] = {
+        {0, 0, 37, 29, 0, 0, 37, 29},     // its own size
+        {3, 2, 53, 41, 1, 2, 17, 13},     // growing by odd factors
+        {0, 0, 9, 7, 0, 0, 57, 45},       // shrinking
+        {5, 1, 31, 5, 4, 6, 7, 33},       // growing one way, shrinking the other
+        {50, 40, -23, -19, 2, 3, 11, 9},  // mirrored both ways
+        {2, 2, 29, 21, 40, 30, -35, -25}, // mirrored through the source's size
+        {-13, -7, 40, 30, 0, 0, 20, 15},  // cut at the top left
+        {40, 30, 61, 47, 0, 0, 57, 45},   // cut at the bottom right
+        {4, 4, 40, 30, -10, -6, 70, 50},  // the source reaches past its surface
+        {0, 0, 1, 1, 56, 44, 1, 1},       // one pixel
+    };
+    std::mt19937 rng(77);
+    const PixelFormat formats[][2] = {{Format565(), Format565()}, {Format24(), Format24()},
+                                      {Format32(), Format32()},   {Format565(), Format32()}};
+    for (const auto& f : formats)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << f[0].bitsPerPixel << " -> " << f[1].bitsPerPixel << " bits, " << c.w
+                                            << "x" << c.h << " at " << c.x << "," << c.y << " from " << c.sw << "x"
+                                            << c.sh << " at " << c.sx << "," << c.sy);
+            Canvas src(57, 45, f[0]), dst(70, 55, f[1]);
+            Surface* want = CreateSurface(70, 55, f[1], MemoryKind::System);
+            for (Surface* s : {src.s, dst.s, want})
+                for (int y = 0; y < s->height; ++y)
+                    for (int x = 0; x < s->width; ++x) WriteRaw(s, x, y, rng());
+            for (int y = 0; y < 55; ++y)
+                for (int x = 0; x < 70; ++x) WriteRaw(want, x, y, ReadRaw(dst.s, x, y));
+            ASSERT_TRUE(StretchBlt(dst.dc, c.x, c.y, c.w, c.h, src.dc, c.sx, c.sy, c.sw, c.sh));
+            StretchByRule(want, c.x, c.y, c.w, c.h, src.s, c.sx, c.sy, c.sw, c.sh);
+            EXPECT_EQ(RawPixels(dst.s), RawPixels(want));
+            // Onto itself, the source changing under the drawing as it goes.
+            ASSERT_TRUE(StretchBlt(dst.dc, c.x, c.y, c.w, c.h, dst.dc, c.sx, c.sy, c.sw, c.sh));
+            StretchByRule(want, c.x, c.y, c.w, c.h, want, c.sx, c.sy, c.sw, c.sh);
+            EXPECT_EQ(RawPixels(dst.s), RawPixels(want)) << "onto itself";
+            ReleaseSurface(want);
+        }
+}
+
 TEST(DcFonts, FacesResolveAndHeightsFollowTheCellRule) {
     struct Case {
         const char* face;
@@ -505,6 +576,79 @@ TEST(DcText, GlyphsInsideTheCellOpaqueAndTransparentInEveryFormat) {
     }
 }
 
+// Two surfaces of one format holding the same random pixels, for a fast
+// path and its rule to draw the same thing on.
+struct Twins {
+    Surface* a;
+    Surface* b;
+    Twins(int w, int h, const PixelFormat& f, std::mt19937& rng)
+        : a(CreateSurface(w, h, f, MemoryKind::System)), b(CreateSurface(w, h, f, MemoryKind::System)) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * f.bitsPerPixel / 8; ++x) a->pixels[y * a->pitch + x] = uint8_t(rng());
+        for (int y = 0; y < h; ++y) std::memcpy(b->pixels + y * b->pitch, a->pixels + y * a->pitch, a->pitch);
+    }
+    ~Twins() {
+        ReleaseSurface(a);
+        ReleaseSurface(b);
+    }
+    // The first row that differs (pitch bytes each, padding too), or -1.
+    int firstDifference() const {
+        for (int y = 0; y < a->height; ++y)
+            if (std::memcmp(a->pixels + y * a->pitch, b->pixels + y * b->pitch, a->pitch) != 0) return y;
+        return -1;
+    }
+};
+
+// A glyph drawn whole (rows straight into the surface, vectors of pixels)
+// sets exactly the pixels its runs set one by one through the clip, for
+// glyphs narrower and wider than a row mask, anywhere on and off the
+// surface and across clip boxes' edges.
+TEST(DcRaster, GlyphsDrawnWholeSetTheRunByRunPixels) {
+    std::mt19937 rng(29);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (const Fmt& f : kFormats) {
+        for (int trial = 0; trial < 300; ++trial) {
+            Twins t(pick(1, 90), pick(1, 40), f.format, rng);
+            font::Glyph g;
+            const int width = trial % 5 == 0 ? pick(60, 80) : pick(1, 20), height = pick(1, 16);
+            const int left = pick(-4, 3), top = pick(-12, 0);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width;) {
+                    const int gap = pick(0, 3), run = pick(1, 4);
+                    if (x + gap < width) g.runs.push_back({top + y, left + x + gap, left + std::min(width, x + gap + run)});
+                    x += gap + run;
+                }
+            font::Finish(&g);
+            const raster::Box box = trial % 3 == 0 ? raster::Box{pick(-5, 20), pick(-5, 10), pick(10, 100), pick(5, 50)}
+                                                   : raster::SurfaceBox(t.a);
+            const int x = pick(-30, t.a->width + 5), y = pick(-5, t.a->height + 15);
+            const uint32_t raw = uint32_t(rng()) & (f.format.bitsPerPixel == 32 ? 0xFFFFFFFFu : (1u << f.format.bitsPerPixel) - 1);
+            raster::Glyph(t.a, box, g, x, y, raw);
+            raster::GlyphRuns(t.b, box, g, x, y, raw);
+            ASSERT_EQ(t.firstDifference(), -1) << f.name << " trial " << trial << ": " << width << " x " << height
+                                                << " glyph at " << x << ", " << y << " on " << t.a->width << " x "
+                                                << t.a->height;
+        }
+    }
+}
+
+// Rectangles filled a row at a time in wide stores give the pixel-by-pixel
+// fill, for every length from nothing up and every start, clipped.
+TEST(DcRaster, RectanglesFillTheirPixelsAndNothingElse) {
+    std::mt19937 rng(30);
+    for (const Fmt& f : kFormats) {
+        for (int x0 = -3; x0 < 9; ++x0) {
+            for (int w = 0; w <= 41; ++w) {
+                Twins t(40, 3, f.format, rng);
+                const uint32_t raw = uint32_t(rng()) & (f.format.bitsPerPixel == 32 ? 0xFFFFFFFFu : (1u << f.format.bitsPerPixel) - 1);
+                raster::FillRect(t.a, raster::SurfaceBox(t.a), x0, 1, x0 + w, 2, raw);
+                for (int x = std::max(x0, 0); x < std::min(x0 + w, 40); ++x) StoreRaw(t.b, x, 1, raw);
+                ASSERT_EQ(t.firstDifference(), -1) << f.name << " from " << x0 << ", " << w << " px";
+            }
+        }
+    }
+}
+
 TEST(DcText, TwoByteCharactersAreOneGlyphAndMissingOnesComeFromAFallback) {
     Canvas c(80, 20);
     Font* font = MakeFont(kGothic, -16);
@@ -569,6 +713,37 @@ TEST(DcText, BoldItalicUnderlineAndEscapement) {
     EXPECT_LT(r.right - r.left, 16);
     EXPECT_LE(r.bottom, 42);
     EXPECT_GE(r.left, 40);
+}
+
+TEST(DcText, TextBoundsHoldExactlyThePixelsTextSet) {
+    struct Case {
+        const char* name;
+        int weight, italic, underline, escapement, mode, x, y;
+    } cases[] = {
+        {"plain", FW_NORMAL, 0, 0, 0, TRANSPARENT, 30, 40},
+        {"italic, underlined", FW_BOLD, 1, 1, 0, TRANSPARENT, 30, 40},
+        {"opaque cells", FW_NORMAL, 0, 0, 0, OPAQUE, 30, 40},
+        {"turned", FW_NORMAL, 0, 1, 1350, OPAQUE, 60, 60},
+        {"cut at the edge", FW_NORMAL, 0, 0, 0, OPAQUE, -9, 110},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(130, 130, Format565(), 0x000000);
+        EXPECT_EQ(TextBounds(canvas.dc).right, 0) << c.name << ": nothing drawn yet";
+        Font* font = MakeFont(kGothic, 18, c.weight, c.italic, c.underline, c.escapement);
+        SelectFont(canvas.dc, font);
+        SetTextColor(canvas.dc, 0xFFFFFF);
+        SetBkColor(canvas.dc, 0x0000FF);
+        SetBkMode(canvas.dc, c.mode);
+        TextOut(canvas.dc, c.x, c.y, "Wj", -1);
+        TextOut(canvas.dc, c.x + 3, c.y + 5, kA, -1);
+        const Rect want = canvas.box(0x000000), got = TextBounds(canvas.dc);
+        EXPECT_EQ(std::vector<int>({got.left, got.top, got.right, got.bottom}),
+                  std::vector<int>({want.left, want.top, want.right, want.bottom}))
+            << c.name;
+        SelectFont(canvas.dc, nullptr);
+        DeleteFont(font);
+    }
+    EXPECT_EQ(TextBounds(nullptr).right, 0);
 }
 
 TEST(DcDrawText, WrapAlignmentBreaksAndMeasure) {

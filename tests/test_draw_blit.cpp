@@ -1,6 +1,7 @@
 // Object copies and their clipping, fills, FrameRect and BlendRect.
 #include <random>
 
+#include "engine/draw/draw_internal.h"
 #include "tests/support/draw_fixture.h"
 
 using oxDraw::DRAW;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/shell.h"
+#include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_messages.h"
 #include "engine/system/system.h"
 #include "engine/text/text.h"

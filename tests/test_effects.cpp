@@ -12,6 +12,7 @@
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 #include "platform/surface.h"
 #include "tests/support/effect_fixture.h"
 #include "tests/support/harness.h"
@@ -169,7 +170,7 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
     // opacity takes the integer sum on both).
     for (bool avx2 : {true, false})
     for (const Case& c : cases) {
-        translucent::AllowAvx2ForTest(avx2);
+        platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
         Screen(16, W, H);
         Object(7, OW, OH, source);
         FillBack(0x0001);
@@ -188,7 +189,7 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
             }
         TearDown();
     }
-    translucent::AllowAvx2ForTest(true);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
 }
 
 TEST_F(Effects, NothingLeftAfterClippingReturnsOneWithoutLocking) {
@@ -503,7 +504,7 @@ TEST_F(Mix, DrawBlendRGBCrossFadesEachChannelByItsOwnLevel) {
 TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
     for (bool avx2 : {true, false})
     for (int depth : {16, 15}) {
-        translucent::AllowAvx2ForTest(avx2);
+        platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
         Screen(depth, 160, 120);
         auto src = [](int x, int y) -> uint32_t {
             uint32_t h = (x * 2654435761u) ^ (y * 40503u);
@@ -534,7 +535,7 @@ TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
         }
         TearDown();
     }
-    translucent::AllowAvx2ForTest(true);
+    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
 }
 
 // ---- through screen set-up ----
@@ -561,6 +562,39 @@ TEST(EffectsScreen, ScreenBuildsTheTablesAndTheEffectsDrawOnTheBackBuffer) {
         EXPECT_EQ(DrawBlend(0, 0, 31, n, 0, 0, 32, 32), 1);
         EXPECT_EQ(platform::ReadRaw(DRAW.back, 15, 0), is555 ? 0x7FFFu : 0xFFDFu);
         EXPECT_EQ(platform::ReadRaw(DRAW.back, 16, 0), 0u);
+        oxtest::StopEngine();
+    }
+    unsetenv("OX_DEPTH");
+}
+
+// On a screen that is not 16-bit the effects draw nothing; the first refusal
+// in the program says why on stderr, naming the setting, and later ones (on
+// any screen) say nothing more.
+TEST(EffectsScreen, TheFirstRefusalOfAScreenThatIsNot16BitSaysWhyOnce) {
+    ForgetDepthNoteForTest();
+    const struct {
+        const char* depth;
+        int drawn;          // what the effects return
+        const char* said;   // the line on stderr, "" for none
+    } cases[] = {
+        {"32", 0,
+         "ox: the pixel effects need a 16-bit screen and draw nothing on this 32-bit one (set OX_DEPTH=16 or 15 "
+         "for a 16-bit desktop, or ask for 16 bits full screen)\n"},
+        {"24", 0, ""},
+        {"16", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        setenv("OX_DEPTH", c.depth, 1);
+        oxtest::ResetHeadless();
+        ASSERT_EQ(oxtest::StartEngine(64, 48, 1), 1);
+        const int n = CreateObject(8, 8, 0);
+        ASSERT_GE(n, kFirstObject);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DrawHalf(0, 0, n, 0, 0, 8, 8), c.drawn);
+        EXPECT_EQ(Noise(0, 0, 0, 8, 8), c.drawn);
+        EXPECT_EQ(DrawRotate(0, 0, 8, 8, 30, n, 0, 0, 8, 8), c.drawn);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         oxtest::StopEngine();
     }
     unsetenv("OX_DEPTH");

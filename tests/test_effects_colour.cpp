@@ -11,6 +11,7 @@
 #include "engine/effects/colour_kernels.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 #include "tests/support/effect_fixture.h"
 
 using namespace oxDraw;
@@ -206,7 +207,7 @@ TEST_F(Effects, TransparentSourcePixelsLeaveTheDestinationAloneInEveryOperation)
     auto src = [](int x, int y) -> uint32_t { return (x + y) % 2 ? 0u : 0x7FFFu - x; };
     for (bool avx2 : {true, false})
         for (int depth : {16, 15}) {
-            translucent::AllowAvx2ForTest(avx2);
+            platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
             Screen(depth, 40, 9);
             Object(5, 40, 9, src);
             for (const auto& op : ops) {
@@ -246,7 +247,7 @@ TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
     auto dst = [](int x, int y) -> uint32_t { return ((x * 73856093u) ^ (y * 19349663u)) & 0xFFFF; };
     for (bool avx2 : {true, false})
         for (int depth : {16, 15}) {
-            translucent::AllowAvx2ForTest(avx2);
+            platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
             Screen(depth, 160, 120);
             Object(5, 160, 120, src);
             Object(6, 1, 120, [](int, int) { return 0u; });
@@ -298,7 +299,7 @@ TEST_F(Effects, GradientsStepFromTheStartPosition) {
     for (bool avx2 : {true, false})
     for (const Case& c : cases) {
         for (int blend = 0; blend < 2; ++blend) {
-            translucent::AllowAvx2ForTest(avx2);
+            platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
             Screen(16, 72, 72);
             Object(5, 70, 70, [](int, int) { return 0xF800u; });
             FillBack(0x001F);
@@ -325,7 +326,7 @@ TEST_F(Effects, GradientsStepFromTheStartPosition) {
 TEST_F(Effects, GradientPositionsCountFromTheFirstDrawnColumn) {
     for (bool avx2 : {true, false})
     for (int blend = 0; blend < 2; ++blend) {
-        translucent::AllowAvx2ForTest(avx2);
+        platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
         Screen(16, 72, 8);
         // Column 1 of the drawn part is transparent: it still takes its step.
         Object(5, 70, 4, [](int x, int) { return x == 6 ? 0u : 0xF800u; });
@@ -426,7 +427,7 @@ TEST_F(Effects, DrawSmoothOnLargeSpritesFollowsTheTableRule) {
     auto dst = [](int x, int y) -> uint32_t { return ((x * 73856093u) ^ (y * 19349663u)) & 0xFFFF; };
     for (bool avx2 : {true, false})
         for (int depth : {16, 15}) {
-            translucent::AllowAvx2ForTest(avx2);
+            platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
             Screen(depth, 100, 50);
             Object(5, 90, 45, src);
             std::vector<uint16_t> s(90 * 45), d(90 * 45);
@@ -478,7 +479,7 @@ TEST_F(Effects, DrawMirrorShowsTheUnclippedMirroredPicture) {
     for (bool avx2 : {true, false})
         for (int mode = 0; mode < 4; ++mode)
             for (const Case& c : cases) {
-                translucent::AllowAvx2ForTest(avx2);
+                platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
                 Screen(16, W, H);
                 Object(7, OW, OH, source);
                 FillBack(0x0001);
@@ -579,7 +580,7 @@ TEST_F(Effects, DrawBlurOnLargeSpritesFollowsTheWindowRule) {
     for (bool avx2 : {true, false})
         for (int depth : {16, 15})
             for (int size : {1, 2, 3, 9, 45, 100}) {
-                translucent::AllowAvx2ForTest(avx2);
+                platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
                 Screen(depth, 80, 60);
                 Object(5, 90, 70, src);
                 FillBack(0x2222);

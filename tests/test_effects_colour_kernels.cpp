@@ -13,6 +13,7 @@
 #include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 #include "tests/support/effect_rows.h"
 
 using namespace oxDraw;
@@ -35,7 +36,7 @@ template <class Reference, class Scalar, class Sse2, class Avx2>
 void CompareAll(Reference ref, Scalar scalar, Sse2 sse2, Avx2 avx2, int rounds = 2) {
     CompareRows(ref, scalar, rounds);
     CompareRows(ref, sse2, rounds);
-    if (translucent::HasAvx2()) CompareRows(ref, avx2, rounds);
+    if (platform::cpu::Has(platform::cpu::Simd::Avx2)) CompareRows(ref, avx2, rounds);
 }
 
 TEST(ColourKernels, OnlyThe16BitLayoutsHaveInPlaceForms) {
@@ -203,7 +204,7 @@ TEST(ColourKernels, SmoothRowsMatchTheTableRule) {
         const Layout5 l = Current();
         using Kernel = void (*)(const SmoothRows&, size_t, const Layout5&);
         std::vector<Kernel> kernels = {SmoothRowScalar, sse2::SmoothRow};
-        if (translucent::HasAvx2()) kernels.push_back(avx2::SmoothRow);
+        if (platform::cpu::Has(platform::cpu::Simd::Avx2)) kernels.push_back(avx2::SmoothRow);
         for (Kernel kernel : kernels)
             for (int round = 0; round < 2; ++round)
                 for (size_t width : kWidths)
@@ -249,7 +250,7 @@ TEST(ColourKernels, RunningBlurMatchesTheWindowRule) {
         UseLayout(*layout);
         const Layout5 l = Current();
         for (bool avx2 : {true, false}) {
-            translucent::AllowAvx2ForTest(avx2);
+            platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
             for (const auto& c : cases) {
                 Picture p(rng, c.w, c.h);
                 std::vector<uint16_t> want = p.dst, got = p.dst;
@@ -258,7 +259,7 @@ TEST(ColourKernels, RunningBlurMatchesTheWindowRule) {
                 ASSERT_EQ(got, want) << c.w << "x" << c.h << " window " << c.nx << "x" << c.ny << " avx2 " << avx2;
             }
         }
-        translucent::AllowAvx2ForTest(true);
+        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
     }
 }
 
@@ -269,7 +270,7 @@ TEST(ColourKernels, TwoByTwoBlurRowsMatchTheWindowRule) {
         const Layout5 l = Current();
         using Kernel = void (*)(const uint16_t*, const uint16_t*, const uint16_t*, uint16_t*, size_t, const Layout5&);
         std::vector<Kernel> kernels = {Blur2RowScalar, sse2::Blur2Row};
-        if (translucent::HasAvx2()) kernels.push_back(avx2::Blur2Row);
+        if (platform::cpu::Has(platform::cpu::Simd::Avx2)) kernels.push_back(avx2::Blur2Row);
         for (Kernel kernel : kernels)
             for (size_t width : kWidths) {
                 if (width < 2) continue;
@@ -292,7 +293,7 @@ TEST(ColourKernels, ColumnSumsAddAndTakeAwayComponents) {
         const Layout5 l = Current();
         using Kernel = void (*)(const uint16_t*, const uint16_t*, uint16_t* const[3], size_t, const Layout5&);
         std::vector<Kernel> kernels = {sse2::ColumnSums};
-        if (translucent::HasAvx2()) kernels.push_back(avx2::ColumnSums);
+        if (platform::cpu::Has(platform::cpu::Simd::Avx2)) kernels.push_back(avx2::ColumnSums);
         for (Kernel kernel : kernels)
             for (size_t width : kWidths) {
                 Rows a(rng, width + 8), b(rng, width + 8);
@@ -378,7 +379,7 @@ TEST(ColourKernels, AlphaIntegerSumsGiveTheRuleOverADenseSweepOfOpacities) {
             auto ref = [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowDirect(s, d, n, mix); };
             CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowInt(s, d, n, rule); }, 1);
             CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowIntSse2(s, d, n, rule); }, 1);
-            if (translucent::HasAvx2())
+            if (platform::cpu::Has(platform::cpu::Simd::Avx2))
                 CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowIntAvx2(s, d, n, rule); }, 1);
         }
     }
@@ -411,8 +412,8 @@ TEST(ColourKernels, PerPixelWeightsMatchTheirOneWeightRules) {
             for (size_t i = 0; i < n; ++i) FadeRowTable(s + i, d + i, 1, levels[i].data());
         };
         CompareAll(fadeRef, [&](const uint16_t* s, uint16_t* d, size_t n) { FadeRowLanesScalar(s, d, n, lanes); },
-                   [&](const uint16_t* s, uint16_t* d, size_t n) { sse2::FadeRowLanes(s, d, n, lanes); },
-                   [&](const uint16_t* s, uint16_t* d, size_t n) { avx2::FadeRowLanes(s, d, n, lanes); }, 1);
+                   [&](const uint16_t* s, uint16_t* d, size_t n) { colour::sse2::FadeRowLanes(s, d, n, lanes); },
+                   [&](const uint16_t* s, uint16_t* d, size_t n) { colour::avx2::FadeRowLanes(s, d, n, lanes); }, 1);
 
         // Opacity: the stages of a gradient from opacities 0.25, 0.5, 0.75.
         std::vector<AlphaMix> mixes(33);
@@ -437,7 +438,7 @@ TEST(ColourKernels, PerPixelWeightsMatchTheirOneWeightRules) {
             for (size_t i = 0; i < n; ++i) AlphaRowDirect(s + i, d + i, 1, mixes[stages[i]]);
         };
         CompareRows(alphaRef, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowLanes(s, d, n, alpha); }, 1);
-        if (translucent::HasAvx2())
+        if (platform::cpu::Has(platform::cpu::Simd::Avx2))
             CompareRows(alphaRef, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowLanesAvx2(s, d, n, alpha); }, 1);
     }
 }
@@ -492,7 +493,7 @@ TEST(ColourKernels, BlurPrefixSumsAndWindowsMatchTheirScalarForms) {
                     using Kernel = void (*)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t,
                                             const BlurDivide&, const Layout5&);
                     std::vector<Kernel> kernels = {BlurWindowsScalar, sse2::BlurWindows};
-                    if (translucent::HasAvx2()) kernels.push_back(avx2::BlurWindows);
+                    if (platform::cpu::Has(platform::cpu::Simd::Avx2)) kernels.push_back(avx2::BlurWindows);
                     for (Kernel kernel : kernels) {
                         std::vector<uint16_t> d = rows.d;
                         kernel(prefix, rows.s.data(), d.data(), count, static_cast<size_t>(nx), divide, l);

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "ox.h"
 #include "engine/draw/draw_state.h"
 #include "engine/effects/effect_frame.h"
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/filter_kernels.h"
 #include "engine/effects/filter_state.h"
 #include "engine/effects/translucent_kernels.h"
+#include "ox.h"
+#include "platform/cpu.h"
 #include "platform/headless.h"
 #include "platform/surface.h"
 #include "tests/support/harness.h"
@@ -830,17 +831,21 @@ TEST_F(Filters, MagnifiersEnlargeThroughObjectZero) {
     EXPECT_EQ(Back(0, 0), 0x2222u);
 }
 
-TEST_F(Filters, InvertFlipsEveryColourBitAndTwiceRestores) {
-    RandomBack(6);
-    const auto before = Pixels();
-    EXPECT_EQ(Invert(10, 5, 30, 25), 0);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool inside = x >= 10 && x < 30 && y >= 5 && y < 25;
-            ASSERT_EQ(Back(x, y), inside ? before[y * W + x] ^ DRAW.pf.colorMask : before[y * W + x]);
-        }
-    EXPECT_EQ(Invert(10, 5, 30, 25), 0);
-    EXPECT_EQ(Pixels(), before);
+TEST_F(Filters, InvertFlipsEveryBitOfThePixelOnBothLayoutsAndTwiceRestores) {
+    for (const char* layout : {"16", "15"}) {
+        SCOPED_TRACE(layout);
+        Start(layout);
+        RandomBack(6);  // 5-5-5 pixels with the top bit set too
+        const auto before = Pixels();
+        EXPECT_EQ(Invert(10, 5, 30, 25), 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool inside = x >= 10 && x < 30 && y >= 5 && y < 25;
+                ASSERT_EQ(Back(x, y), inside ? before[y * W + x] ^ 0xFFFFu : before[y * W + x]);
+            }
+        EXPECT_EQ(Invert(10, 5, 30, 25), 0);
+        EXPECT_EQ(Pixels(), before);
+    }
     EXPECT_EQ(Invert(-100, -100, 1000, 1000), 0);
     void* bits;
     int pitch;
@@ -890,7 +895,7 @@ TEST_F(Filters, FailedLocksChangeNothing) {
 class Kernels : public Filters {
 protected:
     void TearDown() override {
-        translucent::AllowAvx2ForTest(true);
+        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
         Filters::TearDown();
     }
     // A random picture on the whole back buffer, and its copy to run the
@@ -910,7 +915,7 @@ protected:
 TEST_F(Kernels, GlowMatchesItsReference) {
     for (const char* depth : {"16", "15", "15 without AVX2"}) {
         Start(depth);
-        translucent::AllowAvx2ForTest(depth[2] == 0);
+        platform::cpu::LimitSimdForTest(depth[2] == 0 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
         const filters::Spread sp = Layout();
         std::mt19937 rng(1);
         for (int round = 0; round < 150; ++round) {
@@ -940,7 +945,7 @@ TEST_F(Kernels, GlowMatchesItsReference) {
 TEST_F(Kernels, BlurFireAndNoiseMatchTheirReferences) {
     for (const char* depth : {"16", "15", "16 without AVX2"}) {
         Start(depth);
-        translucent::AllowAvx2ForTest(depth[2] == 0);
+        platform::cpu::LimitSimdForTest(depth[2] == 0 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
         const filters::Spread sp = Layout();
         std::mt19937 rng(2);
         for (int round = 0; round < 200; ++round) {
@@ -1004,6 +1009,7 @@ TEST_F(Kernels, MosaicSpansMatchThePerPixelDistance) {
 TEST_F(Kernels, VectorRowsMatchTheScalarRuleAtEveryWidthAndAlignment) {
     const size_t widths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 100, 257, 801};
     const size_t offsets[] = {0, 1, 3, 8};
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);  // else the SSE2 forms twice
     for (const char* depth : {"16", "15"}) {
         Start(depth);
         std::mt19937 rng(4);
@@ -1025,7 +1031,7 @@ TEST_F(Kernels, VectorRowsMatchTheScalarRuleAtEveryWidthAndAlignment) {
                         const filters::Spread sp = Layout();
                         std::vector<uint32_t> want(size), got(size);
                         filters::BlurSumRowScalar(row.data() + o, below.data() + o, below2.data() + o, want.data() + o, width, sp);
-                        for (auto fn : {filters::BlurSumRowSse2, filters::BlurSumRowAvx2}) {
+                        for (auto fn : {filters::sse2::BlurSumRow, avx2 ? filters::avx2::BlurSumRow : filters::sse2::BlurSumRow}) {
                             std::fill(got.begin(), got.end(), 0u);
                             fn(row.data() + o, below.data() + o, below2.data() + o, got.data() + o, width, sp);
                             ASSERT_EQ(got, want) << depth << " blur sums, width " << width << " offset " << offset;
@@ -1043,7 +1049,7 @@ TEST_F(Kernels, VectorRowsMatchTheScalarRuleAtEveryWidthAndAlignment) {
                         const int step = 1 + static_cast<int>(rng() % 31);
                         std::vector<uint16_t> want = row;
                         filters::GlowRowScalar(want.data() + o, lights, width, step, setup);
-                        for (auto fn : {filters::GlowRowSse2, filters::GlowRowAvx2}) {
+                        for (auto fn : {filters::sse2::GlowRow, avx2 ? filters::avx2::GlowRow : filters::sse2::GlowRow}) {
                             std::vector<uint16_t> got = row;
                             fn(got.data() + o, lights, width, step, setup);
                             ASSERT_EQ(got, want) << depth << " glow step " << step << " width " << width << " offset " << offset;
@@ -1054,10 +1060,10 @@ TEST_F(Kernels, VectorRowsMatchTheScalarRuleAtEveryWidthAndAlignment) {
                         std::vector<uint16_t> want = row;
                         if (noise) filters::NoiseRowScalar(want.data() + o, rnd.data() + o, width, setup);
                         else filters::FireRowScalar(want.data() + o, below.data() + o, below2.data() + o, averaged.data() + o, width, setup);
-                        for (auto fn : {0, 1}) {
+                        for (auto fn : {0, avx2 ? 1 : 0}) {
                             std::vector<uint16_t> got = row;
-                            if (noise) (fn ? filters::NoiseRowAvx2 : filters::NoiseRowSse2)(got.data() + o, rnd.data() + o, width, setup);
-                            else (fn ? filters::FireRowAvx2 : filters::FireRowSse2)(got.data() + o, below.data() + o, below2.data() + o, averaged.data() + o, width, setup);
+                            if (noise) (fn ? filters::avx2::NoiseRow : filters::sse2::NoiseRow)(got.data() + o, rnd.data() + o, width, setup);
+                            else (fn ? filters::avx2::FireRow : filters::sse2::FireRow)(got.data() + o, below.data() + o, below2.data() + o, averaged.data() + o, width, setup);
                             ASSERT_EQ(got, want) << depth << (noise ? " noise" : " fire") << (fn ? " avx2" : " sse2")
                                                  << " width " << width << " offset " << offset;
                         }

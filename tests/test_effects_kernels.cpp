@@ -12,6 +12,7 @@
 #include "engine/effects/effect_tables.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 #include "tests/support/effect_rows.h"
 
 using namespace oxDraw;
@@ -26,8 +27,8 @@ TEST(EffectKernels, HalfRowsMatchTheScalarRule) {
         UseLayout(*layout);
         const uint16_t half = static_cast<uint16_t>(DRAW.pf.halfMask);
         auto ref = [&](const uint16_t* s, uint16_t* d, size_t n) { HalfRowScalar(s, d, n, half); };
-        CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { HalfRowSse2(s, d, n, half); });
-        if (HasAvx2()) CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { HalfRowAvx2(s, d, n, half); });
+        CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { sse2::HalfRow(s, d, n, half); });
+        if (platform::cpu::Has(platform::cpu::Simd::Avx2)) CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { avx2::HalfRow(s, d, n, half); });
     }
 }
 
@@ -43,9 +44,9 @@ TEST(EffectKernels, FadeRowsMatchTheCrossFadeTable) {
             ASSERT_TRUE(MakeFadeSetup(DRAW.pf.mask, l.data(), &setup));
             auto ref = [&](const uint16_t* s, uint16_t* d, size_t n) { FadeRowTable(s, d, n, l.data()); };
             CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { FadeRowScalar(s, d, n, setup); }, 1);
-            CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { FadeRowSse2(s, d, n, setup); }, 1);
-            if (HasAvx2())
-                CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { FadeRowAvx2(s, d, n, setup); }, 1);
+            CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { sse2::FadeRow(s, d, n, setup); }, 1);
+            if (platform::cpu::Has(platform::cpu::Simd::Avx2))
+                CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { avx2::FadeRow(s, d, n, setup); }, 1);
         }
     }
     // Every pixel pair of one level, exhaustively for the in-place rule.
@@ -91,7 +92,7 @@ TEST(EffectKernels, AlphaRowsMatchTheDoublePrecisionRule) {
             BuildAlphaTable(mix, &table);
             auto ref = [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowDirect(s, d, n, mix); };
             CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowTable(s, d, n, mix, table); }, 1);
-            if (HasAvx2())
+            if (platform::cpu::Has(platform::cpu::Simd::Avx2))
                 CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { AlphaRowAvx2(s, d, n, mix); },
                             1);
         }

@@ -4,8 +4,10 @@
 #include <random>
 
 #include "engine/effects/effect_tables.h"
+#include "engine/effects/motion.h"
 #include "engine/effects/rotate_kernels.h"
 #include "engine/effects/tunnel.h"
+#include "platform/cpu.h"
 #include "tests/support/motion_fixture.h"
 
 using oxDraw::DRAW;
@@ -206,10 +208,10 @@ TEST_F(Rotation555, FloorKeepsEveryBitOfA555Picture) {
 TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
     const uint32_t colour = (20u << 11) | (63u << 5) | 31u;
     const int n = MakeObject(8, 8, [&](int, int) { return colour; });
-    // Vertical zoom -0.5, -0.25, 0, 0.25, ...: rows 0-2 have no picture.
+    // Vertical zoom -0.5, -0.25, 0, 0.25, ...: only row 2, at zoom 0, has no picture.
     oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.0f, -0.5f, 0.25f, 2.0f, 0.0f, -1.0f, n, 0, 0, 8, 8);
     for (int y = 0; y < 8; ++y)
-        EXPECT_EQ(Px(3, y), y < 3 ? kBackground : 0xF800u) << y;  // red 40 held at 31, green 0, blue -31 held at 0
+        EXPECT_EQ(Px(3, y), y == 2 ? kBackground : 0xF800u) << y;  // red 40 held at 31, green 0, blue -31 held at 0
     // Factors halve: components truncate.
     Clear();
     oxDraw::DrawRotateFloor(0, 0, 16, 8, 0, 1.0f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, NAN, n, 0, 0, 8, 8);
@@ -226,6 +228,86 @@ TEST_F(Rotation, FloorZoomGrowsPerRowAndFactorsStayInTheirChannel) {
     oxDraw::DrawRotateFloor(0, 0, 8, 8, 0, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, m, 0, 0, 8, 8);
     for (int y = 5; y < 8; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(Px(x, y), whole[y * width + x]) << x << "," << y;
+}
+
+// The zoom variants' mapping as the rule states it, with the accumulators in
+// closed form: the source pixel (u, v) that destination pixel (i, j) of a
+// dw x dh rectangle shows; false for none.
+struct ZoomRule {
+    bool repeats;
+    int dw, dh, sw, sh, angle;
+    int64_t ox, oy;
+    bool Source(int i, int j, double zx, double zy, int* u, int* v) const {
+        const int64_t S = oxDraw::EFFECTS.sine[angle], C = oxDraw::EFFECTS.sine[angle + 90];
+        const int64_t hw = dw >> 1, hh = dh >> 1;
+        const int64_t U = 360 * hw + (i - hw) * C - (j - hh) * S, V = 360 * hh + (i - hw) * S + (j - hh) * C;
+        const auto a = static_cast<int64_t>(std::trunc(static_cast<double>(U / 360 - ox) / zx));
+        const auto b = static_cast<int64_t>(std::trunc(static_cast<double>(V / 360 - oy) / zy));
+        if (repeats) {
+            *u = static_cast<int>(std::abs(a) % sw), *v = static_cast<int>(std::abs(b) % sh);
+            return true;
+        }
+        *u = static_cast<int>(a), *v = static_cast<int>(b);
+        return a >= 0 && a < sw && b >= 0 && b < sh;
+    }
+};
+
+// Negative zooms are zooms: each variant draws what its rule gives, and a
+// floor whose zoom grows through 0 shows a ceiling above that row.
+TEST_F(Rotation, NegativeZoomsFollowTheRuleAndAFloorThroughZeroShowsACeiling) {
+    constexpr int sw = 13, sh = 9, x1 = 5, y1 = 4, dw = 120, dh = 90;
+    const int n = Numbered(sw, sh);
+    oxDraw::SetClip(10, 0, width, 80);  // cuts the left and bottom of the rectangle
+    auto expect = [&](const ZoomRule& rule, auto zoomOfRow, auto colour) {
+        return Mismatches([&](int x, int y) {
+            const int i = x - x1, j = y - y1;
+            if (x < 10 || y >= 80 || i < 0 || i >= dw || j < 0 || j >= dh) return kBackground;
+            const auto [zx, zy] = zoomOfRow(j);
+            int u = 0, v = 0;
+            if (zx == 0 || zy == 0 || !rule.Source(i, j, zx, zy, &u, &v)) return kBackground;
+            return colour(Numbered(sw, u, v));
+        });
+    };
+    const auto same = [](uint32_t p) { return p; };
+    for (int angle : {0, 37, 200})
+        for (float zoom : {-1.5f, -0.7f, -3.0f}) {
+            SCOPED_TRACE("angle " + std::to_string(angle) + ", zoom " + std::to_string(zoom));
+            const auto fixed = [&](int) { return std::pair<double, double>(zoom, zoom); };
+            Clear();
+            ASSERT_EQ(oxDraw::DrawRotateZoom(x1, y1, x1 + dw, y1 + dh, angle, zoom, n, 0, 0, sw, sh), 1);
+            const int64_t oxz = (dw - static_cast<int64_t>(std::trunc(sw * static_cast<double>(zoom)))) >> 1;
+            const int64_t oyz = (dh - static_cast<int64_t>(std::trunc(sh * static_cast<double>(zoom)))) >> 1;
+            EXPECT_EQ(expect(ZoomRule{false, dw, dh, sw, sh, angle, oxz, oyz}, fixed, same), 0);
+            Clear();
+            ASSERT_EQ(oxDraw::DrawRotateZoomTile(x1, y1, x1 + dw, y1 + dh, angle, zoom, n, 0, 0, sw, sh), 1);
+            EXPECT_EQ(expect(ZoomRule{true, dw, dh, sw, sh, angle, (dw - sw) >> 1, (dh - sh) >> 1}, fixed, same), 0);
+        }
+    // Zooms -1 + j / 32 (exact in single precision): 0 at row 32, the horizon.
+    const float dz = 1.0f / 32;
+    const float factor[3] = {0.5f, 0.75f, 1.0f};
+    const auto tint = [&](uint32_t p) {
+        const uint8_t* c = oxDraw::EFFECTS.split[p];
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            out |= static_cast<uint32_t>(std::trunc(c[ch] * static_cast<double>(factor[ch]))) << DRAW.pf.shift5[ch];
+        return out;
+    };
+    for (int angle : {0, 37, 200}) {
+        SCOPED_TRACE("floor at angle " + std::to_string(angle));
+        Clear();
+        ASSERT_EQ(oxDraw::DrawRotateFloor(x1, y1, x1 + dw, y1 + dh, angle, -1.0f, dz, -1.0f, dz, factor[0], factor[1],
+                                          factor[2], n, 0, 0, sw, sh),
+                  1);
+        const auto rowZoom = [&](int j) {
+            float z = -1.0f;
+            for (int k = 0; k < j; ++k) z = static_cast<float>(static_cast<double>(z) + dz);
+            return std::pair<double, double>(z, z);
+        };
+        EXPECT_EQ(expect(ZoomRule{true, dw, dh, sw, sh, angle, (dw - sw) >> 1, (dh - sh) >> 1}, rowZoom, tint), 0);
+        // The ceiling is there, the horizon row is not.
+        EXPECT_NE(Px(x1 + 60, y1 + 10), kBackground);
+        EXPECT_EQ(Px(x1 + 60, y1 + 32), kBackground);
+    }
 }
 
 TEST_F(Rotation, BadArgumentsAreRefusedOrBroughtIntoRange) {
@@ -246,9 +328,9 @@ TEST_F(Rotation, BadArgumentsAreRefusedOrBroughtIntoRange) {
         int (*call)(int n);
     } cases[] = {
         {"zoom 0", 0, [](int n) { return oxDraw::DrawRotateZoom(0, 0, 30, 30, 5, 0.0f, n, 0, 0, 10, 10); }},
-        {"zoom -1", 0, [](int n) { return oxDraw::DrawRotateZoom(0, 0, 30, 30, 5, -1.0f, n, 0, 0, 10, 10); }},
         {"zoom NaN", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, NAN, n, 0, 0, 10, 10); }},
         {"tile zoom 0", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, 0.0f, n, 0, 0, 10, 10); }},
+        {"tile zoom -0", 0, [](int n) { return oxDraw::DrawRotateZoomTile(0, 0, 30, 30, 5, -0.0f, n, 0, 0, 10, 10); }},
         {"source past the right", 0, [](int n) { return oxDraw::DrawRotate(0, 0, 30, 30, 5, n, 0, 0, 11, 10); }},
         {"source left of 0", 0, [](int n) { return oxDraw::DrawRotateTile(0, 0, 30, 30, 5, n, -1, 0, 10, 10); }},
         {"source below", 0, [](int n) { return Floor(0, 0, 30, 30, 5, n, 0, 2, 10, 11); }},
@@ -478,6 +560,118 @@ TEST_F(Tunnel, BadBuildsAreRefusedAndKeepThePreviousMap) {
     EXPECT_EQ(Px(0, 0), kBackground);
 }
 
+TEST_F(Tunnel, TexturesSmallerAndLargerThanTheMapDrawTheWrappedLookUp) {
+    // A texture no larger than the drawn map is copied once turned by the
+    // offsets; a larger one is looked up in place. Both give the rule's pixels,
+    // also where the map is cut at the screen's edges and rows end in odd widths.
+    struct Case {
+        int w, h, mapW, mapH, x, y;
+    } cases[] = {{16, 8, 37, 23, 5, 7},    {16, 8, 37, 23, -3, -2},   {13, 11, 61, 40, 300, 220},
+                 {1, 1, 9, 5, 0, 0},       {64, 32, 50, 40, 5, 7},    {250, 100, 41, 30, 3, 2},
+                 {37, 23, 37, 23, 10, 10}, {37, 23, 37, 22, 10, 10}};
+    const int offsets[][2] = {{0, 0}, {5, 3}, {-1, -1}, {1000003, 77}};
+    for (const Case& c : cases) {
+        const int n = MakeObject(c.w + 3, c.h + 2,
+                                 [&](int x, int y) { return x < c.w && y < c.h ? Numbered(c.w, x, y) : 0x1234u; });
+        ASSERT_EQ(oxDraw::MakeTunnel(c.w, c.h, c.mapW, c.mapH, 3, -1, 5, 0, 1, 2), 1);
+        for (const auto& o : offsets) {
+            Clear();
+            ASSERT_EQ(oxDraw::DrawTunnel(c.x, c.y, o[0], o[1], n), 1);
+            const int du = (o[0] % c.w + c.w) % c.w, dv = (o[1] % c.h + c.h) % c.h;
+            EXPECT_EQ(Mismatches([&](int x, int y) {
+                          const int i = y - c.y, j = x - c.x;
+                          if (i < 0 || i >= c.mapH || j < 0 || j >= c.mapW) return kBackground;
+                          const oxDraw::TunnelEntry e = Entry(i, j);
+                          return Numbered(c.w, (e.u + du) % c.w, (e.v + dv) % c.h);
+                      }),
+                      0)
+                << c.w << "x" << c.h << " texture, " << c.mapW << "x" << c.mapH << " map at " << c.x << "," << c.y
+                << ", offsets " << o[0] << "," << o[1];
+        }
+        oxDraw::ReleaseObject(n);
+    }
+}
+
+// The map as the plain per-pixel rule builds it, one position after another
+// with the centre moved as it goes: the reference for the fast build.
+std::vector<uint32_t> ReferenceMap(int w, int h, int mapW, int mapH, int centreX, int centreY, int divisions,
+                                   int motion, int measure, int rule) {
+    auto coordinate = [](double value, int size) -> uint32_t {
+        if (!std::isfinite(value)) return 0;
+        const int64_t r = oxDraw::TruncWide(value) % size;
+        return static_cast<uint32_t>(r < 0 ? r + size : r);
+    };
+    int64_t cx = centreX == -1 ? mapW / 2 : centreX, cy = centreY == -1 ? mapH / 2 : centreY;
+    const int n = std::max(divisions == -1 ? 8 : divisions, 2);
+    if (motion == 1) cy = mapH;
+    if (motion == 3) cx = mapW;
+    if (motion == 4) cx = 0;
+    const double pi = 3.141592653589793;
+    const double k = h / (2 * std::tan(pi / n / 2));
+    std::vector<uint32_t> map;
+    for (int i = 0; i < mapH; ++i) {
+        if (motion == 1) cy -= 1;
+        if (motion == 2) cx = mapW;
+        if (motion == 3) cx = std::max<int64_t>(cx - 1, 0);
+        if (motion == 4) cx = std::min<int64_t>(cx + 1, mapW);
+        for (int j = 0; j < mapW; ++j) {
+            if (motion == 2) cx -= 1;
+            const int64_t dx = j - cx, dy = i - cy;
+            const double ax = static_cast<double>(std::llabs(dx)), ay = static_cast<double>(std::llabs(dy));
+            const float e = measure == 0   ? static_cast<float>(std::sqrt(static_cast<double>(dx) * dx +
+                                                                          static_cast<double>(dy) * dy))
+                            : measure == 1 ? static_cast<float>(std::max(ax, ay))
+                            : measure == 2 ? static_cast<float>((ax + ay) / 2.0)
+                            : measure == 3 ? static_cast<float>(std::min(ax, ay))
+                            : measure == 4 ? static_cast<float>(ax)
+                            : measure == 5 ? static_cast<float>(ay)
+                                           : static_cast<float>(cx);
+            float d = rule == 0   ? static_cast<float>(k / 32)
+                      : rule == 1 ? static_cast<float>(k / ((ay + 1) / 10.0))
+                      : rule == 2 ? static_cast<float>(k / ((ax + 1) / 10.0))
+                      : rule == 3 ? static_cast<float>(k / std::max(ax, ay))
+                      : rule == 4 ? static_cast<float>(k / ((ax + ay) / 2.0))
+                                  : static_cast<float>(k / std::min(ax, ay));
+            if (d < 0) d = -d;
+            const double u = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * (w / (2 * pi));
+            const double corner = std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy);
+            const double v = static_cast<double>(d) * (corner - e) / e;
+            map.push_back(coordinate(u, w) | coordinate(v, h) << 16);
+        }
+    }
+    return map;
+}
+
+TEST_F(Tunnel, TheBuildGivesThePlainRulesMapForEveryMotionMeasureAndRule) {
+    // Every combination on a small map with the centre inside, outside and
+    // at the defaults; then full-size maps, built on several threads.
+    struct Case {
+        int w, h, mapW, mapH, cx, cy, divisions;
+    };
+    const Case small[] = {{256, 256, 33, 21, -1, -1, -1}, {37, 23, 40, 17, 5, 30, 3}, {65535, 3, 29, 19, -70, 4, 12}};
+    for (const Case& c : small)
+        for (int motion = 0; motion <= 5; ++motion)
+            for (int measure = 0; measure <= 6; ++measure)
+                for (int rule = 0; rule <= 5; ++rule) {
+                    ASSERT_EQ(oxDraw::MakeTunnel(c.w, c.h, c.mapW, c.mapH, c.cx, c.cy, c.divisions, motion, measure,
+                                                 rule),
+                              1);
+                    ASSERT_EQ(Map(), ReferenceMap(c.w, c.h, c.mapW, c.mapH, c.cx, c.cy, c.divisions, motion, measure,
+                                                  rule))
+                        << c.w << "x" << c.h << " motion " << motion << " measure " << measure << " rule " << rule;
+                }
+    const int large[][5] = {{256, 256, 0, 0, 0}, {256, 128, 1, 1, 1}, {200, 300, 2, 6, 2},
+                            {512, 256, 3, 3, 5}, {128, 256, 4, 2, 3}, {256, 256, 0, 5, 4}};
+    for (const auto& a : large) {
+        ASSERT_EQ(oxDraw::MakeTunnel(a[0], a[1], 640, 480, -1, -1, -1, a[2], a[3], a[4]), 1);
+        ASSERT_EQ(Map(), ReferenceMap(a[0], a[1], 640, 480, -1, -1, -1, a[2], a[3], a[4]))
+            << "640 x 480, motion " << a[2] << " measure " << a[3] << " rule " << a[4];
+    }
+    // Odd sizes: bands of unequal height.
+    ASSERT_EQ(oxDraw::MakeTunnel(300, 200, 613, 397, 100, -1, 5, 0, 0, 1), 1);
+    EXPECT_EQ(Map(), ReferenceMap(300, 200, 613, 397, 100, -1, 5, 0, 0, 1));
+}
+
 }  // namespace
 
 // ---- the vector kernels against their rule ----
@@ -490,8 +684,8 @@ using oxDraw::rotate::RotateRow;
 TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
     std::mt19937 rng(1234);
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
-    const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12};
-    const bool avx2 = __builtin_cpu_supports("avx2");
+    const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12};
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
     int rows = 0;
     for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
         for (int n = 0; n <= 70; ++n)
@@ -506,7 +700,7 @@ TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
                 const int angle = static_cast<int>(pick(0, 359));
                 r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
                 r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
-                r.zx = zooms[pick(0, 7)], r.zy = zooms[pick(0, 7)];
+                r.zx = zooms[pick(0, std::size(zooms) - 1)], r.zy = zooms[pick(0, std::size(zooms) - 1)];
                 if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
                 std::vector<int32_t> want(n + 4, 7), sse(n + 4, 7), wide(n + 4, 7);
                 oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);

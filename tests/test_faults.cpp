@@ -19,6 +19,7 @@
 #include "engine/draw/draw_messages.h"
 #include "engine/input/joystick.h"
 #include "engine/shapes/capture.h"
+#include "engine/shapes/capture_internal.h"
 #include "engine/sound/sound.h"
 #include "engine/system/system.h"
 #include "ox.h"

@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "engine/draw/draw_state.h"
 #include "engine/input/joystick.h"
+#include "engine/input/joystick_internal.h"
 #include "platform/joystick.h"
 #include "support/harness.h"
 

@@ -26,7 +26,18 @@ pj::Position Read(int id, uint32_t* result) {
     return p;
 }
 
-TEST(JoystickSdl, VirtualJoystickAxesButtonsAndHotPlugArrive) {
+// Every test leaves no virtual joystick attached, even when it fails half-way,
+// so that the next test (or the next --gtest_repeat round) starts unplugged.
+class JoystickSdl : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return;
+        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+            if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    }
+};
+
+TEST_F(JoystickSdl, VirtualJoystickAxesButtonsAndHotPlugArrive) {
     ASSERT_TRUE(kSdlChosen);
     ASSERT_FALSE(platform::IsHeadless());
     uint32_t rc = 0;
@@ -84,7 +95,7 @@ TEST(JoystickSdl, VirtualJoystickAxesButtonsAndHotPlugArrive) {
     SDL_JoystickDetachVirtual(index);
 }
 
-TEST(JoystickSdl, GameControllerButtonsComeInTheControllersOrder) {
+TEST_F(JoystickSdl, GameControllerButtonsComeInTheControllersOrder) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -117,7 +128,7 @@ TEST(JoystickSdl, GameControllerButtonsComeInTheControllersOrder) {
 
 // Last: shuts SDL down. A device open in a slot is gone with SDL; the next
 // read must bring the joysticks up again, not keep the old handle.
-TEST(JoystickSdl, ReadAfterSdlShutdownStartsAfresh) {
+TEST_F(JoystickSdl, ReadAfterSdlShutdownStartsAfresh) {
     uint32_t rc = 0;
     Read(0, &rc);
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);

@@ -13,6 +13,7 @@
 
 #include "app/shell.h"
 #include "engine/music/midi.h"
+#include "engine/music/midi_internal.h"
 #include "engine/system/system.h"
 #include "platform/audio.h"
 #include "platform/audio/midi_synth.h"

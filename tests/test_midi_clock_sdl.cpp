@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/music/midi.h"
+#include "engine/music/midi_internal.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "support/harness.h"

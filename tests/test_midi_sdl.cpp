@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/music/midi.h"
+#include "engine/music/midi_internal.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"

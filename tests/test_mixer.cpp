@@ -2,12 +2,19 @@
 // the play cursor, and what the mixer makes of volume, pan and frequency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/faults.h"
+#include "tests/support/midi_suite.h"
 #include "tests/support/harness.h"
 
 namespace audio = platform::audio;
@@ -261,15 +268,17 @@ TEST_F(Mixer, OneShotStopsAtItsEndAndLoopingWraps) {
     EXPECT_EQ(Cursor(loop), 1000u);  // rounded down to a frame
 }
 
-TEST_F(Mixer, SumIsClippedNotWrapped) {
+TEST_F(Mixer, ASumPastFullScaleIsLimitedUnderItNotClippedOrWrapped) {
     const std::vector<uint8_t> hot = Stereo16(std::vector<std::pair<int16_t, int16_t>>(32, {30000, -30000}));
     audio::Buffer a = Make(Pcm(2, 16, 44100), hot);
     audio::Buffer b = Make(Pcm(2, 16, 44100), hot);
     audio::Play(a, 0);
     audio::Play(b, 0);
     std::vector<int16_t> out = audio::HeadlessMix(4);
-    EXPECT_EQ(out[0], 32767);
-    EXPECT_EQ(out[1], -32768);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[2 * i], 32000) << i;  // the limiter's ceiling, about -0.2 dBFS
+        EXPECT_EQ(out[2 * i + 1], -32000) << i;
+    }
 }
 
 TEST_F(Mixer, EightBitIsUnsignedAndMonoFeedsBothChannels) {
@@ -291,15 +300,82 @@ void AddConstant(int16_t* out, int frames, void* user) {
     }
 }
 
-TEST_F(Mixer, ExtraSourceAddsAfterTheBuffers) {
+TEST_F(Mixer, ExtraSourceJoinsTheSumOfTheBuffers) {
     int calls = 0;
     audio::SetExtraSource(AddConstant, &calls);
-    audio::Buffer b = Make(Pcm(2, 16, 44100), Stereo16(std::vector<std::pair<int16_t, int16_t>>(8, {32000, 5})));
+    audio::Buffer b = Make(Pcm(2, 16, 44100), Stereo16(std::vector<std::pair<int16_t, int16_t>>(8, {20000, 5})));
     audio::Play(b, 0);
     std::vector<int16_t> out = audio::HeadlessMix(4);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[0], 21000);
     EXPECT_EQ(out[1], 1005);
+}
+
+// A song of loud piano chords, through the system's SoundFont: its limiter
+// holds it about 1 dB under full scale. Eight full-scale effects on top of it
+// must never reach the limits of 16 bits, and an effect alone, before and
+// after, must come out sample for sample as it is.
+TEST_F(Mixer, MusicAndEightFullScaleEffectsNeverReachTheRailsWhileALoneEffectKeepsItsSamples) {
+    namespace mci = platform::mci;
+    // A second of 16-bit stereo touching both limits: a square wave under noise.
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (int i = 0; i < 44100; ++i) {
+        const uint32_t h = uint32_t(i) * 2654435761u;
+        const int16_t square = (i / 50) % 2 ? 32767 : -32768;
+        frames.push_back({square, int16_t(h >> 16)});
+    }
+    const std::vector<uint8_t> loud = Stereo16(frames);
+    const std::vector<int16_t> want(reinterpret_cast<const int16_t*>(loud.data()),
+                                    reinterpret_cast<const int16_t*>(loud.data() + loud.size()));
+    audio::Buffer lone = Make(Pcm(2, 16, 44100), loud);
+    auto expectLoneUnchanged = [&](const char* when) {
+        audio::SetCurrentPosition(lone, 0);
+        audio::Play(lone, 0);
+        std::vector<int16_t> out;
+        for (int p = 0; p < 44; ++p) {  // in the sdl callback's periods
+            const std::vector<int16_t> part = audio::HeadlessMix(1024);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        out.resize(want.size());
+        const auto diff = std::mismatch(out.begin(), out.end(), want.begin());
+        EXPECT_TRUE(diff.first == out.end()) << when << ": sample " << (diff.first - out.begin()) << " is "
+                                             << *diff.first << ", not " << *diff.second;
+    };
+    expectLoneUnchanged("before the music");
+
+    mci::detail::UseSystemSoundFonts();
+    std::vector<miditest::Note> chords;
+    for (uint32_t bar = 0; bar < 8; ++bar)
+        for (int key = 36; key <= 96; key += 4) chords.push_back({bar * 480, 470, key + int(bar % 3)});
+    const std::string song = miditest::WriteSong("mixer_test_chords.mid", miditest::MakeSong(chords));
+    ASSERT_EQ(miditest::Send(miditest::OpenCommand(song)), 0u);
+    ASSERT_EQ(miditest::Send("play midi"), 0u);
+    const int musicPeak = miditest::PeakOf(44100 / 2);
+    EXPECT_GE(musicPeak, 26000) << "the song reaches its limiter";
+    std::printf("music alone peaks at %d\n", musicPeak);
+
+    std::vector<audio::Buffer> effects;
+    for (int e = 0; e < 8; ++e) {
+        std::vector<std::pair<int16_t, int16_t>> tone;
+        for (int i = 0; i < 44100; ++i) {
+            const double v = std::sin(i * 0.03 * (e + 1)) * 32767.0;
+            tone.push_back({int16_t(std::lrint(v)), int16_t(std::lrint(-v))});
+        }
+        effects.push_back(Make(Pcm(2, 16, 44100), Stereo16(tone)));
+        audio::Play(effects.back(), audio::kPlayLooping);
+    }
+    int rails = 0, peak = 0;
+    for (int p = 0; p < 2 * 44; ++p)
+        for (int16_t v : audio::HeadlessMix(1024)) {
+            rails += v == 32767 || v == -32768;
+            peak = std::max(peak, std::abs(int(v)));
+        }
+    EXPECT_EQ(rails, 0);
+    EXPECT_GE(peak, 31000);  // turned down to just under full scale, not muted
+    miditest::Send("close midi");
+    for (audio::Buffer b : effects) audio::Stop(b);
+    audio::HeadlessMix(3 * 44100);  // the limiter's gain recovers
+    expectLoneUnchanged("after the overload");
 }
 
 TEST_F(Mixer, DeviceFailureAndReleaseLeaveNothingBehind) {
@@ -327,6 +403,61 @@ TEST_F(Mixer, PrimaryFormatIsChecked) {
     bad.blockAlign = 3;
     EXPECT_EQ(audio::SetPrimaryFormat(bad), audio::kErrBadFormat);
     EXPECT_EQ(audio::PrimaryFormat().blockAlign, 4);
+}
+
+// The voice loop mixes runs of frames a vector at a time; its sums and cursor
+// must be the frame-at-a-time rule's, bit for bit, for every format and
+// across the buffer's end: rates above and below the output's, buffers of
+// one frame up, cursors anywhere, one-shots and loops, several periods on.
+TEST(MixerRuns, GiveTheFrameAtATimeSumsAndCursorsExactly) {
+    namespace detail = platform::audio::detail;
+    std::mt19937 rng(29);
+    auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+    const int kRates[] = {44100, 48000, 22050, 8000};
+    for (int trial = 0; trial < 2000; ++trial) {
+        detail::Voice v{};
+        v.format = Pcm(int(pick(1, 2)), pick(0, 1) ? 16 : 8, 44100);
+        v.frames = trial % 7 == 0 ? pick(1, 3) : pick(1, 600);
+        v.data.resize(size_t(v.frames) * v.format.blockAlign);
+        for (uint8_t& byte : v.data) byte = uint8_t(pick(0, 255));
+        v.position = uint64_t(pick(0, v.frames - 1)) << 32 | pick(0, 0xFFFFFFFFu);
+        v.playing = true;
+        v.looping = pick(0, 1);
+        v.volume = pick(0, 9) == 0 ? audio::kVolumeSilent : -int32_t(pick(0, 3000));
+        v.pan = int32_t(pick(0, 6000)) - 3000;
+        v.frequency = pick(0, 3) == 0 ? pick(100, 100000) : pick(20000, 50000);
+        detail::Voice ref = v;
+        const int rate = kRates[trial % 4];
+        std::vector<float> acc(2 * 1500), want;
+        for (float& a : acc) a = float(int(pick(0, 2000)) - 1000) * 0.37f;
+        want = acc;
+        for (int period = 0; period < 3; ++period) {
+            const int frames = int(pick(0, 1500));
+            detail::MixVoice(v, acc.data(), frames, rate);
+            detail::MixVoiceReference(ref, want.data(), frames, rate);
+            ASSERT_EQ(std::memcmp(acc.data(), want.data(), acc.size() * sizeof(float)), 0)
+                << "trial " << trial << " period " << period << ": " << v.format.channels << " ch "
+                << v.format.bitsPerSample << " bit, " << ref.frames << " frames at " << v.frequency << " Hz";
+            ASSERT_EQ(v.position, ref.position) << "trial " << trial;
+            ASSERT_EQ(v.playing, ref.playing) << "trial " << trial;
+        }
+    }
+}
+
+// An idle limiter rounds each sum to the nearest sample, ties to even, at
+// every place of a period (the vector blocks and the tail alike).
+TEST(MixerLimiter, IdleRoundsEverySumToNearestEven) {
+    const float sums[] = {0.5f, 1.5f, -2.5f, 2.4999f, -0.5f, 32766.5f, 32767.0f, -32768.0f, -32767.5f, 7.5f, -7.5f};
+    for (int at = 0; at < 19; ++at) {
+        std::vector<float> acc(38, 0.25f);
+        std::vector<int16_t> out(38, 99);
+        for (size_t k = 0; k < std::size(sums); ++k) acc[(at + k) % 38] = sums[k];
+        platform::audio::detail::OutputLimiter limiter;
+        limiter.Reset(44100);
+        limiter.Apply(acc.data(), out.data(), 19);
+        for (size_t i = 0; i < acc.size(); ++i) EXPECT_EQ(out[i], std::lrintf(acc[i])) << "at " << at << " sample " << i;
+        EXPECT_EQ(limiter.dip, 0.0f);
+    }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_state.h"
 #include "engine/sound/sound_state.h"
+#include "engine/system/system_internal.h"
 #include "ox.h"
 #include "platform/headless.h"
 #include "platform/surface.h"

@@ -9,6 +9,8 @@
 
 #include "tests/support/pack_entry.h"
 #include "engine/draw/pack_format.h"
+#include "engine/sound/sound_pack.h"
+#include "platform/sjis.h"
 #include "tests/support/oxpack_fixture.h"
 
 using namespace oxpacktest;
@@ -50,15 +52,17 @@ TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
     Magick("-seed 7 -size 13x7 plasma:fractal pics/Plasma.BMP");
     Magick("-size 5x5 pattern:checkerboard -type palette BMP3:pics/pal.bmp");
     Magick("xc:black xc:'rgb(4,4,4)' xc:'rgb(8,9,10)' xc:white +append -type truecolor BMP3:pics/dark.bmp");
-    Magick("-size 2x2 xc:red pics/notes.txt.png");  // not a BMP: left out
+    Magick("-seed 3 -size 6x4 plasma:fractal -depth 8 PNG24:pics/Sprite.png");
+    Magick("-size 2x2 xc:red BMP3:pics/notes.png.txt");  // neither name: left out
     const struct {
         const char *file, *entry, *size;
     } pictures[] = {{"Plasma.BMP", "PLASMA.BMP", "13 x 7"},
+                    {"Sprite.png", "SPRITE.PNG", "6 x 4"},
                     {"dark.bmp", "DARK.BMP", "4 x 1"},
                     {"grad.bmp", "GRAD.BMP", "17 x 9"},
                     {"pal.bmp", "PAL.BMP", "5 x 5"}};
 
-    const Bytes pack = BuildTwice("images game.pak pics", "game.pak", "4 images added");
+    const Bytes pack = BuildTwice("images game.pak pics", "game.pak", "5 images added");
     ASSERT_FALSE(pack.empty());
 
     Result list = Oxpack("list game.pak");
@@ -71,13 +75,13 @@ TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
         EXPECT_NE(list.out.substr(line, end - line).find(p.size), std::string::npos) << list.out;
         at = end;
     }
-    EXPECT_NE(list.out.find("4 images, " + std::to_string(13 * 7 + 4 + 17 * 9 + 25) + " pixels, " +
+    EXPECT_NE(list.out.find("5 images, " + std::to_string(13 * 7 + 6 * 4 + 4 + 17 * 9 + 25) + " pixels, " +
                             std::to_string(pack.size()) + " bytes"),
               std::string::npos)
         << list.out;
 
     for (const auto& p : pictures) {
-        const std::string out = std::string("out-") + p.entry;
+        const std::string out = std::string("out-") + p.entry + ".bmp";
         Result x = Oxpack(std::string("extract game.pak ") + p.file + " " + out);
         ASSERT_EQ(x.status, 0) << x.err;
         const Bytes original = Rgb("pics/" + std::string(p.file));
@@ -85,7 +89,7 @@ TEST_F(OxpackTest, RoundTripsAFolderOfImageMagickPictures) {
         EXPECT_EQ(Rgb(out), ThroughThePack(original)) << p.file;
     }
     // Pure black stays black, a very dark colour keeps a trace of blue.
-    EXPECT_EQ(Rgb("out-DARK.BMP"), (Bytes{0, 0, 0, 0, 0, 8, 8, 8, 8, 255, 255, 255}));
+    EXPECT_EQ(Rgb("out-DARK.BMP.bmp"), (Bytes{0, 0, 0, 0, 0, 8, 8, 8, 8, 255, 255, 255}));
 }
 
 TEST_F(OxpackTest, AppendAddsEntriesAfterThoseThePackHolds) {
@@ -120,7 +124,7 @@ TEST_F(OxpackTest, BuildFailuresNameWhatWentWrong) {
     WriteAll(Path("keep.pak"), Entry(1, 1, "A.BMP", {1}));
     Result empty = Oxpack("images keep.pak empty");
     EXPECT_EQ(empty.status, 1);
-    EXPECT_NE(empty.err.find("no BMP pictures"), std::string::npos) << empty.err;
+    EXPECT_NE(empty.err.find("no BMP or PNG pictures"), std::string::npos) << empty.err;
     EXPECT_EQ(ReadAll(Path("keep.pak")), Entry(1, 1, "A.BMP", {1}));  // untouched
     EXPECT_EQ(Oxpack("images p.pak missing").status, 1);
     // A folder whose name the engine's Shift-JIS file names cannot carry is
@@ -178,6 +182,100 @@ TEST_F(OxpackTest, EntryNamesNeverBecomePaths) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"work/deep/abs.bmp", "work/deep/out.bmp", "work/deep/p.pak"}));
     EXPECT_FALSE(fs::exists("/tmp/ABS.BMP"));
     EXPECT_EQ(Rgb(deep + "out.bmp"), (Bytes{255, 0, 0}));
+}
+
+// What the tool refuses before it writes anything, and what its listings say
+// about names: each case leaves every file in the folder as it was.
+TEST_F(OxpackTest, RefusalsLeaveEveryFileAndListingsMarkNamesNoGameCanAskFor) {
+    fs::create_directories(Path("pics"));
+    Magick("-size 3x3 xc:red BMP3:pics/a.bmp");
+    WriteAll(Path("snd/a.wav"), Bytes{'R', 'I', 'F', 'F'});  // refused before it is read
+    fs::create_directories(Path("odd"));
+    Magick("-size 2x2 xc:red BMP3:odd/ok.bmp");
+    Magick("-size 2x2 xc:red BMP3:'odd/caf\xC3\xA9.bmp'");  // café.bmp: é is not in code page 932
+    fs::copy_file(Path("snd/a.wav"), Path("odd/caf\xC3\xA9.wav"));
+    WriteAll(Path("d.pak"), Entry(1, 1, "GOOD.BMP", {0x7FFF}) + Bytes{9, 9});
+    WriteAll(Path("big.pak"), Entry(100, 100, "BIG.BMP", std::vector<uint16_t>(100 * 100, 0x1234)));
+    const std::string longName(32, 'N');
+    WriteAll(Path("names.pak"), Entry(1, 1, "\x95\x5C.BMP", {1}) + Entry(1, 1, "\xB1.BMP", {1}) +  // 表, half-width ｱ
+                                    Entry(1, 1, "lower.bmp", {1}) + Entry(1, 1, "", {1}) + Entry(1, 1, longName, {1}));
+    // CAFÉ.BMP as the converter stored it before such names were refused.
+    WriteAll(Path("esc.pak"), Entry(1, 1, platform::sjis::FromHostName("CAF\xC3\x89.BMP"), {1}));
+    const Bytes pcm{1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 0, 0};  // 8000 Hz 8-bit mono
+    WriteAll(Path("s.pak"), oxSound::pack::EntryBytes("low.wav", pcm, {0x80}) +
+                                oxSound::pack::EntryBytes("", pcm, {0x80}));
+
+    const std::string note = "  (no game can ask for this name: ";
+    const struct {
+        const char* args;
+        const char* before;  // shell commands run first
+        int status;
+        std::string err;     // what standard error begins with
+        std::string out;     // what standard output holds ("" for anything)
+    } cases[] = {
+        {"images d.pak pics --append", "", 1,
+         "oxpack: d.pak: damaged image pack: entry 1 at byte offset 15: the header is cut short (2 bytes left of 4); "
+         "nothing appended\n", ""},
+        {"images pics/a.bmp pics", "", 1,
+         "oxpack: pics/a.bmp: lies among the BMP or PNG pictures of pics (*.bmp, *.png); not written\n", ""},
+        {"images pics/NEW.png pics", "", 1,
+         "oxpack: pics/NEW.png: lies among the BMP or PNG pictures of pics (*.bmp, *.png); not written\n", ""},
+        {"images odd/../pics/NEW.Bmp pics", "", 1,
+         "oxpack: odd/../pics/NEW.Bmp: lies among the BMP or PNG pictures of pics (*.bmp, *.png); not written\n", ""},
+        {"sounds snd/a.wav snd", "", 1, "oxpack: snd/a.wav: lies among the WAVE files of snd (*.wav); not written\n", ""},
+        {"images o.pak odd", "", 1,
+         "oxpack: caf\xC3\xA9.bmp: has characters the engine's file names cannot carry\noxpack: o.pak not written\n", ""},
+        {"sounds o.pak odd", "", 1,
+         "oxpack: caf\xC3\xA9.wav: has characters the engine's file names cannot carry\noxpack: o.pak not written\n", ""},
+        {"list pics", "", 1, "oxpack: pics: is a folder, not a pack\n", ""},
+        {"list --sounds pics", "", 1, "oxpack: pics: is a folder, not a pack\n", ""},
+        {"extract pics a.bmp x.bmp", "", 1, "oxpack: pics: is a folder, not a pack\n", ""},
+        {"images nodir/p.pak pics", "", 1, "oxpack: nodir/p.pak: cannot be written: No such file or directory\n", ""},
+        // A copy cut short by the file size limit leaves no part file.
+        {"images big.pak pics --append", "trap '' XFSZ; ulimit -f 8;", 1, "oxpack: big.pak: cannot be copied: ", ""},
+        {"list names.pak", "", 0, "",
+         " index     offset  name                          size      bytes  format\n"
+         "     0          0  \xE8\xA1\xA8.BMP                       1 x 1         13  15-bit RGB 5-5-5\n"
+         "     1         13  \xEF\xBD\xB1.BMP                        1 x 1         12  15-bit RGB 5-5-5\n"
+         "     2         25  lower.bmp                    1 x 1         16  15-bit RGB 5-5-5" + note +
+             "it has lower-case letters)\n"
+             "     3         41                               1 x 1          7  15-bit RGB 5-5-5" + note +
+             "it is empty)\n"
+             "     4         48  " + longName + "         1 x 1         39  15-bit RGB 5-5-5" + note +
+             "it is longer than 31 bytes)\n"
+             "5 images, 5 pixels, 87 bytes\n"},
+    };
+    auto snapshot = [&] {
+        std::vector<std::pair<std::string, Bytes>> files;
+        for (const std::string& f : Files()) files.emplace_back(f, ReadAll(Path(f)));
+        return files;
+    };
+    const auto before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Oxpack(c.args, c.before);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        // One line more where only the start of the last one is known.
+        const long lines = std::count(c.err.begin(), c.err.end(), '\n') + (!c.err.empty() && c.err.back() != '\n');
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), lines) << r.err;
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.out, c.out);
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+    const Result escaped = Oxpack("list esc.pak");
+    EXPECT_EQ(escaped.status, 0) << escaped.err;
+    EXPECT_NE(escaped.out.find(note + "it holds a character outside code page 932)\n"), std::string::npos)
+        << escaped.out;
+    // Sound entries: a game may ask for the empty name.
+    const Result sounds = Oxpack("list s.pak");
+    ASSERT_EQ(sounds.status, 0) << sounds.err;
+    const size_t low = sounds.out.find("low.wav"), end = sounds.out.find('\n', low);
+    ASSERT_NE(end, std::string::npos) << sounds.out;
+    const std::string lower = note + "it has lower-case letters)";
+    EXPECT_EQ(sounds.out.substr(end - lower.size(), lower.size()), lower) << sounds.out;
+    EXPECT_EQ(std::count(sounds.out.begin(), sounds.out.end(), '('), 1) << sounds.out;
 }
 
 TEST_F(OxpackTest, CommandLines) {

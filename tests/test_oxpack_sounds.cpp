@@ -72,34 +72,41 @@ protected:
     }
 };
 
-// 24-bit samples as the engine's reader keeps them: the top 16 bits.
-Bytes Top16(const Bytes& samples24) {
-    Bytes out;
-    for (size_t i = 0; i + 2 < samples24.size(); i += 3) out.insert(out.end(), {samples24[i + 1], samples24[i + 2]});
-    return out;
+// The data of a WAVE image's chunk `id` (empty when it has none).
+Bytes ChunkOf(const Bytes& wav, const char* id) {
+    const platform::wave::Source src = platform::wave::MemorySource(wav.data(), wav.size());
+    platform::wave::Chunk c;
+    if (!platform::wave::FindChunk(src, 12, wav.size(), platform::wave::FourCC(id[0], id[1], id[2], id[3]), &c))
+        return {};
+    return Bytes(wav.begin() + std::ptrdiff_t(c.data), wav.begin() + std::ptrdiff_t(c.data + c.size));
 }
 
 TEST_F(OxpackSoundsTest, RoundTripsAFolderOfSoxWaveFiles) {
     fs::create_directories(Path("snd/sub.wav"));  // a folder, not a sound
     const struct {
         const char *file, *sox, *entry, *format;
-        bool wide;  // 24-bit: the pack holds the top 16 bits
     } sounds[] = {
-        // In byte order of the file names, as the pack holds them.
-        {"Deep.Wav", "-r 44100 -b 24 -c 2 snd/Deep.Wav synth 0.02 sine 1000", "DEEP.WAV", "2 ch 44100 Hz 16-bit PCM", true},
-        {"Shot.WAV", "-r 22050 -b 16 -c 1 snd/Shot.WAV synth 0.1 sine 440", "SHOT.WAV", "1 ch 22050 Hz 16-bit PCM", false},
-        {"bomb.wav", "-r 11025 -b 8 -c 2 snd/bomb.wav synth 0.05 square 300", "BOMB.WAV", "2 ch 11025 Hz 8-bit PCM", false},
+        // In byte order of the file names, as the pack holds them. Wide and
+        // float files are stored as they are (the loaders convert them).
+        {"Deep.Wav", "-r 44100 -b 24 -c 2 snd/Deep.Wav synth 0.02 sine 1000", "DEEP.WAV", "2 ch 44100 Hz 24-bit extensible"},
+        {"Float.wav", "-r 22050 -b 32 -e floating-point snd/Float.wav synth 0.02 sine 700", "FLOAT.WAV",
+         "1 ch 22050 Hz 32-bit float"},
+        {"Shot.WAV", "-r 22050 -b 16 -c 1 snd/Shot.WAV synth 0.1 sine 440", "SHOT.WAV", "1 ch 22050 Hz 16-bit PCM"},
+        {"Wide.wav", "-r 8000 -b 32 -e signed-integer snd/Wide.wav synth 0.02 sine 300", "WIDE.WAV",
+         "1 ch 8000 Hz 32-bit extensible"},
+        {"bomb.wav", "-r 11025 -b 8 -c 2 snd/bomb.wav synth 0.05 square 300", "BOMB.WAV", "2 ch 11025 Hz 8-bit PCM"},
         // 101 bytes of samples: the data chunk gets its pad byte.
-        {"click.wav", "-r 8000 -b 8 -c 1 snd/click.wav synth 101s sine 200", "CLICK.WAV", "1 ch 8000 Hz 8-bit PCM", false},
-        {"pair.wav", "-r 32000 -b 16 -c 2 snd/pair.wav synth 0.03 whitenoise", "PAIR.WAV", "2 ch 32000 Hz 16-bit PCM", false},
+        {"click.wav", "-r 8000 -b 8 -c 1 snd/click.wav synth 101s sine 200", "CLICK.WAV", "1 ch 8000 Hz 8-bit PCM"},
+        {"pair.wav", "-r 32000 -b 16 -c 2 snd/pair.wav synth 0.03 whitenoise", "PAIR.WAV", "2 ch 32000 Hz 16-bit PCM"},
     };
     for (const auto& s : sounds) Sox(std::string("-n ") + s.sox);
     WriteAll(Path("snd/readme.txt"), Text("not a sound"));
 
-    const Bytes pack = BuildTwice("sounds game.pak snd", "game.pak", "5 sounds added");
+    const Bytes pack = BuildTwice("sounds game.pak snd", "game.pak", "7 sounds added");
     ASSERT_FALSE(pack.empty());
-    EXPECT_EQ(Files(), (std::vector<std::string>{"game.pak", "snd/Deep.Wav", "snd/Shot.WAV", "snd/bomb.wav",
-                                                 "snd/click.wav", "snd/pair.wav", "snd/readme.txt"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"game.pak", "snd/Deep.Wav", "snd/Float.wav", "snd/Shot.WAV",
+                                                 "snd/Wide.wav", "snd/bomb.wav", "snd/click.wav", "snd/pair.wav",
+                                                 "snd/readme.txt"}));
 
     const std::vector<Sound> held = Sounds(pack);
     ASSERT_EQ(held.size(), std::size(sounds));
@@ -111,7 +118,8 @@ TEST_F(OxpackSoundsTest, RoundTripsAFolderOfSoxWaveFiles) {
         EXPECT_EQ(held[i].name, s.entry);
         const Bytes original = Raw("snd/" + std::string(s.file));
         ASSERT_FALSE(original.empty());
-        EXPECT_EQ(held[i].data, s.wide ? Top16(original) : original) << s.file;
+        EXPECT_EQ(held[i].data, original) << s.file;
+        const Bytes file = ReadAll(Path("snd/" + std::string(s.file)));
         data += held[i].data.size();
 
         // One line each, in order: index, name, sample bytes, format.
@@ -124,23 +132,23 @@ TEST_F(OxpackSoundsTest, RoundTripsAFolderOfSoxWaveFiles) {
         EXPECT_EQ(text.find("not playable"), std::string::npos) << text;
         at = end;
 
-        // Extracted by the file's own name: a canonical WAVE file of the entry.
+        // Extracted by the file's own name: a WAVE file with the file's own
+        // "fmt " and "data" chunks, and nothing else.
         const std::string out = std::string("out-") + s.entry;
         Result x = Oxpack(std::string("extract game.pak ") + s.file + " " + out);
         ASSERT_EQ(x.status, 0) << x.err;
         const Bytes wav = ReadAll(Path(out));
+        const Bytes fmt = ChunkOf(file, "fmt ");
         const size_t n = held[i].data.size();
-        ASSERT_EQ(wav.size(), 44 + n + (n & 1)) << out;
+        ASSERT_EQ(wav.size(), 20 + fmt.size() + 8 + n + (n & 1)) << out;
         EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
         EXPECT_EQ(Get32(wav, 4), wav.size() - 8);
-        EXPECT_EQ(Get32(wav, 16), 16u);
-        EXPECT_EQ(Bytes(wav.begin() + 20, wav.begin() + 36), Bytes(held[i].record.begin(), held[i].record.begin() + 16));
-        EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
-        EXPECT_EQ(Get32(wav, 40), n);
-        EXPECT_EQ(Raw(out), held[i].data) << out;  // sox reads the pack's samples
+        EXPECT_EQ(ChunkOf(wav, "fmt "), fmt) << out;
+        EXPECT_EQ(ChunkOf(wav, "data"), ChunkOf(file, "data")) << out;
+        EXPECT_EQ(Raw(out), original) << out;  // sox reads the file's samples
     }
-    EXPECT_NE(list.out.find("5 sounds, " + std::to_string(data) + " sample bytes, "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("7 sounds, " + std::to_string(data) + " sample bytes, "), std::string::npos) << list.out;
     EXPECT_NE(list.out.find(" seconds, " + std::to_string(pack.size()) + " bytes\n"), std::string::npos) << list.out;
     EXPECT_EQ(Oxpack("list --sounds game.pak").out, list.out);
 

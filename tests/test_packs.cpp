@@ -132,14 +132,43 @@ TEST_F(PackTest, NamesMatchInAnyCaseAndWithoutAFolder) {
     EXPECT_EQ(LastBox(), Box("oxDraw::LoadPack", t::kNameTooLong));
 }
 
-TEST_F(PackTest, WithoutAPackNothingLoads) {
-    EXPECT_EQ(oxDraw::LoadPack("a.bmp", 2), 0);
-    EXPECT_EQ(LastBox(), Box("oxDraw::LoadPack", t::kNoPackName));
+TEST_F(PackTest, WithoutAPackNothingLoadsWhateverTheName) {
+    // The pack is opened before the name is looked at: with no pack (none
+    // set, or a missing file) every load says so, even for a name it would
+    // refuse.
+    const std::string tooLong(32, 'n');
+    struct {
+        const char* pack;  // nullptr: none set
+        const char* name;
+        int number;        // for SwapPack
+    } cases[] = {{nullptr, "a.bmp", 4}, {nullptr, "", 4}, {nullptr, tooLong.c_str(), 4},
+                 {"missing.pak", "a.bmp", 4}, {"missing.pak", "", 4}, {"missing.pak", tooLong.c_str(), 4},
+                 {"missing.pak", "a.bmp", 512}, {nullptr, "a.bmp", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pack ? c.pack : "no pack") + ", \"" + c.name + "\"");
+        oxDraw::SetPack(c.pack);
+        EXPECT_EQ(oxDraw::LoadPack(c.name, 2), 0);
+        EXPECT_EQ(LastBox(), Box("oxDraw::LoadPack", t::kNoPackName));
+        EXPECT_EQ(oxDraw::SwapPack(c.name, c.number, 2), 0);
+        EXPECT_EQ(LastBox(), Box("oxDraw::SwapPack", t::kNoPackName));
+    }
     EXPECT_EQ(oxSystem::GetError(), 1);
-    oxDraw::SetPack("missing.pak");
-    EXPECT_EQ(oxDraw::SwapPack("a.bmp", 4, 2), 0);
-    EXPECT_EQ(LastBox(), Box("oxDraw::SwapPack", t::kNoPackName));
     EXPECT_EQ(TakenEntries(), 0);
+    // With a pack, the name's own refusals.
+    Pack("p.pak", Entry(1, 1, "A.BMP", {1}));
+    oxDraw::SetPack("p.pak");
+    EXPECT_EQ(oxDraw::LoadPack(tooLong.c_str(), 2), 0);
+    EXPECT_EQ(LastBox(), Box("oxDraw::LoadPack", t::kNameTooLong));
+    EXPECT_EQ(oxDraw::SwapPack("a.bmp", 512, 2), 0);
+    EXPECT_EQ(LastBox(), Box("oxDraw::SwapPack", t::kCannotReadBmp));
+}
+
+TEST_F(PackTest, NamesThatDifferOnlyInCaseAreTwoPictures) {
+    // Two files on a disk that tells case apart, one name in the pack.
+    Picture("pics/Title.BMP", 1, 1, [](int, int) { return 0xFF0000u; });
+    Picture("pics/title.bmp", 1, 1, [](int, int) { return 0x0000FFu; });
+    ASSERT_EQ(oxDraw::Convert("p.pak", "pics", 1), 1);
+    EXPECT_EQ(ReadAll(File("p.pak")), Entry(1, 1, "TITLE.BMP", {0x7C00}) + Entry(1, 1, "TITLE.BMP", {0x001F}));
 }
 
 TEST_F(PackTest, AppendingStoresTheImagesAgainAndTheFirstIsFound) {

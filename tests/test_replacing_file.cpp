@@ -1,11 +1,16 @@
 // Saves that replace a file whole or not at all: value files and screenshots
-// on a small file system that fills up, a save abandoned half-way, and what a
-// replaced file keeps of the old one (its mode, the link that leads to it).
+// on a small file system that fills up, a save abandoned half-way or killed,
+// and what a replaced file keeps of the old one (its mode, the link that
+// leads to it).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +21,7 @@
 
 #include "engine/draw/draw.h"
 #include "engine/shapes/capture.h"
+#include "engine/shapes/capture_internal.h"
 #include "engine/system/system.h"
 #include "platform/faults.h"
 #include "platform/replacing_file.h"
@@ -160,6 +166,106 @@ TEST(ReplacingFile, TheReplacedFileKeepsItsModeAndItsLink) {
     ::umask(mask);
     ASSERT_EQ(::stat((dir + "/fresh.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// Saves killed at many points of their work leave temporaries (a kill gives
+// no chance to remove them); the next save of the same name removes them and
+// stores its own value whole.
+TEST(ReplacingFile, TheNextSaveRemovesWhatKilledSavesLeft) {
+    ASSERT_EQ(oxtest::StartEngine(64, 48, 1), 1);
+    const std::string dir = oxtest::TempDir();
+    oxtest::SetProgramDir(dir);
+    oxDraw::FillRect(0, 0, 64, 48, 0x1234);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                oxSystem::SaveValue("score.dat", i);
+                oxDraw::SaveScreen("shot.bmp", 64, 48);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(500 + round * 1700));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    oxSystem::SaveValue("score.dat", 4242);
+    ASSERT_EQ(oxDraw::SaveScreen("shot.bmp", 64, 48), 1);
+    EXPECT_EQ(Others(dir, {"score.dat", "shot.bmp"}), std::vector<std::string>{});
+    EXPECT_EQ(oxSystem::LoadValue("score.dat"), 4242);
+    EXPECT_EQ(ReadAll(dir + "/shot.bmp").size(), size_t(oxDraw::bmp::kHeaderBytes + 64 * 3 * 48));
+    oxtest::StopEngine();
+}
+
+// Which names a save takes for its own stale temporaries: only those it
+// makes itself, for its own file, that no live save holds.
+TEST(ReplacingFile, OnlyItsOwnStaleTemporariesAreRemoved) {
+    const std::string dir = oxtest::TempDir();
+    const std::string path = dir + "/v.dat";
+    std::ofstream(path) << "old";
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string mine = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".v.dat.oxtmp-" + dead + "-1", true},
+        {".v.dat.oxtmp-" + mine + "-999999", true},  // a number in use again, held by nobody
+        {".v.dat.oxtmp-1-1", true},                  // whoever has number 1 now, nobody holds it
+        {".v.dat.oxtmp-" + dead + "-1x", false},
+        {".v.dat.oxtmp--1", false},
+        {".v.dat.backup", false},
+        {"v.dat.oxtmp-" + dead + "-1", false},
+        {".w.dat.oxtmp-" + dead + "-1", false},
+        {".v.dat.oxtmp-" + dead + "-2.held", false},
+    };
+    for (const auto& c : cases) std::ofstream(dir + "/" + c.name) << "x";
+    // A save in progress in another process: its temporary is locked.
+    const std::string held = ".v.dat.oxtmp-" + dead + "-3";
+    std::ofstream(dir + "/" + held) << "x";
+    const int fd = ::open((dir + "/" + held).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // And one of this process, under way while the other one saves.
+    platform::ReplacingFile ongoing(oxtest::EnginePath(path));
+    ASSERT_TRUE(ongoing.Write("first", 5));
+    {
+        platform::ReplacingFile f(oxtest::EnginePath(path));
+        ASSERT_TRUE(f.Write("second", 6));
+        ASSERT_TRUE(f.Commit());
+    }
+    for (const auto& c : cases) EXPECT_EQ(!fs::exists(dir + "/" + c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(dir + "/" + held));
+    EXPECT_EQ(ReadAll(path), "second");
+    EXPECT_TRUE(ongoing.Commit());
+    EXPECT_EQ(ReadAll(path), "first");
+    ::close(fd);
+}
+
+// A new name is never taken from a file already there, whichever way the
+// file system allows the move (one step, a link, or an exclusive claim).
+TEST(ReplacingFile, AMoveWithoutReplacingNeverReplaces) {
+    const std::string dir = oxtest::TempDir();
+    const std::vector<std::vector<const char*>> ways = {{}, {"file.renameat2"}, {"file.renameat2", "file.link"}};
+    for (const auto& refused : ways) {
+        const std::string way = refused.empty() ? "one step" : refused.back();
+        for (const char* f : refused) platform::faults::Set(f);
+        std::ofstream(dir + "/from") << "new";
+        std::ofstream(dir + "/taken") << "old";
+        errno = 0;
+        EXPECT_FALSE(platform::MoveWithoutReplacing(dir + "/from", dir + "/taken")) << way;
+        EXPECT_EQ(errno, EEXIST) << way;
+        EXPECT_EQ(ReadAll(dir + "/taken"), "old") << way;
+        EXPECT_TRUE(platform::MoveWithoutReplacing(dir + "/from", dir + "/free")) << way;
+        EXPECT_EQ(ReadAll(dir + "/free"), "new") << way;
+        EXPECT_EQ(Others(dir, {"taken", "free"}), std::vector<std::string>{}) << way;
+        fs::remove(dir + "/free");
+        platform::faults::ClearAll();
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 #include "tests/support/sdl_window.h"
 

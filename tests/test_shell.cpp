@@ -67,6 +67,18 @@ TEST(Shell, SecondInstanceEndsWithoutWindow) {
     EXPECT_FALSE(platform::HasMainWindow());
 }
 
+TEST(Shell, AGameWithoutATitleKeepsThePrototypesWindowTitleAndLock) {
+    oxtest::ResetHeadless();
+    oxtest::gameInit = [] { oxSystem::Quit(); };
+    EXPECT_EQ(oxtest::RunWinMain(), 0);
+    // "ぺけらんぽす（まだ切替が出来てねぇよバカヤロウ）" in Shift-JIS, then the lock's suffix.
+    const std::string title =
+        "\x82\xD8\x82\xAF\x82\xE7\x82\xF1\x82\xDB\x82\xB7\x81\x69\x82\xDC\x82\xBE\x90\xD8\x91\xD6\x82\xAA\x8F\x6F"
+        "\x97\x88\x82\xC4\x82\xCB\x82\xA5\x82\xE6\x83\x6F\x83\x4A\x83\x84\x83\x8D\x83\x45\x81\x6A";
+    EXPECT_EQ(title.size(), 48u);
+    EXPECT_EQ(std::string(SHELL.mutexName), title + ":OxMutex");
+}
+
 TEST(Shell, FirstFrameHasNearZeroDeltaAndSceneChanged) {
     auto frames = RunFrames([](int n) {
         hl::AdvanceTime(16);

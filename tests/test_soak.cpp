@@ -28,6 +28,7 @@
 #include "engine/effects/effects.h"
 #include "engine/input/joystick.h"
 #include "engine/music/midi.h"
+#include "engine/music/midi_internal.h"
 #include "engine/shapes/capture.h"
 #include "engine/shapes/shapes.h"
 #include "engine/sound/sound.h"

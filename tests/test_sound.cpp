@@ -13,6 +13,7 @@
 
 #include "engine/draw/draw.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "engine/system/system.h"
 #include "platform/audio.h"
 #include "platform/faults.h"

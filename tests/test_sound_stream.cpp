@@ -3,7 +3,9 @@
 // before each step, and what comes out is compared sample for sample with
 // what the entry's data says must sound.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <string>
 
 #include "engine/sound/sound_messages.h"
 #include "engine/sound/sound_pack.h"
@@ -20,11 +22,17 @@ constexpr int kSlowStep = 8820;       // 200 ms
 
 class Stream : public SoundFixture {
 protected:
-    // Writes `name` as 44.1 kHz 16-bit stereo of `bytes` bytes and converts
-    // the folder into the pack, which becomes the current one. Returns the data.
-    Bytes MakeEntry(const std::string& name, uint32_t bytes, uint32_t seed = 1) {
-        const Bytes data = Noise16(bytes / 2, seed);
-        WriteAll(dir + name, WaveImage(2, 44100, 16, data));
+    // Writes `name` as 44.1 kHz 16-bit stereo (or 8-bit mono) of `bytes`
+    // bytes and converts the folder into the pack, which becomes the current
+    // one. Returns the data.
+    Bytes MakeEntry(const std::string& name, uint32_t bytes, uint32_t seed = 1, uint16_t bits = 16) {
+        Bytes data = Noise16((bytes + 1) / 2, seed);
+        data.resize(bytes);
+        WriteAll(dir + name, bits == 8 ? WaveImage(1, 44100, 8, data) : WaveImage(2, 44100, 16, data));
+        return PackFolder(data);
+    }
+    // Converts the folder into the pack, which becomes the current one.
+    Bytes PackFolder(const Bytes& data) {
         EXPECT_EQ(oxSound::Convert(packName().c_str(), rel.c_str(), 1), 1);
         oxSound::SetPack(packName().c_str());
         return data;
@@ -54,6 +62,21 @@ protected:
             const size_t n = std::min(bytes - out.size(), data.size() - loop);
             out.insert(out.end(), data.begin() + loop, data.begin() + std::ptrdiff_t(loop + n));
         }
+        return out;
+    }
+    // What the mixer makes of 8-bit mono bytes: 16-bit stereo.
+    static Bytes Heard8(const Bytes& data) {
+        Bytes out;
+        for (uint8_t b : data) {
+            const uint16_t v = uint16_t((b - 128) * 256);
+            out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 8)});
+        }
+        return out;
+    }
+    // 16-bit mono samples as the mixer plays them: each on both channels.
+    static Bytes Stereo(const Bytes& mono) {
+        Bytes out;
+        for (size_t i = 0; i + 1 < mono.size(); i += 2) out.insert(out.end(), {mono[i], mono[i + 1], mono[i], mono[i + 1]});
         return out;
     }
     // Byte offset of the first difference, or -1.
@@ -148,6 +171,20 @@ TEST_F(Stream, LoopingStreamsRepeatFromTheirLoopOffsetWithoutAGap) {
         // whole number of frames when halved; the bytes must stay in order.
         {"odd tail", 5 * kSecond + kSecond / 2 + 12, 0, 0, kFrameStep},
         {"odd tail, 5 calls a second", 5 * kSecond + kSecond / 2 + 12, int(kSecond), kSecond, kSlowStep},
+        // A loop within one call's worth of data from the end: each piece
+        // that reaches the end goes on from the loop offset until it is full.
+        {"loop 1000 bytes from the end, 60 calls a second", 6 * kSecond, int(6 * kSecond - 1000), 6 * kSecond - 1000,
+         kFrameStep},
+        {"loop one frame from the end, 60 calls a second", 6 * kSecond, int(6 * kSecond - 4), 6 * kSecond - 4,
+         kFrameStep},
+        {"loop 2000 bytes from the end, 30 calls a second", 6 * kSecond, int(6 * kSecond - 2000), 6 * kSecond - 2000,
+         kFrameStep * 2},
+        {"loop 10000 bytes from the end, 10 calls a second", 6 * kSecond, int(6 * kSecond - 10000),
+         6 * kSecond - 10000, kSlowStep / 2},
+        {"loop 1000 bytes from the end, 5 calls a second", 6 * kSecond, int(6 * kSecond - 1000), 6 * kSecond - 1000,
+         kSlowStep},
+        {"loop 35000 bytes from the end of an odd tail, 5 calls a second", 5 * kSecond + kSecond / 2 + 12,
+         int(5 * kSecond + kSecond / 2 + 12 - 35000), 5 * kSecond + kSecond / 2 + 12 - 35000, kSlowStep},
     };
     for (const Case& c : cases) {
         const Bytes data = MakeEntry("loop.wav", c.bytes, c.bytes + uint32_t(c.loop));
@@ -166,30 +203,155 @@ TEST_F(Stream, LoopingStreamsRepeatFromTheirLoopOffsetWithoutAGap) {
 
 TEST_F(Stream, AOneShotStreamEndsWithSilenceAndNeverSoundsItsLoopData) {
     struct Case {
+        uint32_t bytes;
         uint32_t loop;
         int step;
+        uint16_t bits;  // 16-bit stereo, or 8-bit mono, whose silence is 0x80
     };
-    const uint32_t bytes = 6 * kSecond;
-    for (Case c : {Case{0, kFrameStep}, Case{0, kSlowStep}, Case{2 * kSecond, kFrameStep},
-                   Case{5 * kSecond + kSecond / 2, kSlowStep}, Case{5 * kSecond + kSecond / 2, kFrameStep}}) {
-        const Bytes data = MakeEntry("once.wav", bytes, c.loop + 1);
+    // Sizes that are no whole number of calls' worth of data: the cursor
+    // enters the silent piece between two calls, and what it plays there is heard.
+    const uint32_t bytes = 6 * kSecond, odd = 6 * kSecond + 1004, odd8 = 6 * 44100 + 333;
+    for (Case c : {Case{bytes, 0, kFrameStep, 16}, Case{bytes, 0, kSlowStep, 16}, Case{bytes, 2 * kSecond, kFrameStep, 16},
+                   Case{bytes, 5 * kSecond + kSecond / 2, kSlowStep, 16},
+                   Case{bytes, 5 * kSecond + kSecond / 2, kFrameStep, 16}, Case{odd, 0, kSlowStep, 16},
+                   Case{odd, odd - 1004, kSlowStep, 16}, Case{odd8, 0, kFrameStep, 8}, Case{odd8, 0, kSlowStep, 8},
+                   Case{odd8, odd8 - 1001, kSlowStep, 8}}) {
+        const Bytes data = MakeEntry("once.wav", c.bytes, c.loop + 1, c.bits);
+        const Bytes heard = c.bits == 8 ? Heard8(data) : data;
         const int obj = oxSound::LoadStream("once.wav", int(c.loop));
         ASSERT_GE(obj, 0) << LastBox();
         oxSound::Play(obj, -1);
         EXPECT_EQ(Obj(obj).loopFlag, 0);
         size_t stoppedAt = 0;
-        const Bytes out = Drive(obj, bytes / 4 * 2, c.step, &stoppedAt);
-        ASSERT_NE(stoppedAt, 0u) << "still playing, loop " << c.loop << " step " << c.step;
-        // All of the data, then zeros until it stops, at most a piece after the end.
-        ASSERT_GE(out.size(), data.size());
-        EXPECT_EQ(FirstDifference(Bytes(out.begin(), out.begin() + data.size()), data), -1) << c.loop;
-        EXPECT_TRUE(std::all_of(out.begin() + data.size(), out.end(), [](uint8_t b) { return b == 0; }))
-            << "loop " << c.loop << " step " << c.step;
-        EXPECT_LE(stoppedAt, bytes / 4 + 2 * 44100) << c.loop;
+        const Bytes out = Drive(obj, heard.size() / 4 * 2, c.step, &stoppedAt);
+        const std::string what = "loop " + std::to_string(c.loop) + " step " + std::to_string(c.step) + " " +
+                                 std::to_string(c.bits) + "-bit";
+        ASSERT_NE(stoppedAt, 0u) << "still playing, " << what;
+        // All of the data, then silence until it stops, at most a piece after the end.
+        ASSERT_GE(out.size(), heard.size()) << what;
+        EXPECT_EQ(FirstDifference(Bytes(out.begin(), out.begin() + heard.size()), heard), -1) << what;
+        const auto loud = std::find_if(out.begin() + heard.size(), out.end(), [](uint8_t b) { return b != 0; });
+        EXPECT_TRUE(loud == out.end()) << what << ": sound at byte " << (loud - out.begin()) << " of the output, the data ending at "
+                                       << heard.size();
+        EXPECT_LE(stoppedAt, heard.size() / 4 + 2 * 44100) << what;
         EXPECT_EQ(oxSound::GetPosition(obj), 0u);  // stopped and rewound
         // Nothing further happens for a stopped stream.
         EXPECT_EQ(oxSound::Streaming(), 1);
         EXPECT_EQ(Status(obj), 0u);
+        oxSound::ReleaseObject(obj);
+    }
+}
+
+// Mono 44.1 kHz samples of a wide or float encoding that probe the rounding
+// to 16 bits: exact halves of a 16-bit step, values just under them, random
+// ones and the extremes, for either sign.
+Bytes ProbeSamples(uint16_t tag, uint16_t bits, size_t count) {
+    Bytes b;
+    auto put = [&](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t h = uint32_t(i + 7) * 2654435761u;
+        h ^= h >> 13;
+        const int64_t step = int64_t(int16_t(h >> 16));  // a 16-bit value
+        const int kind = int(i % 5);
+        if (tag == 1) {
+            const int shift = bits - 16;  // bits below a 16-bit step
+            const int64_t half = int64_t(1) << (shift - 1);
+            const int64_t top = (int64_t(1) << (bits - 1)) - 1;
+            int64_t v = step * (int64_t(1) << shift);
+            if (kind == 0) v += half;                       // a tie
+            else if (kind == 1) v += half - 1;              // just under one
+            else if (kind == 2) v += int64_t(h & ((uint32_t(1) << shift) - 1));
+            else v = (h & 1) ? top - int64_t(h % 300) : -top - 1 + int64_t(h % 300);
+            put(uint64_t(v), bits / 8);
+        } else {
+            double v = (double(step) + 0.5) / 32768.0;      // a tie
+            if (kind == 1) v = (double(step) * 65536 + 32768 - 0.5) / 2147483648.0;  // under one, in 32-bit steps
+            else if (kind == 2) v = (double(h) / 4294967296.0 - 0.5) * 2.4;  // past ±1 too
+            else if (kind == 3) v = (h & 1) ? 1.0 - double(h % 7) / 65536 : -1.0 + double(h % 7) / 65536;
+            else if (kind == 4) v = (double(step) - 0.5) / 32768.0;
+            if (bits == 32) put(std::bit_cast<uint32_t>(float(v)), 4);
+            else put(std::bit_cast<uint64_t>(v), 8);
+        }
+    }
+    return b;
+}
+
+TEST_F(Stream, WideAndFloatEntriesAreStoredAsTheyAreAndPlayAsSoxReadsThem) {
+    struct Case {
+        const char* what;
+        uint16_t tag, bits;
+        bool extensible;  // as sox writes wide samples
+    };
+    const Case cases[] = {
+        {"24-bit integer, extensible", 1, 24, true},
+        {"32-bit integer", 1, 32, false},
+        {"32-bit float", 3, 32, false},
+        {"64-bit float, extensible", 3, 64, true},
+    };
+    constexpr size_t kSamples = 6 * 44100;  // long enough to be streamed
+    for (const Case& c : cases) {
+        const uint16_t align = c.bits / 8;
+        Bytes record;
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) record.push_back(uint8_t(v >> (8 * i)));
+        };
+        put(c.extensible ? 0xFFFE : c.tag, 2);
+        put(1, 2);
+        put(44100, 4);
+        put(44100 * align, 4);
+        put(align, 2);
+        put(c.bits, 2);
+        if (c.extensible) {
+            put(22, 2);
+            put(c.bits, 2);
+            put(4, 4);  // front centre
+            put(c.tag, 4);
+            record.insert(record.end(), {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+        } else if (c.tag != 1) {
+            put(0, 2);
+        }
+        const Bytes data = ProbeSamples(c.tag, c.bits, kSamples);
+        Bytes body = {'W', 'A', 'V', 'E'};
+        for (const Bytes& chunk : {Chunk("fmt ", record), Chunk("data", data)})
+            body.insert(body.end(), chunk.begin(), chunk.end());
+        const Bytes image = Chunk("RIFF", body);
+        WriteAll(dir + "wide.wav", image);
+        PackFolder(data);
+        const Bytes ref = RawOf("wide.wav", "-D -b 16 -e signed-integer");  // undithered
+        ASSERT_EQ(ref.size(), kSamples * 2) << c.what;
+
+        // The pack holds the file's own record (plain PCM's with its extra
+        // size of 0 added, as every entry's record has one) and samples.
+        Bytes stored = record;
+        if (record.size() == 16) stored.insert(stored.end(), {0, 0});
+        oxSound::pack::Entry e;
+        {
+            oxSound::pack::File f(dir + "stream.pak");
+            ASSERT_TRUE(f.ok());
+            ASSERT_TRUE(oxSound::pack::Find(f.source(), "WIDE.WAV", &e)) << c.what;
+        }
+        const Bytes p = ReadAll(dir + "stream.pak");
+        EXPECT_EQ(Bytes(p.begin() + std::ptrdiff_t(e.formatOffset), p.begin() + std::ptrdiff_t(e.dataOffset)), stored)
+            << c.what;
+        EXPECT_EQ(Bytes(p.begin() + std::ptrdiff_t(e.dataOffset), p.end()), data) << c.what;
+
+        // Loaded whole: sample for sample what sox reads.
+        const int whole = oxSound::LoadPack("wide.wav", 1);
+        ASSERT_GE(whole, 0) << c.what << ": " << LastBox();
+        EXPECT_EQ(FirstDifference(BufferRange(Obj(whole).mixes[0].buffer, 0, uint32_t(ref.size())), ref), -1)
+            << c.what;
+        oxSound::ReleaseObject(whole);
+
+        // Streamed, looping from its second second: the same, piece by piece.
+        const int obj = oxSound::LoadStream("wide.wav", 44100 * align);
+        ASSERT_GE(obj, 0) << c.what << ": " << LastBox();
+        EXPECT_EQ(Obj(obj).stream.dataSize, data.size()) << c.what;
+        EXPECT_EQ(Obj(obj).stream.halfSize, 2u * 88200) << c.what;  // two seconds of 16-bit mono
+        oxSound::PlayLoop(obj, -1);
+        const Bytes out = Drive(obj, kSamples * 5 / 2, kSlowStep);
+        EXPECT_EQ(FirstDifference(out, Stereo(Looped(ref, 88200, out.size() / 2))), -1) << c.what;
         oxSound::ReleaseObject(obj);
     }
 }

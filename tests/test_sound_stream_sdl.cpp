@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "tests/support/sound_fixture.h"

@@ -3,15 +3,17 @@
 // and the vector row kernels against their scalar references.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "platform/pixels/blit_kernels.h"
+#include "platform/cpu.h"
 #include "platform/faults.h"
 #include "platform/headless.h"
+#include "platform/pixels/blit_kernels.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "tests/support/harness.h"
@@ -452,11 +454,11 @@ void CheckKeyedRects(const std::vector<Fn>& fast, Fn reference, std::mt19937& rn
 
 TEST(BlitKernels, KeyedRectsMatchScalarOnRandomData) {
     std::mt19937 rng(5);
-    std::vector<blit::KeyRect16Fn> fast16 = {blit::KeyRect16Sse2};
-    std::vector<blit::KeyRect32Fn> fast32 = {blit::KeyRect32Sse2};
-    if (blit::HasAvx2()) {
-        fast16.push_back(blit::KeyRect16Avx2);
-        fast32.push_back(blit::KeyRect32Avx2);
+    std::vector<blit::KeyRect16Fn> fast16 = {blit::sse2::KeyRect16};
+    std::vector<blit::KeyRect32Fn> fast32 = {blit::sse2::KeyRect32};
+    if (platform::cpu::Has(platform::cpu::Simd::Avx2)) {
+        fast16.push_back(blit::avx2::KeyRect16);
+        fast32.push_back(blit::avx2::KeyRect32);
     }
     fast16.push_back(blit::KeyRect16());
     fast32.push_back(blit::KeyRect32());
@@ -468,23 +470,79 @@ TEST(BlitKernels, KeyedRectsMatchScalarOnRandomData) {
                               [&rng](uint32_t k) { return (k & 0xFFFFFF) | (rng() & 0xFF000000); }, key32);
 }
 
+// ---- the processor question ----
+
+TEST(ProcessorLevel, TheSettingOnlyLowersAndUnknownValuesAreIgnored) {
+    using cpu::Simd;
+    const struct {
+        Simd processor;
+        const char* value;
+        Simd level;
+        bool known;
+    } cases[] = {
+        {Simd::Avx2, nullptr, Simd::Avx2, true},   {Simd::Avx2, "", Simd::Avx2, true},
+        {Simd::Avx2, "sse2", Simd::Sse2, true},    {Simd::Avx2, "scalar", Simd::Scalar, true},
+        {Simd::Sse2, "avx2", Simd::Sse2, true},    {Simd::Scalar, "sse2", Simd::Scalar, true},
+        {Simd::Avx2, "AVX2", Simd::Avx2, false},   {Simd::Sse2, "sse", Simd::Sse2, false},
+        {Simd::Avx2, "sse2 ", Simd::Avx2, false},
+    };
+    for (const auto& c : cases) {
+        bool known = !c.known;
+        EXPECT_EQ(cpu::Lowered(c.processor, c.value, &known), c.level) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(known, c.known) << (c.value ? c.value : "(unset)");
+    }
+}
+
+#if GTEST_HAS_DEATH_TEST
+TEST(ProcessorLevel, AnUnknownSettingIsReportedOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, which has not read it yet
+    EXPECT_EXIT(
+        {
+            setenv("OX_SIMD", "wide", 1);
+            const cpu::Simd first = cpu::Available();
+            std::exit(cpu::Available() == first && cpu::Level() == first ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^OX_SIMD=wide is not scalar, sse2 or avx2; ignored\n$");
+}
+#endif
+
+TEST(ProcessorLevel, TheTestLimitLowersEveryDispatchAndLiftsAgain) {
+    using cpu::Simd;
+    const Simd available = cpu::Available();
+    for (Simd limit : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+        cpu::LimitSimdForTest(limit);
+        const Simd level = cpu::Level();
+        EXPECT_EQ(level, limit < available ? limit : available);
+        EXPECT_EQ(cpu::Available(), available);
+        EXPECT_EQ(blit::KeyRect16(), level == Simd::Scalar ? blit::KeyRect16Scalar
+                                     : level == Simd::Sse2 ? blit::sse2::KeyRect16
+                                                           : blit::avx2::KeyRect16);
+    }
+    EXPECT_EQ(cpu::Level(), available);
+}
+
 TEST(BlitKernels, FillsMatchScalarOnOddWidths) {
     for (size_t n = 0; n <= 200; n += (n < 100 ? 1 : 13))
         for (size_t offset : {0, 1, 2, 5}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
             std::vector<uint16_t> a16(n + offset + 2, 7), b16 = a16;
             blit::Fill16Scalar(a16.data() + offset, n, 0xBEEF);
-            blit::Fill16Sse2(b16.data() + offset, n, 0xBEEF);
+            blit::sse2::Fill16(b16.data() + offset, n, 0xBEEF);
             EXPECT_EQ(a16, b16);
-            if (blit::HasAvx2()) {
+            if (platform::cpu::Has(platform::cpu::Simd::Avx2)) {
                 std::vector<uint16_t> c16(n + offset + 2, 7);
-                blit::Fill16Avx2(c16.data() + offset, n, 0xBEEF);
+                blit::avx2::Fill16(c16.data() + offset, n, 0xBEEF);
                 EXPECT_EQ(a16, c16);
             }
             std::vector<uint32_t> a32(n + offset + 2, 7), b32 = a32;
             blit::Fill32Scalar(a32.data() + offset, n, 0xDEADBEEF);
-            blit::Fill32Sse2(b32.data() + offset, n, 0xDEADBEEF);
+            blit::sse2::Fill32(b32.data() + offset, n, 0xDEADBEEF);
             EXPECT_EQ(a32, b32);
+            if (platform::cpu::Has(platform::cpu::Simd::Avx2)) {
+                std::vector<uint32_t> c32(n + offset + 2, 7);
+                blit::avx2::Fill32(c32.data() + offset, n, 0xDEADBEEF);
+                EXPECT_EQ(a32, c32);
+            }
             std::vector<uint8_t> c24(3 * (n + offset + 2), 7), d24 = c24;
             blit::Fill24(c24.data() + 3 * offset, n, 0x123456);
             for (size_t i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/system/system_internal.h"
 #include "ox.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/text_internal.h"
 #include "engine/text/text_state.h"
 #include "ox.h"
 #include "platform/dc.h"

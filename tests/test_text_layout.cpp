@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -402,6 +403,84 @@ TEST_P(SmoothDepth, OnlyTheSourceRectangleFeedsTheFilter) {
     }
 }
 
+TEST_P(SmoothDepth, RandomLinesGiveTheThreeByThreeRulesPixels) {
+    // Sparse random glyph pixels over a random back buffer, reduced across
+    // whole rows, odd widths, rectangles starting inside the line buffer and
+    // cut by the clip rectangle, against the rule applied pixel by pixel.
+    const int max = GetParam().maxComp;
+    const auto& pf = oxDraw::DRAW.pf;
+    const int bpp = oxDraw::DRAW.back->format.bitsPerPixel;
+    auto component = [&](uint32_t raw, int c) -> uint32_t {
+        if (bpp == 16) return (raw >> pf.shift5[c]) & 31;
+        if (bpp == 32) return (raw >> pf.shift[c]) & 255;
+        return (raw >> (8 * c)) & 255;
+    };
+    platform::Surface* line = oxDraw::DRAW.objects[3].surface;
+    platform::Surface* back = oxDraw::DRAW.back;
+    std::mt19937 rng(5);
+    const uint32_t bits = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 800; ++x) {
+            platform::WriteRaw(line, x, y, rng() % 3 == 0 ? rng() & bits : 0);
+            platform::WriteRaw(back, x, y, rng() & bits);
+        }
+    struct Case {
+        int dx, dy, sx1, sy1, sx2, sy2;
+        int clipLeft, clipTop;
+    } cases[] = {
+        {0, 0, 0, 0, 800, 120, 0, 0},      // every column: runs of the filter meet inside
+        {3, 7, 5, 3, 766, 96, 0, 0},       // starting at an odd column and row
+        {100, 40, 2, 1, 39, 30, 0, 0},     // an odd width
+        {10, 10, 0, 0, 600, 60, 37, 21},   // cut on the left and the top by the clip rectangle
+        {790, 590, 0, 0, 100, 100, 0, 0},  // cut at the screen's edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.dx << "," << c.dy << " from " << c.sx1 << "," << c.sy1 << "-"
+                                        << c.sx2 << "," << c.sy2 << ", clip from " << c.clipLeft << "," << c.clipTop);
+        oxDraw::SetClip(c.clipLeft, c.clipTop, 800, 600);
+        std::vector<uint32_t> want(800 * 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) want[y * 800 + x] = rng() & bits;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) platform::WriteRaw(oxDraw::DRAW.objects[2].surface, x, y, want[y * 800 + x]);
+        // The clipping of the rule, then every destination pixel.
+        int w = (c.sx2 - c.sx1) / 2, h = (c.sy2 - c.sy1) / 2, dx = c.dx, dy = c.dy, sx = c.sx1, sy = c.sy1;
+        w = std::min(w, 800 - dx), h = std::min(h, 600 - dy);
+        if (dx < c.clipLeft) sx += 2 * (c.clipLeft - dx), w -= c.clipLeft - dx, dx = c.clipLeft;
+        if (dy < c.clipTop) sy += 2 * (c.clipTop - dy), h -= c.clipTop - dy, dy = c.clipTop;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                uint32_t sum[3] = {0, 0, 0}, count = 0;
+                for (int r = -1; r <= 1; ++r)
+                    for (int q = -1; q <= 1; ++q) {
+                        const int cx = 2 * i + q, cy = 2 * j + r;
+                        if (cx < 0 || cy < 0 || cx >= 2 * w || cy >= 2 * h) continue;
+                        const uint32_t v = platform::ReadRaw(line, sx + cx, sy + cy);
+                        if (v == 0) continue;
+                        for (int k = 0; k < 3; ++k) sum[k] += component(v, k);
+                        ++count;
+                    }
+                if (count == 0) continue;
+                const uint32_t under = platform::ReadRaw(back, dx + i, dy + j);
+                uint32_t comp[3];
+                for (int k = 0; k < 3; ++k) {
+                    sum[k] += max;
+                    for (uint32_t n = count; n < 8; ++n) sum[k] += component(under, k);
+                    comp[k] = std::min<uint32_t>(sum[k] >> 3, max);
+                }
+                want[(dy + j) * 800 + dx + i] = Make(comp);
+            }
+        ASSERT_EQ(oxText::SmoothLine(c.dx, c.dy, c.sx1, c.sy1, c.sx2, c.sy2), 1);
+        int wrong = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (ObjectRaw(2, x, y) != want[y * 800 + x] && wrong++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << "," << y << ") " << ObjectRaw(2, x, y) << " want "
+                                  << want[y * 800 + x];
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, SmoothDepth,
                          ::testing::Values(Depth{"16", 31}, Depth{"15", 31}, Depth{"32", 255}, Depth{"24", 255}),
                          [](const auto& info) { return std::string("bits") + info.param.env; });
@@ -509,6 +588,60 @@ TEST_F(Smooth, TextLeftOfTheClipRectangleStartsAtTheMatchingColumn) {
     EXPECT_EQ(leftInk, 0);
     EXPECT_EQ(differ, 0) << "the visible part is the same pixels as unclipped";
     EXPECT_GT(kept, 20);
+}
+
+TEST(SmoothLines, EachLineIsReducedFromAClearLineBuffer) {
+    // Lines of different characters and lengths, the second shorter than the
+    // first, on two screen sizes, plain and decorated: each line's band must be
+    // what that line alone gives, so nothing an earlier line drew may be left
+    // in the line buffer.
+    using Line = std::vector<const char*>;  // one character each
+    const std::vector<Line> lines = {{kA, kKa, kA, kKa, kA, kKa, kA, kKa, kA, kKa, "W"},
+                                     {kI, "j"},
+                                     {kU, kMaru, "g", "Q", kKa}};
+    auto join = [](const Line& l) {
+        std::string s;
+        for (const char* c : l) s += c;
+        return s;
+    };
+    std::string text;
+    for (const Line& l : lines) text += (text.empty() ? "" : "\n") + join(l);
+    for (auto [width, height] : {std::pair{800, 600}, {320, 240}})
+        for (int style : {0, oxText::kShadow | oxText::kThickenRight | oxText::kThickenDown | 3}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height << ", style " << std::hex << style);
+            ASSERT_EQ(oxtest::StartEngine(width, height, 1), 1);
+            for (int band = 0; band < 6; ++band)
+                oxDraw::FillRect(0, band * height / 6, width, (band + 1) * height / 6, 0x1234u * (band + 1));
+            oxText::SetSmoothFont(1, 12);
+            oxText::SetColor(0xFFFFFF, 0x0000FF, 1);
+            oxText::PrepareSmooth(8, 6, width - 4, height - 4, text.c_str(), style);
+            std::vector<int> tops;
+            int index = 1;  // the first character's rectangle
+            for (const Line& l : lines) {
+                ASSERT_EQ(TEXT.chars[index].left, 8) << "each line fits the screen's width";
+                tops.push_back(TEXT.chars[index].top);
+                index += static_cast<int>(l.size());
+            }
+            ASSERT_EQ(index, TEXT.charCount);
+            tops.push_back(height);
+            std::vector<uint32_t> together;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) together.push_back(ObjectRaw(2, x, y));
+            for (size_t k = 0; k < lines.size(); ++k) {
+                oxText::PrepareSmooth(8, tops[k], width - 4, height - 4, join(lines[k]).c_str(), style);
+                int differ = 0, ink = 0;
+                for (int y = tops[k]; y < tops[k + 1]; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const uint32_t v = ObjectRaw(2, x, y);
+                        differ += v != together[static_cast<size_t>(y) * width + x];
+                        ink += v != 0;
+                    }
+                EXPECT_EQ(differ, 0) << "line " << k;
+                EXPECT_GT(ink, 20) << "line " << k;
+            }
+            oxText::ReleaseSmoothFont();
+            oxtest::StopEngine();
+        }
 }
 
 // A paragraph laid out with a shadow, revealed, and the same smoothed, at 16

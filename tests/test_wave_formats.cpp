@@ -133,15 +133,15 @@ TEST_F(WaveFormats, ExtensibleWideAndFloatSamplesLoadAsPcm) {
         {"extensible 16-bit stereo", Record(kExtensible, 2, 16, 1), pcm16, 2, 16, pcm16},
         {"extensible 8-bit mono", Record(kExtensible, 1, 8, 1), {0x00, 0x80, 0xFF}, 1, 8, {0x00, 0x80, 0xFF}},
         {"extensible 24-bit mono", Record(kExtensible, 1, 24, 1), Ints({0x123456, -0x123456, 0x7FFFFF, -0x800000}, 3),
-         1, 16, Pcm16({0x1234, -0x1235, 0x7FFF, -0x8000})},
+         1, 16, Pcm16({0x1234, -0x1234, 0x7FFF, -0x8000})},
         {"extensible 32-bit stereo", Record(kExtensible, 2, 32, 1), Ints({0x12345678, -0x7FFF0001, 0xFFFF, -1}, 4), 2,
-         16, Pcm16({0x1234, -0x7FFF - 1, 0, -1})},
+         16, Pcm16({0x1234, -0x7FFF, 1, 0})},
         {"plain 24-bit stereo", Record(1, 2, 24), Ints({0x7FFF00, -0x100}, 3), 2, 16, Pcm16({0x7FFF, -1})},
         {"float mono", Record(3, 1, 32), Floats({0.0f, 0.5f, -0.25f, 1.0f, -1.0f, 1.5f, -3.0f, nan}), 1, 16,
-         Pcm16({0, 16384, -8192, 32767, -32767, 32767, -32767, 0})},
+         Pcm16({0, 16384, -8192, 32767, -32768, 32767, -32768, 0})},
         {"extensible float stereo", Record(kExtensible, 2, 32, 3), Floats({0.75f, -0.75f, 2.0f, -1e30f}), 2, 16,
-         Pcm16({24575, -24575, 32767, -32767})},
-        {"double mono", Record(3, 1, 64), Doubles({0.5, -2.0, 1.0 / 32767}), 1, 16, Pcm16({16384, -32767, 1})},
+         Pcm16({24576, -24576, 32767, -32768})},
+        {"double mono", Record(3, 1, 64), Doubles({0.5, -2.0, 1.0 / 32767}), 1, 16, Pcm16({16384, -32768, 1})},
         // A partial last sample is not played.
         {"24-bit with a stray byte", Record(kExtensible, 1, 24, 1), {0x00, 0x00, 0x40, 0x7F}, 1, 16, Pcm16({0x4000})},
     };
@@ -189,18 +189,10 @@ TEST_F(WaveFormats, SoxFilesOfEveryEncodingSoundAsSoxReadsThem) {
         const int obj = Load(c.name);
         ASSERT_GE(obj, 0) << c.name << ": " << LastBox();
         ExpectPlainPcm(dir + c.name, c.channels, c.bits, c.name);
-        // sox rounds where the loader keeps the top bits, and scales float
-        // by 32768: the two readings differ by at most a step or two.
+        // Sample for sample what sox reads from the file, undithered.
         const Bytes ref = RawOf(c.name, kTo16);
         ASSERT_GT(ref.size(), 100u) << c.name;
-        const Bytes got = BufferOf(obj, 0, ref.size());
-        ASSERT_EQ(got.size(), ref.size()) << c.name;
-        int worst = 0;
-        for (size_t i = 0; i + 1 < ref.size(); i += 2) {
-            int a = int16_t(got[i] | got[i + 1] << 8), b = int16_t(ref[i] | ref[i + 1] << 8);
-            worst = std::max(worst, std::abs(a - b));
-        }
-        EXPECT_LE(worst, 2) << c.name;
+        EXPECT_EQ(BufferOf(obj, 0, ref.size()), ref) << c.name;
         oxSound::ReleaseObject(obj);
     }
     // sox writes more than two channels with the extensible header too.

@@ -1,7 +1,8 @@
 # The game shown larger: OX_SCALE=2 opens a 1600 x 1200 window showing the
 # picture in 2 x 2 blocks, and the mouse marker follows the pointer in
-# picture pixels; Alt+Enter goes full screen on a 1920 x 1440 display (still
-# x2, centred with bars) and back, F11 likewise, with the game running on;
+# picture pixels; Alt+Enter goes full screen on a 1920 x 1440 display (the
+# window itself takes the whole screen, the picture still x2, centred with
+# bars) and back to its windowed size, F11 likewise, with the game running on;
 # F12 saves a screenshot ImageMagick reads, and a second press another.
 export OX_XVFB_SCREEN=1920x1440x24
 . "$(dirname "$0")/window_common.inc"
@@ -31,7 +32,30 @@ print("non-uniform 2x2 blocks:", blocks, "marker at 600,400:", px(600, 400), "at
 sys.exit(0 if blocks == 0 and yellow(px(600, 400)) and not yellow(px(1200, 800)) else 1)
 PY
 
-check_full() {  # the root window holds the picture x2 centred: bars left and right of 1600 x 1200
+# geometry: the game window's place and size on the screen, as WxH+X+Y.
+geometry() {
+  xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}'
+}
+full_state() { xprop -id "$win" _NET_WM_STATE | grep -c _NET_WM_STATE_FULLSCREEN; }
+# wait_for WHAT EXPECTED: polls "$(WHAT)" for up to 3 s; fails naming what it saw.
+wait_for() {
+  local seen
+  for _ in $(seq 1 30); do
+    seen=$($1)
+    [ "$seen" = "$2" ] && return
+    sleep 0.1
+  done
+  fail "$1 is $seen, not $2"
+}
+check_windowed() {  # the manager holds the window as a window again, at its own size
+  wait_for full_state 0
+  size=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+  [ "$size" = 1600x1200 ] || fail "back from full screen the window is $size"
+}
+check_full() {  # the window covers the screen, and shows the picture x2 centred: bars left and right of 1600 x 1200
+  wait_for full_state 1
+  wait_for geometry 1920x1440+0+0
   import -window root "$BUILD/shot_full.png" 2>/dev/null || fail "no screenshot of the screen"
   python3 - "$BUILD/shot_full.png" <<'PY' || fail "full screen does not show the picture x2 with bars"
 import subprocess, sys
@@ -45,19 +69,20 @@ print("bars black:", bars, "lit samples in the picture:", lit)
 sys.exit(0 if bars and lit > 1000 else 1)
 PY
 }
+[ "$(full_state)" = 0 ] || fail "the window starts in full screen"
 xdotool key --delay 150 alt+Return
 sleep 1
 kill -0 $game 2>/dev/null || fail "the game ended on Alt+Enter"
 check_full
 xdotool key --delay 150 alt+Return
 sleep 1
-size=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
-[ "$size" = 1600x1200 ] || fail "back from full screen the window is $size"
+check_windowed
 press F11
 sleep 1
 check_full
 press F11
 sleep 0.5
+check_windowed
 kill -0 $game 2>/dev/null || fail "the game ended"
 press F12
 press F12

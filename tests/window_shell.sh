@@ -11,17 +11,17 @@ geom=$(xdotool getwindowgeometry "$win" | grep Geometry)
 echo "$geom" | grep -q "800x600" || fail "window is not 800x600: $geom"
 
 # Cover the first copy with another window; the second copy must bring it
-# forward (xwininfo lists the root's children top first).
-top_window() { xwininfo -root -children | awk '/^ +0x/ {print $1; exit}'; }
+# forward.
+game=$(printf '0x%x' "$win")
 xclock -geometry 1000x700+0+0 & clock=$!; PIDS+=($clock)
-for _ in $(seq 1 50); do [ "$(top_window)" != "$(printf '0x%x' "$win")" ] && break; sleep 0.1; done
-[ "$(top_window)" != "$(printf '0x%x' "$win")" ] || fail "could not cover the window"
+for _ in $(seq 1 50); do [ "$(top_window)" != "$game" ] && break; sleep 0.1; done
+[ "$(top_window)" != "$game" ] || fail "could not cover the window"
 
 timeout 10 ./blocks; rc=$?
 [ $rc -eq 0 ] || fail "second copy exited $rc"
 kill -0 $first 2>/dev/null || fail "first copy ended when the second started"
-for _ in $(seq 1 30); do [ "$(top_window)" = "$(printf '0x%x' "$win")" ] && break; sleep 0.1; done
-[ "$(top_window)" = "$(printf '0x%x' "$win")" ] || fail "the second copy did not bring the first forward"
+for _ in $(seq 1 30); do [ "$(top_window)" = "$game" ] && break; sleep 0.1; done
+[ "$(top_window)" = "$game" ] || fail "the second copy did not bring the first forward"
 kill $clock 2>/dev/null
 
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win"

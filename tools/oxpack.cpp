@@ -5,8 +5,10 @@
 //   oxpack extract [--images|--sounds] PACK NAME OUT
 #include "tools/oxpack.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,6 +57,61 @@ int Report(int status, const std::string& text) {
 
 namespace {
 
+// Two columns for the wide and full-width ranges of East Asian scripts,
+// one for everything else.
+size_t Columns(char32_t c) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || c == 0x2329 || c == 0x232A ||
+                      (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
+                      (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x2FFFD) ||
+                      (c >= 0x30000 && c <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+}  // namespace
+
+size_t DisplayWidth(const std::string& utf8) {
+    size_t width = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        size_t k = 1;
+        for (; k < length && i + k < utf8.size(); ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        width += Columns(c);
+        i += k;
+    }
+    return width;
+}
+
+std::string Column(const std::string& utf8, size_t width) {
+    const size_t used = DisplayWidth(utf8);
+    return used >= width ? utf8 : utf8 + std::string(width - used, ' ');
+}
+
+std::string UnaskableNote(const std::string& sjisName, size_t longest, bool emptyAskable) {
+    std::string why;
+    if (sjisName.empty()) {
+        if (!emptyAskable) why = "it is empty";
+    } else if (platform::sjis::Upper(sjisName) != sjisName) {
+        why = "it has lower-case letters";
+    } else if (sjisName.size() > longest) {
+        why = "it is longer than " + std::to_string(longest) + " bytes";
+    } else {
+        // Lead bytes 0x85 and 0x86 start no character of code page 932: such a
+        // name holds a host character in an escape unit, which no game's
+        // Shift-JIS text holds.
+        for (size_t i = 0; i < sjisName.size() && why.empty(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(sjisName[i]);
+            if (c == 0x85 || c == 0x86) why = "it holds a character outside code page 932";
+            else if (platform::sjis::IsLeadByte(c)) ++i;
+        }
+    }
+    return why.empty() ? why : "  (no game can ask for this name: " + why + ")";
+}
+
+namespace {
+
 namespace fs = std::filesystem;
 
 constexpr size_t kEnginePathLimit = 255;  // bytes of an engine path, its NUL not counted
@@ -85,7 +142,7 @@ uint64_t FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::string& extension,
+int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::vector<std::string>& extensions,
                  const std::string& files, const std::string& pattern, BuildSite* site) {
     std::error_code ec;
     const fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
@@ -100,9 +157,34 @@ int PrepareBuild(const std::string& packArg, const std::string& folderArg, const
         return Report(kFailed, packArg + ": " + why);
     if (site->engineFolder.size() + site->engineWork.size() > kEnginePathLimit)
         return Report(kFailed, packArg + ": is too far from " + folderArg + " for the engine's 255-byte paths");
-    site->files = platform::FindFiles(site->engineFolder, extension);
+    site->files = platform::FindFiles(site->engineFolder, extensions);
     if (site->files.empty())
         return Report(kFailed, folderArg + ": no " + files + " (" + pattern + "); " + packArg + " not written");
+    // The pack takes its place only once its files are read; in the folder
+    // under a name of theirs it would replace one of them, and the next build
+    // would take it for one.
+    const std::string packName = site->pack.filename().string();
+    bool among = false;
+    if (fs::equivalent(site->pack.parent_path(), folder, ec))
+        for (const std::string& extension : extensions)
+            among = among || (packName.size() >= extension.size() &&
+                              strcasecmp(packName.c_str() + packName.size() - extension.size(), extension.c_str()) == 0);
+    for (const std::string& file : site->files)
+        among = among || fs::equivalent(folder / platform::sjis::ToHostName(file), site->pack, ec);
+    if (among)
+        return Report(kFailed, packArg + ": lies among the " + files + " of " + folderArg + " (" + pattern +
+                                   "); not written");
+    // A name outside code page 932 would be stored in an escape unit that no
+    // game's name can hold.
+    bool refused = false;
+    for (const std::string& file : site->files) {
+        std::string engine;
+        if (!EngineForm(fs::path(platform::sjis::ToHostName(file)), &engine, &why)) {
+            Report(kFailed, platform::sjis::ToUtf8(file) + ": " + why);
+            refused = true;
+        }
+    }
+    if (refused) return Report(kFailed, packArg + " not written");
     return kOk;
 }
 
@@ -113,16 +195,22 @@ int StartWork(const std::string& packArg, bool append, BuildSite* site) {
     site->before = 0;
     if (append && fs::exists(site->pack, ec)) {
         if (!fs::copy_file(site->pack, site->work, ec))
-            return Report(kFailed, packArg + ": cannot be copied: " + ec.message());
+            return DropWork(Report(kFailed, packArg + ": cannot be copied: " + ec.message()), *site);
         site->before = FileSize(site->work.string());
+        return kOk;
     }
+    // The converters pass over a pack they cannot open: the reason is found
+    // here, before any file is read.
+    FILE* f = std::fopen(site->work.c_str(), "wb");
+    if (!f) return Report(kFailed, packArg + ": cannot be written: " + std::strerror(errno));
+    std::fclose(f);
     return kOk;
 }
 
 int FinishWork(const std::string& packArg, const BuildSite& site) {
     std::error_code ec;
     fs::rename(site.work, site.pack, ec);
-    return ec ? DropWork(Report(kFailed, packArg + ": cannot be written"), site) : kOk;
+    return ec ? DropWork(Report(kFailed, packArg + ": cannot be written: " + ec.message()), site) : kOk;
 }
 
 int DropWork(int status, const BuildSite& site) {
@@ -141,7 +229,7 @@ const Kind* const kKinds[] = {&oxpack::kImages, &oxpack::kSounds};
 
 const char kUsageText[] =
     "usage: oxpack COMMAND ...\n"
-    "  oxpack images PACK FOLDER [--append]   build an image pack from FOLDER's *.bmp\n"
+    "  oxpack images PACK FOLDER [--append]   build an image pack from FOLDER's *.bmp, *.png\n"
     "  oxpack sounds PACK FOLDER [--append]   build a sound pack from FOLDER's *.wav\n"
     "  oxpack list [--images|--sounds] PACK   one line per entry, then the totals\n"
     "  oxpack extract [--images|--sounds] PACK NAME OUT\n"
@@ -156,14 +244,19 @@ const char kBuildHelp[] =
     "in %s in any case), in byte order of their names, with the engine's own\n"
     "converter. Entry names are the file names in upper case. PACK is written\n"
     "anew unless --append is given, which adds the entries after those it holds\n"
-    "(an equal name then occurs twice and the first one is the one loaded).\n";
+    "(an equal name then occurs twice and the first one is the one loaded); a\n"
+    "damaged PACK is not appended to. PACK may not be one of FOLDER's files, and\n"
+    "every file name must be one the engine's code page 932 names can carry.\n"
+    "A build that fails leaves PACK as it was.\n";
 
 const char kListHelp[] =
     "usage: oxpack list [--images|--sounds] PACK\n"
     "Prints each entry's index, byte offset, name, size and format, one line\n"
     "each, then the totals. The kind of pack is found from its contents unless\n"
-    "--images or --sounds is given. A damaged pack is reported with the entry's\n"
-    "index, its byte offset and what is wrong, and the exit status is 1.\n";
+    "--images or --sounds is given. An entry whose name no game can ask for\n"
+    "(lower-case letters, too long, a character outside code page 932, or\n"
+    "empty in an image pack) is marked. A damaged pack is reported with the\n"
+    "entry's index, its byte offset and what is wrong, and the exit status is 1.\n";
 
 const char kExtractHelp[] =
     "usage: oxpack extract [--images|--sounds] PACK NAME OUT\n"
@@ -211,7 +304,7 @@ int Build(const Kind& k, const std::vector<std::string>& args) {
     bool append = false;
     for (const std::string& a : args) {
         if (IsHelp(a)) {
-            std::printf(kBuildHelp, k.name, k.files, &k == &oxpack::kImages ? ".bmp" : ".wav");
+            std::printf(kBuildHelp, k.name, k.files, &k == &oxpack::kImages ? ".bmp or .png" : ".wav");
             return oxpack::kOk;
         }
         if (a == "--append") append = true;
@@ -241,6 +334,12 @@ bool ReadOnlyArgs(const std::vector<std::string>& args, const Kind** forced, std
 }
 
 const Kind* KindOf(const Kind* forced, const std::string& pack, int* status) {
+    // A folder opens for reading here, with a size of nothing sensible.
+    std::error_code ec;
+    if (std::filesystem::is_directory(pack, ec)) {
+        *status = oxpack::Report(oxpack::kFailed, pack + ": is a folder, not a pack");
+        return nullptr;
+    }
     if (forced) return forced;
     const Kind* k = Detect(pack);
     if (!k) *status = oxpack::Report(oxpack::kFailed, pack + ": cannot be opened");

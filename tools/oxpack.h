@@ -38,6 +38,16 @@ extern const Kind kSounds;
 std::string Printable(const std::string& sjisName);
 // "oxpack: " + the text on standard error; returns status.
 int Report(int status, const std::string& text);
+// Terminal columns of UTF-8 text: wide East Asian characters take two.
+size_t DisplayWidth(const std::string& utf8);
+// utf8 followed by spaces up to width columns (as %-*s would pad bytes).
+std::string Column(const std::string& utf8, size_t width);
+// A note for the listing when no game can ask for an entry of this name
+// (games' names are upper-cased before the comparison, the loader refuses
+// names longer than `longest` bytes, and the empty one unless emptyAskable;
+// no game's text holds a character outside code page 932):
+// "  (no game can ask for this name: ...)", or "" for a name a game can use.
+std::string UnaskableNote(const std::string& sjisName, size_t longest, bool emptyAskable);
 
 // Where a build works. The converters work beside "the program": the folder
 // is made the program's, so entry names are the bare file names, and the pack
@@ -52,12 +62,15 @@ struct BuildSite {
     uint64_t before = 0;              // bytes of the pack copied for --append
 };
 // Checks the command line's folder and pack and finds the folder's files that
-// end in extension (".BMP"; `files` and `pattern` name them in messages);
-// kOk, or the status after reporting what is wrong.
-int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::string& extension,
+// end in one of the extensions ({".WAV"}; `files` and `pattern` name them in
+// messages); refuses a pack that is (or would become) one of those files, and
+// files whose names the engine's Shift-JIS names cannot carry (no game could
+// ask for them). kOk, or the status after reporting what is wrong.
+int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::vector<std::string>& extensions,
                  const std::string& files, const std::string& pattern, BuildSite* site);
 // Makes the folder the program's and starts the temporary pack: empty, or a
-// copy of the pack for --append. An exit status.
+// copy of the pack for --append. An exit status; a temporary pack that cannot
+// be made is reported with the system's reason, and a failed copy leaves none.
 int StartWork(const std::string& packArg, bool append, BuildSite* site);
 // Puts the temporary pack in the pack's place; an exit status.
 int FinishWork(const std::string& packArg, const BuildSite& site);

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "app/shell_internal.h"
 #include "engine/draw/draw.h"
 #include "engine/draw/pack_format.h"
 #include "engine/shapes/capture.h"
+#include "engine/shapes/capture_internal.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
@@ -32,7 +36,7 @@ struct Walk {
 };
 
 FILE* OpenPack(const std::string& path, int64_t* size) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = platform::OpenHostForReading(path);  // a FIFO or a device is no pack
     if (!f) return nullptr;
     *size = pack::StreamSize(f);
     if (*size < 0) {
@@ -67,10 +71,12 @@ bool WalkPack(const std::string& path, Walk* w, uint64_t from = 0) {
     return true;
 }
 
-int ReportDamage(const std::string& packPath, const Walk& w) {
-    return Report(kFailed, packPath + ": damaged image pack: entry " + std::to_string(w.entries.size()) +
-                               " at byte offset " + std::to_string(w.damageOffset) + ": " + w.why);
+std::string DamageText(const std::string& packPath, const Walk& w) {
+    return packPath + ": damaged image pack: entry " + std::to_string(w.entries.size()) + " at byte offset " +
+           std::to_string(w.damageOffset) + ": " + w.why;
 }
+
+int ReportDamage(const std::string& packPath, const Walk& w) { return Report(kFailed, DamageText(packPath, w)); }
 
 bool Cover(const std::string& packPath, uint64_t* covered, uint64_t* entries, uint64_t* size) {
     Walk w;
@@ -89,8 +95,10 @@ int List(const std::string& packPath) {
     for (size_t i = 0; i < w.entries.size(); ++i) {
         const pack::Entry& e = w.entries[i];
         std::string size = std::to_string(e.width) + " x " + std::to_string(e.height);
-        std::printf("%6zu %10llu  %-20s %13s %10llu  15-bit RGB 5-5-5\n", i, static_cast<unsigned long long>(e.offset),
-                    Printable(e.name).c_str(), size.c_str(), static_cast<unsigned long long>(e.End() - e.offset));
+        std::printf("%6zu %10llu  %s %13s %10llu  15-bit RGB 5-5-5%s\n", i, static_cast<unsigned long long>(e.offset),
+                    Column(Printable(e.name), 20).c_str(), size.c_str(),
+                    static_cast<unsigned long long>(e.End() - e.offset),
+                    UnaskableNote(e.name, pack::kMaxWantedName, false).c_str());
         pixels += static_cast<uint64_t>(e.width) * e.height;
     }
     std::printf("%zu image%s, %llu pixels, %llu bytes\n", w.entries.size(), w.entries.size() == 1 ? "" : "s",
@@ -168,8 +176,12 @@ bool StartEngine() {
 
 int Build(const std::string& packArg, const std::string& folderArg, bool append) {
     BuildSite site;
-    int status = PrepareBuild(packArg, folderArg, ".BMP", "BMP pictures", "*.bmp", &site);
+    int status = PrepareBuild(packArg, folderArg, oxDraw::kPictureExtensions, "BMP or PNG pictures", "*.bmp, *.png", &site);
     if (status != kOk) return status;
+    // Entries appended after damage could never be found: the search stops there.
+    Walk old;
+    if (append && WalkPack(site.pack.string(), &old) && old.damaged)
+        return Report(kFailed, DamageText(packArg, old) + "; nothing appended");
     if (!StartEngine()) return Report(kFailed, "the engine cannot start on the headless backend");
     if ((status = StartWork(packArg, append, &site)) != kOk) return status;
     const int ok = oxDraw::Convert(site.engineWork.c_str(), "", 0);
@@ -193,6 +205,6 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
 
 }  // namespace
 
-const Kind kImages = {"images", "BMP pictures", Build, Cover, List, Extract};
+const Kind kImages = {"images", "BMP and PNG pictures", Build, Cover, List, Extract};
 
 }  // namespace oxpack

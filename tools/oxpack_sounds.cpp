@@ -10,6 +10,7 @@
 
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_pack.h"
+#include "engine/sound/sound_state.h"
 #include "platform/audio.h"
 #include "platform/sjis.h"
 #include "platform/wave.h"
@@ -85,12 +86,15 @@ std::string TagName(uint16_t tag) {
     }
 }
 
-// "2 ch 22050 Hz 16-bit PCM"; formats no sound buffer plays are marked, as
-// the engine refuses to load them.
-std::string FormatText(const audio::WaveFormat& f) {
+// "2 ch 22050 Hz 16-bit PCM"; formats no sound buffer plays, even after the
+// loaders' conversion of wide and float samples, are marked, as the engine
+// refuses to load them.
+std::string FormatText(const std::vector<uint8_t>& record, const audio::WaveFormat& f) {
     std::string text = std::to_string(f.channels) + " ch " + std::to_string(f.samplesPerSec) + " Hz " +
                        std::to_string(f.bitsPerSample) + "-bit " + TagName(f.formatTag);
-    if (!audio::IsPlayableFormat(f)) text += " (not playable)";
+    wave::WaveData played{record, f, {}};
+    wave::ToPlayable(&played);
+    if (!audio::IsPlayableFormat(played.format)) text += " (not playable)";
     return text;
 }
 
@@ -114,9 +118,10 @@ int List(const std::string& packPath) {
             length = text;
             seconds += s;
         }
-        std::printf("%6" PRIu32 " %10" PRIu64 "  %-20s %10" PRIu32 " %8s  %s\n", e.index, e.offset,
-                    Printable(e.name).c_str(), e.dataSize, length.c_str(),
-                    read ? FormatText(format).c_str() : "format record cannot be read");
+        std::printf("%6" PRIu32 " %10" PRIu64 "  %s %10" PRIu32 " %8s  %s%s\n", e.index, e.offset,
+                    Column(Printable(e.name), 20).c_str(), e.dataSize, length.c_str(),
+                    read ? FormatText(record, format).c_str() : "format record cannot be read",
+                    UnaskableNote(e.name, oxSound::kNameLength, true).c_str());
         data += e.dataSize;
     }
     std::printf("%zu sound%s, %" PRIu64 " sample bytes, %.3f seconds, %" PRIu64 " bytes\n", w.entries.size(),
@@ -202,7 +207,7 @@ int Extract(const std::string& packPath, const std::string& name, const std::str
 
 int Build(const std::string& packArg, const std::string& folderArg, bool append) {
     BuildSite site;
-    int status = PrepareBuild(packArg, folderArg, ".WAV", "WAVE files", "*.wav", &site);
+    int status = PrepareBuild(packArg, folderArg, {".WAV"}, "WAVE files", "*.wav", &site);
     if (status != kOk) return status;
     // The converter leaves out what it cannot store; the tool refuses instead,
     // so that a pack never silently lacks a sound.

@@ -7,6 +7,13 @@
 
 GameState GAME{};
 
+// The prototype keeps the engine's default title.
+OX_GAME_HELP(
+    "blocks: the falling-block prototype of the ox engine. Eight blocks fall one after another\n"
+    "onto the bottom row.\n"
+    "Keys: Left/Right move the falling block, Up changes it, Down drops it faster;\n"
+    "F12 saves a screenshot, Alt+Enter or F11 switches to full screen, Esc quits.")
+
 using ox::SHELL;
 
 void GameInit() {

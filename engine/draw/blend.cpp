@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/draw/draw.h"
+#include "engine/draw/draw_internal.h"
 
 namespace oxDraw {
 

@@ -56,14 +56,6 @@ void UseCornerKeys();
 int32_t CopyKey(int destination, int source);
 // Restores every lost surface and reloads the images of lost file objects.
 void RestoreAll();
-// Releases every surface and leaves full screen (the quit sequence).
-void ReleaseAll();
-// A new surface holding the BMP at path (a resource of that name first), its
-// size through width/height; nullptr when it cannot be read or created.
-platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory);
-// Stretches (x, y, w, h) of the image (w/h 0: whole) onto the whole surface;
-// 0 when copied, E_FAIL without an image or surface, else the copy's code.
-int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int x, int y, int w, int h);
 
 // ---- image packs ----
 // The current image pack := program folder + name (not checked here);
@@ -76,8 +68,10 @@ int LoadPack(const char* name, int memory);
 // As LoadPack, into the given entry (which keeps its number); the number, or
 // 0 after an error box.
 int SwapPack(const char* name, int number, int memory);
+// The pictures a pack is built from: files whose names end so (any case).
+inline const std::vector<std::string> kPictureExtensions = {".BMP", ".PNG"};
 // Appends (fresh 0) or writes anew (fresh non-zero) the pack beside the
-// program from the folder's *.BMP files in byte order of their names; needs
+// program from the folder's *.BMP and *.PNG files in byte order of their names; needs
 // a desktop deeper than 16 bits. 1, or 0 after an error box (stopping at the
 // first image that cannot be loaded).
 int Convert(const char* pack, const char* folder, int fresh);
@@ -115,13 +109,5 @@ void FadeOut();  // closing fade; the main loop then switches scenes
 // Loads (or reloads into the same numbers) the scroller's pictures.
 void SetScroller(const char* foreground, const char* background, int height);
 void ToggleScroller();  // on only when a scroller height is set
-
-// ---- pixel kernels (exposed for the reference tests) ----
-// rows of 16-bit pixels: p := ((p >> 1) & half) + c, vectorised and scalar.
-void BlendRow16(uint16_t* p, int count, uint16_t half, uint16_t c);
-void BlendRow16Reference(uint16_t* p, int count, uint16_t half, uint16_t c);
-// rows of 32-bit pixels: the same rule, vectorised and scalar.
-void BlendRow32(uint32_t* p, int count, uint32_t half, uint32_t c);
-void BlendRow32Reference(uint32_t* p, int count, uint32_t half, uint32_t c);
 
 }  // namespace oxDraw

@@ -1,4 +1,5 @@
-// Helpers shared by the drawing module's files (not part of its interface).
+// Helpers shared by the drawing module's files (not part of its interface),
+// and the calls of it that the engine makes itself or the tests reach.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "engine/draw/draw_state.h"
+#include "platform/image.h"
 
 namespace oxDraw::detail {
 
@@ -31,3 +33,26 @@ inline int Saturate(int64_t v) {
 }
 
 }  // namespace oxDraw::detail
+
+namespace oxDraw {
+
+// Releases every surface and leaves full screen (the quit sequence).
+void ReleaseAll();
+// A new surface holding the BMP at path (a resource of that name first), its
+// size through width/height; nullptr when it cannot be read or created.
+platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory);
+// Stretches (x, y, w, h) of the image (w/h 0: whole) onto the whole surface;
+// 0 when copied, E_FAIL without an image or surface, else the copy's code.
+int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int x, int y, int w, int h);
+
+// ---- pixel kernels of BlendRect, each beside the rule it is tested against ----
+// Rows of 16-bit pixels: each p := ((p >> 1) & half) + c, sixteen at a time.
+void BlendRow16(uint16_t* p, int count, uint16_t half, uint16_t c);
+// BlendRow16's rule one pixel at a time (the reference).
+void BlendRow16Reference(uint16_t* p, int count, uint16_t half, uint16_t c);
+// Rows of 32-bit pixels: each p := ((p >> 1) & half) + c, four at a time.
+void BlendRow32(uint32_t* p, int count, uint32_t half, uint32_t c);
+// BlendRow32's rule one pixel at a time (the reference).
+void BlendRow32Reference(uint32_t* p, int count, uint32_t half, uint32_t c);
+
+}  // namespace oxDraw

@@ -1,6 +1,7 @@
-// The object table: loading BMP images (files beside the program, or bitmap
+// The object table: loading BMP and PNG images (files beside the program, or bitmap
 // resources), blank objects, swapping, releasing, restoring after a loss.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/core/shell_state.h"
@@ -8,6 +9,7 @@
 #include "engine/draw/draw_internal.h"
 #include "engine/draw/draw_messages.h"
 #include "engine/system/system.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
 #include "platform/sjis.h"
@@ -38,35 +40,117 @@ void TakeEntry(DrawObject& o, const char* name) {
     o.memory = 2;
 }
 
+// A picture with transparency (a PNG) is laid over the colour its object
+// will be keyed with, so that its fully transparent pixels are keyed out and
+// its partly transparent edges blend towards the key: without an alpha blit
+// that is the nearest the screen gets to the picture as drawn. In corner
+// mode the key is the top-left pixel: the picture goes over that pixel's own
+// colour when it is opaque, else over black (which it then becomes).
+void MatteForKey(platform::Image* image) {
+    if (image->alpha.empty()) return;
+    uint32_t matte = 0;
+    if (DRAW.cornerMode || DRAW.defaultKey == -1) {
+        if (image->alpha[0] == 255) matte = image->rgb[0];
+    } else {
+        const uint32_t gdi = static_cast<uint32_t>(DRAW.defaultKey);  // 0x00BBGGRR
+        matte = (gdi & 0xFF) << 16 | (gdi & 0xFF00) | (gdi >> 16 & 0xFF);
+    }
+    platform::MatteImage(image, matte);
+}
+
+// Bitmap resources hold BMP or PNG data, told apart by their content.
 bool DecodeResource(const char* name, platform::Image* image) {
     const std::vector<uint8_t>* data = platform::resources::Find("BITMAP", name);
-    return data && platform::DecodeBmp(data->data(), data->size(), image);
+    if (!data || !platform::DecodeImage(data->data(), data->size(), image)) return false;
+    MatteForKey(image);
+    return true;
+}
+
+// The file at path onto a new surface in the objects' format (a resource
+// named by the path first); nullptr with the reason the file could not be
+// used in *why.
+platform::Surface* BitmapSurface(const std::string& path, uint16_t* width, uint16_t* height, int memory,
+                                 std::string* why) {
+    platform::PixelFormat format;
+    if (!ObjectFormat(&format)) {
+        *why = "no screen to load onto yet (oxDraw::Screen has not run)";
+        return nullptr;
+    }
+    platform::Surface* s = nullptr;
+    platform::Image image;
+    const bool resource = DecodeResource(path.c_str(), &image);
+    // A PNG may carry transparency, laid over the key before the copy.
+    const bool png = !resource && platform::IsPngFile(path);
+    if (png && platform::LoadBmpFile(path, &image, why)) MatteForKey(&image);
+    if (resource || (png && !image.rgb.empty())) {
+        s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));
+        // A picture that cannot be copied is not handed out as if it were loaded.
+        if (s && CopyBitmap(s, &image, 0, 0, 0, 0) != DD_OK) {
+            platform::ReleaseSurface(s);
+            s = nullptr;
+        }
+        if (!s) *why = resource ? "the resource of this name cannot be put on a surface" : "the picture cannot be put on a surface";
+    } else if (!png) {
+        // Decoded straight onto the surface: a large picture is not held twice.
+        s = platform::LoadBmpSurface(path, format, detail::Memory(memory), why);
+    }
+    if (!s) return nullptr;
+    *width = static_cast<uint16_t>(s->width);
+    *height = static_cast<uint16_t>(s->height);
+    return s;
+}
+
+// The error line of a picture that could not be loaded: the file beside the
+// program, and why.
+void Report(const char* name, const std::string& why) {
+    platform::ReportFileProblem(std::string(oxSystem::GetPath(0)) + name, why);
 }
 
 // Steps 3-5 of a load into entry o: the file, then a resource of the name.
 // checkCopy: whether a failed copy in the resource branch counts as failure.
+// When both fail, the error line says why the file could not be used.
 bool LoadInto(DrawObject& o, const char* name, int memory, bool checkCopy) {
     std::string path = detail::ProgramFile(name);
-    if (!path.empty()) o.surface = LoadBitmapSurface(path.c_str(), &o.width, &o.height, memory);
+    std::string why;
+    if (path.empty()) why = "the path is longer than " + std::to_string(detail::kPathSize - 1) + " bytes";
+    else o.surface = BitmapSurface(path, &o.width, &o.height, memory, &why);
     if (o.surface) {
         detail::KeyFromDefaults(o);
         return true;
     }
     platform::Image image;
     platform::PixelFormat format;
-    if (!DecodeResource(name, &image) || !ObjectFormat(&format)) return false;
-    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));
-    if (!s) return false;
+    platform::Surface* s = nullptr;
+    if (DecodeResource(name, &image) && ObjectFormat(&format))
+        s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));
+    if (!s) {
+        Report(name, why);
+        return false;
+    }
     o.width = static_cast<uint16_t>(image.width);
     o.height = static_cast<uint16_t>(image.height);
     int32_t rc = CopyBitmap(s, &image, 0, 0, 0, 0);
     if (checkCopy && rc != DD_OK) {
         platform::ReleaseSurface(s);
+        Report(name, why);
         return false;
     }
     o.surface = s;
     detail::KeyFromDefaults(o);
     return true;
+}
+
+// LoadInto, with running out of memory anywhere on the way a failed load
+// like any other.
+bool LoadIntoCatching(DrawObject& o, const char* name, int memory, bool checkCopy) {
+    try {
+        return LoadInto(o, name, memory, checkCopy);
+    } catch (const std::bad_alloc&) {
+        if (o.surface) platform::ReleaseSurface(o.surface);
+        o.surface = nullptr;
+        Report(name, "out of memory");
+        return false;
+    }
 }
 
 }  // namespace
@@ -87,21 +171,12 @@ platform::MemoryKind Memory(int memory) {
 }  // namespace detail
 
 platform::Surface* LoadBitmapSurface(const char* path, uint16_t* width, uint16_t* height, int memory) {
-    if (!path) path = "";
-    platform::Image image;
-    if (!DecodeResource(path, &image) && !platform::LoadBmpFile(path, &image)) return nullptr;
-    platform::PixelFormat format;
-    if (!ObjectFormat(&format)) return nullptr;
-    platform::Surface* s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));
-    if (!s) return nullptr;
-    // A picture that cannot be copied is not handed out as if it were loaded.
-    if (CopyBitmap(s, &image, 0, 0, 0, 0) != DD_OK) {
-        platform::ReleaseSurface(s);
+    std::string why;
+    try {
+        return BitmapSurface(path ? path : "", width, height, memory, &why);
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    *width = static_cast<uint16_t>(image.width);
-    *height = static_cast<uint16_t>(image.height);
-    return s;
 }
 
 int32_t CopyBitmap(platform::Surface* surface, const platform::Image* image, int x, int y, int w, int h) {
@@ -118,7 +193,7 @@ int LoadObject(const char* name, int memory) {
     if (n == 0) return oxSystem::Error(kContext, text::kTooManyObjects);
     DrawObject& o = DRAW.objects[n];
     TakeEntry(o, name);
-    if (!LoadInto(o, name, memory, true)) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    if (!LoadIntoCatching(o, name, memory, true)) return oxSystem::Error(kContext, text::kCannotReadBmp);
     return n;
 }
 
@@ -149,7 +224,7 @@ int SwapObject(const char* name, int number, int memory) {
     if (o.surface) platform::ReleaseSurface(o.surface);
     o.surface = nullptr;
     TakeEntry(o, copy);
-    if (!LoadInto(o, copy, memory, false)) return oxSystem::Error(kContext, text::kCannotReadBmp);
+    if (!LoadIntoCatching(o, copy, memory, false)) return oxSystem::Error(kContext, text::kCannotReadBmp);
     return 1;
 }
 

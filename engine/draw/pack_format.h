@@ -13,6 +13,7 @@
 namespace oxDraw::pack {
 
 constexpr size_t kMaxEntryName = 127;  // bytes of a stored name, NUL not counted
+constexpr size_t kMaxWantedName = 31;  // bytes of a name a game asks for: it lives in the object record
 
 struct Entry {
     uint64_t offset;         // byte offset of the entry in the file

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/dc.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "platform/surface.h"
 #include "platform/system.h"
 
 namespace oxDraw {
@@ -24,43 +26,86 @@ namespace {
 using detail::kPathSize;
 using detail::Memory;
 using detail::ProgramFile;
-constexpr size_t kMaxWanted = 31;   // a loaded entry's name lives in the object record
 constexpr int kBlitAttempts = 10;
 
 // The current image pack: program folder + pack file name; "" until SetPack.
 char PACK_PATH[kPathSize];
 
-// Steps 1-3 of a load: opens the current pack and searches it for the entry
-// named upperName, seeking past the pixels of the others. The stream is left
-// at the entry's pixels; nullptr after the error box. An entry that is cut
-// short or names no NUL ends the search, so what is found is whole.
-FILE* FindEntry(const char* context, const std::string& upperName, pack::Entry* e) {
-    FILE* f = PACK_PATH[0] ? platform::OpenFile(PACK_PATH, "rb") : nullptr;
+// Steps 1-3 of a load: opens the current pack, then checks the wanted name
+// (and, for a swap, the object number) and searches the pack for the entry,
+// seeking past the pixels of the others. The stream is left at the entry's
+// pixels; nullptr after the error box. An entry that is cut short or names
+// no NUL ends the search, so what is found is whole.
+FILE* FindEntry(const char* context, const char* name, bool numberOk, pack::Entry* e) {
+    // 1. The pack first: with none set, that is what the game must hear,
+    // whatever the name.
+    std::string why;
+    FILE* f = PACK_PATH[0] ? platform::OpenForReading(PACK_PATH, nullptr, &why) : nullptr;
     if (!f) {
+        if (PACK_PATH[0]) platform::ReportFileProblem(PACK_PATH, why);
+        else platform::ReportFileProblem("", "no image pack is set (oxDraw::SetPack)");
         oxSystem::Error(context, text::kNoPackName);
         return nullptr;
     }
+    // A wanted name must fit the object record; an empty one marks a free
+    // entry, so an object loaded under it would be lost.
+    const char* refused = nullptr;
+    if (std::strlen(name) > pack::kMaxWantedName) refused = text::kNameTooLong;
+    else if (name[0] == 0 || !numberOk) refused = text::kCannotReadBmp;
+    if (refused) {
+        std::fclose(f);
+        platform::ReportFileProblem(
+            PACK_PATH, refused == text::kNameTooLong
+                           ? "the name " + std::string(name) + " is longer than " + std::to_string(pack::kMaxWantedName) +
+                                 " bytes"
+                           : std::string(name[0] == 0 ? "an entry cannot be asked for by an empty name"
+                                                      : "the object number is outside 0-511"));
+        oxSystem::Error(context, refused);
+        return nullptr;
+    }
+    const std::string upperName = platform::sjis::Upper(name);
     const int64_t size = pack::StreamSize(f);
-    std::string why;
-    // One read of each header at its offset: the pixels in between are
+    // 2. One read of each header at its offset: the pixels in between are
     // never read.
     uint8_t head[pack::kHeaderSpan];
     uint64_t at = 0;
-    while (size >= 0) {
+    why = "no entry " + upperName;
+    for (int index = 0; size >= 0; ++index) {
         ssize_t got = pread(fileno(f), head, sizeof head, static_cast<off_t>(at));
-        if (got < 0) break;
-        if (pack::ParseEntry(head, static_cast<size_t>(got), at, static_cast<uint64_t>(size), e, &why) !=
-            pack::Read::Entry)
+        if (got < 0) {
+            why = "cannot be read at byte " + std::to_string(at);
             break;
+        }
+        std::string damage;
+        const pack::Read r = pack::ParseEntry(head, static_cast<size_t>(got), at, static_cast<uint64_t>(size), e, &damage);
+        if (r == pack::Read::Damaged)
+            why = "damaged image pack (entry " + std::to_string(index) + " at byte " + std::to_string(e->offset) + ": " +
+                  damage + ")";
+        if (r != pack::Read::Entry) break;
         if (e->name == upperName) {
             if (fseeko(f, static_cast<off_t>(e->pixelOffset), SEEK_SET) == 0) return f;
+            why = "cannot be read at byte " + std::to_string(e->pixelOffset);
             break;
         }
         at = e->End();
     }
+    // 3. Not found.
     std::fclose(f);
+    platform::ReportFileProblem(PACK_PATH, why);
     oxSystem::Error(context, text::kCannotReadBmp);
     return nullptr;
+}
+
+// The error line of an entry whose surfaces cannot be made (the box is
+// CreateObject's, or "the sprite cannot be created").
+void ReportNoSurface(const pack::Entry& e) {
+    const std::string size = std::to_string(e.width) + " x " + std::to_string(e.height) + " pixels";
+    if (e.width > platform::kMaxSurfaceSide || e.height > platform::kMaxSurfaceSide)
+        platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": too large (" + size + "; at most " +
+                                                   std::to_string(platform::kMaxSurfaceSide) + " on a side)");
+    else
+        platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": out of memory (a surface of " + size +
+                                                   " cannot be made)");
 }
 
 // Steps 5-6: the entry's pixels, converted to the screen format, into the
@@ -78,10 +123,17 @@ bool ExpandPixels(FILE* f, const pack::Entry& e, platform::Surface* s) {
         channel[2][v] = pack::ToScreen(static_cast<uint16_t>(v), DRAW.pf);
     }
     const int bytes = s->format.bitsPerPixel / 8;
-    std::vector<uint8_t> row(2u * e.width);
+    std::vector<uint8_t> row;
     bool ok = true;
+    try {
+        row.resize(2u * e.width);
+    } catch (const std::bad_alloc&) {
+        platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": out of memory");
+        ok = false;
+    }
     for (int y = 0; y < e.height && ok; ++y) {
         if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
+            platform::ReportFileProblem(PACK_PATH, "entry " + e.name + ": cannot be read at row " + std::to_string(y));
             ok = false;
             break;
         }
@@ -151,87 +203,9 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-}  // namespace
-
-void SetPack(const char* name) {
-    std::string path = name ? ProgramFile(name) : std::string();
-    // A path that does not fit is no pack at all: loads then say so.
-    platform::sjis::CopyBounded(PACK_PATH, sizeof PACK_PATH, path.c_str());
-}
-
-int LoadPack(const char* name, int memory) {
-    constexpr char kContext[] = "oxDraw::LoadPack";
-    if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
-    // An empty name marks a free entry: an object loaded under it would be lost.
-    if (name[0] == 0) return oxSystem::Error(kContext, text::kCannotReadBmp);
-    pack::Entry e;
-    FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
-    if (!f) return 0;
-    // 4. The target, then a temporary surface in the format the device chooses.
-    int number = CreateObject(e.width, e.height, memory);
-    if (!number) {
-        std::fclose(f);
-        return 0;
-    }
-    int temp = CreateObject(e.width, e.height, 2);
-    if (!temp) {
-        std::fclose(f);
-        ReleaseObject(number);  // a failed load hands out no half-made object
-        return 0;
-    }
-    int result = Expand(kContext, f, e, temp, number);
-    if (result == 0) ReleaseObject(number);
-    return result;
-}
-
-int SwapPack(const char* name, int number, int memory) {
-    constexpr char kContext[] = "oxDraw::SwapPack";
-    if (std::strlen(name) > kMaxWanted) return oxSystem::Error(kContext, text::kNameTooLong);
-    if (name[0] == 0 || number < 0 || number >= kObjectCount) return oxSystem::Error(kContext, text::kCannotReadBmp);
-    pack::Entry e;
-    FILE* f = FindEntry(kContext, platform::sjis::Upper(name), &e);
-    if (!f) return 0;
-    // The temporary object comes first, so that when it cannot be made the
-    // given object still holds its old image; a free given entry is taken
-    // meanwhile, so that the temporary object is not made in it.
-    DrawObject& o = DRAW.objects[number];
-    const bool wasFree = o.name[0] == 0;
-    if (wasFree) std::strcpy(o.name, "*");
-    int temp = CreateObject(e.width, e.height, 2);
-    if (!temp) {
-        if (wasFree) o.name[0] = 0;
-        std::fclose(f);
-        return 0;
-    }
-    if (o.surface) platform::ReleaseSurface(o.surface);
-    o.surface = platform::CreateSurface(e.width, e.height, DRAW.back->format, Memory(memory));
-    o.width = e.width;
-    o.height = e.height;
-    if (!o.surface) {
-        std::fclose(f);
-        ReleaseObject(temp);
-        return oxSystem::Error(kContext, text::kCannotCreateSprite);
-    }
-    return Expand(kContext, f, e, temp, number);
-}
-
-int Convert(const char* packName, const char* folder, int fresh) {
-    if (oxSystem::GetDepth() <= 16) return oxSystem::Error("oxDraw::Convert", text::kNeedFullColour);
-    if (fresh) {
-        std::string path = ProgramFile(packName);
-        if (!path.empty()) platform::RemoveFile(path);
-    }
-    const std::string sub = folder ? folder : "";
-    const std::string base = oxSystem::GetPath(0);
-    if (base.empty()) return 1;
-    for (const std::string& file : platform::FindFiles(base + sub, ".BMP")) {
-        std::string relative = platform::sjis::Upper(sub.empty() ? file : sub + "\\" + file);
-        if (!WritePackEntry(packName, relative.c_str())) return 0;
-    }
-    return 1;
-}
-
-int WritePackEntry(const char* packName, const char* imageName) {
+// Appends one entry: the picture opened as imageName, stored as name. 1, or 0
+// when the picture cannot be loaded (after its error box).
+int AppendEntry(const char* packName, const char* imageName, std::string name) {
     // 1. The image, in system memory, read back through its device context.
     int n = LoadObject(imageName, 1);
     if (n == 0) return 0;
@@ -241,10 +215,16 @@ int WritePackEntry(const char* packName, const char* imageName) {
         ReleaseObject(n);
         return 0;
     }
-    std::string name = LastPart(imageName);
     if (name.size() > pack::kMaxEntryName) name.resize(pack::kMaxEntryName);  // unreachable past LoadObject's 30
     std::vector<uint8_t> entry;
-    entry.reserve(5 + name.size() + 2u * o.width * o.height);
+    try {
+        entry.reserve(5 + name.size() + 2u * o.width * o.height);  // no later push reallocates
+    } catch (const std::bad_alloc&) {
+        platform::ReleaseDC(o.surface, dc);
+        ReleaseObject(n);
+        platform::ReportFileProblem(ProgramFile(imageName), "out of memory (its pack entry cannot be made)");
+        return 0;
+    }
     Put16(entry, o.width);
     Put16(entry, o.height);
     entry.insert(entry.end(), name.begin(), name.end());
@@ -264,6 +244,100 @@ int WritePackEntry(const char* packName, const char* imageName) {
         std::fclose(f);
     }
     return 1;
+}
+
+}  // namespace
+
+void SetPack(const char* name) {
+    std::string path = name ? ProgramFile(name) : std::string();
+    // A path that does not fit is no pack at all: loads then say so.
+    platform::sjis::CopyBounded(PACK_PATH, sizeof PACK_PATH, path.c_str());
+}
+
+// Running out of memory on the way (for the names) is a failed load like any
+// other: the objects' surfaces and rows are had as return values before.
+int LoadPack(const char* name, int memory) try {
+    constexpr char kContext[] = "oxDraw::LoadPack";
+    pack::Entry e;
+    FILE* f = FindEntry(kContext, name, true, &e);
+    if (!f) return 0;
+    // 4. The target, then a temporary surface in the format the device chooses.
+    int number = CreateObject(e.width, e.height, memory);
+    if (!number) {
+        std::fclose(f);
+        ReportNoSurface(e);
+        return 0;
+    }
+    int temp = CreateObject(e.width, e.height, 2);
+    if (!temp) {
+        std::fclose(f);
+        ReportNoSurface(e);
+        ReleaseObject(number);  // a failed load hands out no half-made object
+        return 0;
+    }
+    int result = Expand(kContext, f, e, temp, number);
+    if (result == 0) ReleaseObject(number);
+    return result;
+} catch (const std::bad_alloc&) {
+    platform::ReportFileProblem(PACK_PATH, "out of memory");
+    return oxSystem::Error("oxDraw::LoadPack", text::kCannotReadBmp);
+}
+
+int SwapPack(const char* name, int number, int memory) try {
+    constexpr char kContext[] = "oxDraw::SwapPack";
+    pack::Entry e;
+    FILE* f = FindEntry(kContext, name, number >= 0 && number < kObjectCount, &e);
+    if (!f) return 0;
+    // The temporary object comes first, so that when it cannot be made the
+    // given object still holds its old image; a free given entry is taken
+    // meanwhile, so that the temporary object is not made in it.
+    DrawObject& o = DRAW.objects[number];
+    const bool wasFree = o.name[0] == 0;
+    if (wasFree) std::strcpy(o.name, "*");
+    int temp = CreateObject(e.width, e.height, 2);
+    if (!temp) {
+        if (wasFree) o.name[0] = 0;
+        std::fclose(f);
+        ReportNoSurface(e);
+        return 0;
+    }
+    if (o.surface) platform::ReleaseSurface(o.surface);
+    o.surface = platform::CreateSurface(e.width, e.height, DRAW.back->format, Memory(memory));
+    o.width = e.width;
+    o.height = e.height;
+    if (!o.surface) {
+        std::fclose(f);
+        ReleaseObject(temp);
+        ReportNoSurface(e);
+        return oxSystem::Error(kContext, text::kCannotCreateSprite);
+    }
+    return Expand(kContext, f, e, temp, number);
+} catch (const std::bad_alloc&) {
+    platform::ReportFileProblem(PACK_PATH, "out of memory");
+    return oxSystem::Error("oxDraw::SwapPack", text::kCannotReadBmp);
+}
+
+int Convert(const char* packName, const char* folder, int fresh) {
+    if (oxSystem::GetDepth() <= 16) return oxSystem::Error("oxDraw::Convert", text::kNeedFullColour);
+    if (fresh) {
+        std::string path = ProgramFile(packName);
+        if (!path.empty()) platform::RemoveFile(path);
+    }
+    const std::string sub = folder ? folder : "";
+    const std::string base = oxSystem::GetPath(0);
+    if (base.empty()) return 1;
+    for (const std::string& file : platform::FindFiles(base + sub, kPictureExtensions)) {
+        // Opened under the name the search found: on a disk that tells case
+        // apart, Title.BMP and title.bmp are two pictures, stored under one
+        // upper-case name.
+        const std::string relative = sub.empty() ? file : sub + "\\" + file;
+        if (!AppendEntry(packName, relative.c_str(), platform::sjis::Upper(file))) return 0;
+    }
+    return 1;
+}
+
+int WritePackEntry(const char* packName, const char* imageName) {
+    return AppendEntry(packName, imageName, LastPart(imageName));
 }
 
 }  // namespace oxDraw

@@ -3,7 +3,7 @@
 #include "engine/effects/colour_kernels.h"
 
 #include "engine/effects/effect_tables.h"
-#include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 
 namespace oxDraw::colour {
 
@@ -335,6 +335,10 @@ void PrefixSumsScalar(const uint16_t* in, uint16_t* out, size_t n) {
     for (size_t x = 0; x < n; ++x) out[x + 1] = sum = static_cast<uint16_t>(sum + in[x]);
 }
 
+void PrefixSums3Scalar(const uint16_t* const in[3], uint16_t* const out[3], size_t n) {
+    for (int ch = 0; ch < 3; ++ch) PrefixSumsScalar(in[ch], out[ch], n);
+}
+
 void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
                        const BlurDivide& z, const Layout5& l) {
     for (size_t c = 0; c < count; ++c) {
@@ -406,7 +410,7 @@ void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrd
         // Sums modulo 2^16: a window's sum, below 2^16, is still the
         // difference of two of them.
         const uint16_t* const sums[3] = {col[0], col[1], col[2]};
-        PrefixSums3Sse2(sums, prefix, static_cast<size_t>(w));
+        k.prefixSums3(sums, prefix, static_cast<size_t>(w));
         const uint16_t* s = src + r * srcStep;
         uint16_t* d = dst + r * dstStep;
         // Columns up to w - nx start their own window; the rest share the last.
@@ -425,11 +429,15 @@ void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrd
 const Kernels& Use() {
     static const Kernels kAvx2{avx2::AddRow,    avx2::SubtractRow, avx2::BrightRow, avx2::GreyRow,
                                avx2::ChannelsRow, avx2::FadeRowLanes, avx2::ShadeRow,  avx2::MirrorRow, avx2::SmoothRow,
-                               avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows};
+                               avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows, PrefixSums3Sse2};
     static const Kernels kSse2{sse2::AddRow,    sse2::SubtractRow, sse2::BrightRow, sse2::GreyRow,
                                sse2::ChannelsRow, sse2::FadeRowLanes, sse2::ShadeRow,  sse2::MirrorRow, sse2::SmoothRow,
-                               sse2::Blur2Row,  sse2::ColumnSums,  sse2::BlurWindows};
-    return translucent::HasAvx2() ? kAvx2 : kSse2;
+                               sse2::Blur2Row,  sse2::ColumnSums,  sse2::BlurWindows, PrefixSums3Sse2};
+    static const Kernels kScalar{AddRowScalar,    SubtractRowScalar, BrightRowScalar,   GreyRowScalar,
+                                 ChannelsRowScalar, FadeRowLanesScalar, ShadeRowScalar, MirrorRowScalar,
+                                 SmoothRowScalar, Blur2RowScalar,    ColumnSumsScalar,  BlurWindowsScalar,
+                                 PrefixSums3Scalar};
+    return *platform::cpu::Choose<const Kernels*>(&kScalar, &kSse2, &kAvx2);
 }
 
 }  // namespace oxDraw::colour

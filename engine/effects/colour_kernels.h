@@ -139,6 +139,7 @@ bool MakeBlurDivide(uint32_t area, BlurDivide* divide);
 // out[0] = 0 and out[x + 1] = out[x] + in[x], modulo 2^16.
 void PrefixSumsScalar(const uint16_t* in, uint16_t* out, size_t n);
 // The same for three rows at once.
+void PrefixSums3Scalar(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
 void PrefixSums3Sse2(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
 // The blurred pixels of columns [0, count) of a row whose windows start at
 // their own column: prefix[ch][x] is the sum of the column sums before x
@@ -171,8 +172,7 @@ OX_COLOUR_KERNELS
 }
 #undef OX_COLOUR_KERNELS
 
-// The kernels in use: the widest the processor has (AVX2 unless the test
-// hook of the translucent kernels turned it off).
+// The kernels in use: the form of platform::cpu::Level().
 struct Kernels {
     void (*add)(const uint16_t*, uint16_t*, size_t, const AddSetup&);
     void (*subtract)(const uint16_t*, uint16_t*, size_t, const Layout5&);
@@ -187,6 +187,7 @@ struct Kernels {
     ColumnSumsFn columnSums;
     void (*blurWindows)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t, const BlurDivide&,
                         const Layout5&);
+    void (*prefixSums3)(const uint16_t* const[3], uint16_t* const[3], size_t);
 };
 const Kernels& Use();
 

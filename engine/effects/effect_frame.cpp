@@ -2,6 +2,7 @@
 #include "engine/effects/effect_frame.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace oxDraw {
 
@@ -50,11 +51,34 @@ ClipRect EffectBounds(const ClipRect& clip, int backW, int backH) {
                     std::min(clip.bottom, backH)};
 }
 
+namespace {
+
+bool depthNoted = false;  // the line below has been printed
+
+// The effects refuse other depths without a word to the game (they return
+// 0); a programmer who sees nothing drawn is told why once.
+void NoteDepth(int bits) {
+    if (depthNoted) return;
+    depthNoted = true;
+    std::fprintf(stderr,
+                 "ox: the pixel effects need a 16-bit screen and draw nothing on this %d-bit one "
+                 "(set OX_DEPTH=16 or 15 for a 16-bit desktop, or ask for 16 bits full screen)\n",
+                 bits);
+}
+
+}  // namespace
+
 platform::Surface* EffectBackBuffer() {
     platform::Surface* back = DRAW.back;
-    if (!EFFECTS.built16 || !back || back->format.bitsPerPixel != 16) return nullptr;
-    return back;
+    if (!back) return nullptr;
+    if (back->format.bitsPerPixel != 16) {
+        NoteDepth(back->format.bitsPerPixel);
+        return nullptr;
+    }
+    return EFFECTS.built16 ? back : nullptr;
 }
+
+void ForgetDepthNoteForTest() { depthNoted = false; }
 
 platform::Surface* EffectSource(int number) {
     if (number < 0 || number >= kObjectCount || !EffectBackBuffer()) return nullptr;

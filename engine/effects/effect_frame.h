@@ -32,8 +32,11 @@ EffectArea ClipEffect(int x, int y, int sx1, int sy1, int sx2, int sy2, int sour
                       int backH, const ClipRect& clip);
 
 // The back buffer when effects can work on it: 16 bits, with the 16-bit
-// tables built for this screen. nullptr otherwise.
+// tables built for this screen. nullptr otherwise; the first refusal of a
+// screen that is not 16-bit in the program prints one line on stderr.
 platform::Surface* EffectBackBuffer();
+// Test hook: the next refusal of a screen that is not 16-bit prints its line again.
+void ForgetDepthNoteForTest();
 // The object's surface when effects can draw it onto the back buffer: a valid
 // number with a 16-bit surface, and EffectBackBuffer. nullptr otherwise.
 platform::Surface* EffectSource(int number);

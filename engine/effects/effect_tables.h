@@ -26,6 +26,10 @@ struct EffectTables {
 
 extern EffectTables EFFECTS;
 
+// Builds the effect tables (screen set-up): the sine table always, the 16-bit
+// tables only on a 16-bit desktop.
+void BuildEffectTables();
+
 // Index of the cross-fade and additive tables.
 constexpr int FadeIndex(int channel, int level, int s, int d) { return channel * 32768 + level * 1024 + s * 32 + d; }
 // Index of the darken table.

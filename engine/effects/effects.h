@@ -1,4 +1,4 @@
-// oxDraw object effects and the effect tables.
+// oxDraw object effects and the back-buffer filters.
 //
 // An object effect draws the source rectangle (sx1, sy1)-(sx2, sy2) of object
 // `number` (right and bottom exclusive) onto the back buffer at (x, y),
@@ -10,10 +10,6 @@
 #include <cstdint>
 
 namespace oxDraw {
-
-// Builds the effect tables (screen set-up): the sine table always, the 16-bit
-// tables only on a 16-bit desktop.
-void BuildEffectTables();
 
 // ---- translucent drawing ----
 // Half source, half destination (each channel floor(s/2) + floor(d/2)).
@@ -76,7 +72,8 @@ void PutJitter(int x, int y, int c, int number, int sx1, int sy1, int sx2, int s
 // screen; clipped per pixel, source pixels of value 0 transparent. 1 when
 // done (also when nothing is left to draw), 0 when a lock failed, the object
 // cannot be drawn, the source rectangle does not lie within the object, or a
-// zoom is not above 0.
+// zoom is 0 or not a number (a negative zoom mirrors the mapping through the
+// source origin).
 int DrawRotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2);
 // The turned picture repeated (mirrored about source row and column 0) over the whole rectangle.
 int DrawRotateTile(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int sy1, int sx2, int sy2);
@@ -87,8 +84,9 @@ int DrawRotateZoom(int x1, int y1, int x2, int y2, int angle, float zoom, int nu
 int DrawRotateZoomTile(int x1, int y1, int x2, int y2, int angle, float zoom, int number, int sx1, int sy1,
                        int sx2, int sy2);
 // Turned and repeated with zoom factors that grow by dzx, dzy per row, each
-// 5-bit component times its factor (held to 0..31); rows whose zoom is not
-// above 0 are not drawn.
+// 5-bit component times its factor (held to 0..31); rows whose zoom is 0 or
+// not a number are not drawn, so a zoom growing from below 0 shows a ceiling
+// above that row and a floor below it.
 int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float dzx, float zy0, float dzy, float rf,
                     float gf, float bf, int number, int sx1, int sy1, int sx2, int sy2);
 
@@ -126,8 +124,10 @@ int DrawGlow(int x, int y, int redShift, int greenShift, int blueShift, int dire
 int StartWipe(int direction, int shape, float speed, int band);
 // Closes the clip rectangle at once (it is saved for the next StartWipe).
 void CloseWipe();
-// Moves the running wipe by one frame (frame delta x speed + 1 px); 0 when no
-// wipe runs, else 1 (also in the frame it ends).
+// Moves the running wipe by one frame: each moving edge by trunc(frame delta x
+// speed) + 1 px; a product of 0 or below or not a number (a negative speed or
+// delta) moves 1 px, and one of 10^9 or more moves 10^9 + 1 px, so an edge
+// never overflows. 0 when no wipe runs, else 1 (also in the frame it ends).
 int StepWipe();
 // A scene change: a running wipe puts the saved clip rectangle back and
 // stops; a closed clip rectangle stays closed.
@@ -147,39 +147,53 @@ int DrawStretchEdge(int x, int y, int kind, int b, int number, int sx1, int sy1,
 // (red - trunc(31 - strength x 31)) rows below it within the rectangle.
 int DrawDisplace(int x, int y, float strength, int number, int sx1, int sy1, int sx2, int sy2);
 
-// Back-buffer filters on the rectangle (x, y, w, h) cut to the back buffer;
-// only its inner pixels change. 1 when done, 0 when the lock failed.
+// Blurs the rectangle (x, y, w, h), cut to the back buffer, in place: each
+// inner pixel (the outer frame stays) := the mean of its four neighbours, the
+// left and upper ones already blurred. 1 when done, 0 when the lock failed.
 int BlurFilter(int x, int y, int w, int h);
+// As BlurFilter, each mean then lowered by one step in the channels whose
+// flag is non-zero; 1 when done, 0 when the lock failed.
 int BlurFilterRGB(int red, int green, int blue, int x, int y, int w, int h);
-// The fire filters also read the row below the rectangle, which is kept
-// inside the back buffer.
+// Moves the inner picture of the rectangle (x, y, w, h) up one row, about one
+// pixel in four the mean of the neighbours of the one below; the row below the
+// rectangle is read, and kept inside the back buffer. 1 when done, 0 when the
+// lock failed.
 int FireFilter(int x, int y, int w, int h);
+// As FireFilter, the means lowered by one step in the channels whose flag is
+// non-zero, with a random sequence of its own; 1 when done, 0 when the lock failed.
 int FireFilterRGB(int red, int green, int blue, int x, int y, int w, int h);
 // Brightens each pixel of the rectangle by 0, 1 or 2 << shift (shift cut to
-// 0..5) per channel, capped at 31.
+// 0..5) per channel, capped at 31; 1 when done, 0 when the lock failed.
 int Noise(int shift, int x, int y, int w, int h);
+// As Noise, only in the channels whose flag is non-zero, with a random
+// sequence of its own; 1 when done, 0 when the lock failed.
 int NoiseRGB(int red, int green, int blue, int shift, int x, int y, int w, int h);
 // Square blocks (size <= 0 as 1) of one colour inside the circle around
 // (x, y), within the screen.
 int CircleMosaic(int x, int y, int radius, int size);
 // Enlarges the back-buffer rectangle (cut to the back buffer and to what
-// object 0 holds) 2x / 4x through object 0 and copies it back at its corner,
-// clipped; sparse != 0 writes only each block's top-left pixel (2x2 for 4x).
+// object 0 holds) 2x through object 0 and copies it back at its corner,
+// clipped; sparse != 0 writes only each 2x2 block's top-left pixel. 1 when
+// done, 0 when a lock failed.
 int Magnify2(int x, int y, int w, int h, int sparse);
+// As Magnify2 at 4x (w and h cut to a quarter of object 0); sparse != 0
+// writes only each 4x4 block's top-left 2x2 pixels. 1 when done, 0 when a lock failed.
 int Magnify4(int x, int y, int w, int h, int sparse);
 // Inverts every colour bit of the rectangle on the back buffer; the result of
 // releasing the device context (0), or DDERR_SURFACEBUSY without one.
 int Invert(int left, int top, int right, int bottom);
 
 // ---- gradients, additive drawing, colour filters, mirroring, colour transforms ----
-// Positions count from the first drawn column (vertical = 0, restarting on
-// every row) or row (vertical != 0). Up to position start the opacities given
-// are used; from start + step on (every position past start when step <= 1),
-// every step positions each weight 1 - a falls by 1/32 (each level index
-// 31 - level by 1) until the object is opaque. Opacities are clamped to
-// 0.0..1.0 and levels to 0..31.
+// Draws the object at the opacities aR, aG, aB (each clamped to 0.0..1.0) up
+// to position start; from start + step on (every position past start when
+// step <= 1), every step positions each weight 1 - a falls by 1/32 until the
+// object is opaque. Positions count from the first drawn column (vertical = 0,
+// restarting on every row) or row (vertical != 0).
 int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, uint16_t start, int step, int number,
                       int sx1, int sy1, int sx2, int sy2);
+// As DrawAlphaGradient with the cross-fade levels levelR, levelG, levelB
+// (0 invisible .. 31 opaque, each clamped) in place of opacities: every step
+// positions each level index 31 - level falls by 1.
 int DrawBlendGradient(int x, int y, int levelR, int levelG, int levelB, int vertical, uint16_t start, int step,
                       int number, int sx1, int sy1, int sx2, int sy2);
 // Adds the object's 5-bit components to the background's, capped at 31.

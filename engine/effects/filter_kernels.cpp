@@ -8,11 +8,8 @@
 
 #include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_tables.h"
-#include "engine/effects/translucent_kernels.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "engine/effects/simd_lanes.h"
+#include "platform/cpu.h"
 
 namespace oxDraw::filters {
 
@@ -448,245 +445,30 @@ void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t*
     for (size_t i = 0; i < n; ++i) sum[i] = sp.Split(right[i]) + sp.Split(up[i]) + sp.Split(down[i]);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+// ---- the vector row kernels: one body per instruction set ----
 
-void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
-                    const Spread& sp) {
-    const __m128i rb = _mm_set1_epi32(static_cast<int>(sp.rbMask)), g = _mm_set1_epi32(static_cast<int>(sp.gMask));
-    const __m128i zero = _mm_setzero_si128();
-    const bool top = sp.topBit != 0;
-    // Four pixels widened to 32-bit lanes and split.
-    auto split = [&](__m128i v) {
-        if (top) v = _mm_andnot_si128(_mm_srai_epi32(_mm_slli_epi32(v, 16), 31), v);
-        return _mm_or_si128(_mm_and_si128(v, rb), _mm_slli_epi32(_mm_and_si128(v, g), 16));
-    };
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i));
-        const __m128i low = _mm_add_epi32(_mm_add_epi32(split(_mm_unpacklo_epi16(a, zero)), split(_mm_unpacklo_epi16(b, zero))),
-                                          split(_mm_unpacklo_epi16(c, zero)));
-        const __m128i high = _mm_add_epi32(_mm_add_epi32(split(_mm_unpackhi_epi16(a, zero)), split(_mm_unpackhi_epi16(b, zero))),
-                                           split(_mm_unpackhi_epi16(c, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + i + 4), high);
+// Without x86 vectors: the scalar forms under the vector names.
+#define OX_SCALAR_KERNELS                                                                                       \
+    void BlurSumRow(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,   \
+                    const Spread& sp) {                                                                         \
+        BlurSumRowScalar(right, up, down, sum, n, sp);                                                          \
+    }                                                                                                           \
+    void GlowRow(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {         \
+        GlowRowScalar(t, light, n, s, setup);                                                                   \
+    }                                                                                                           \
+    void NoiseRow(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); } \
+    void FireRow(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n, \
+                 const RowSetup& s) {                                                                           \
+        FireRowScalar(row, below, below2, averaged, n, s);                                                      \
     }
-    BlurSumRowScalar(right + i, up + i, down + i, sum + i, n - i, sp);
-}
+#define OX_LANES_BODY "engine/effects/filter_kernels_body.inc"
+#include "engine/effects/simd_bodies.inc"
 
-__attribute__((target("avx2"))) void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down,
-                                                    uint32_t* sum, size_t n, const Spread& sp) {
-    const __m256i rb = _mm256_set1_epi32(static_cast<int>(sp.rbMask)), g = _mm256_set1_epi32(static_cast<int>(sp.gMask));
-    const bool top = sp.topBit != 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i v[3] = {_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i))),
-                        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i))),
-                        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i)))};
-        __m256i total = _mm256_setzero_si256();
-        for (__m256i& x : v) {
-            if (top) x = _mm256_andnot_si256(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 31), x);
-            total = _mm256_add_epi32(total, _mm256_or_si256(_mm256_and_si256(x, rb), _mm256_slli_epi32(_mm256_and_si256(x, g), 16)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), total);
-    }
-    BlurSumRowSse2(right + i, up + i, down + i, sum + i, n - i, sp);
+NoiseRowFn NoiseRow() { return platform::cpu::Choose<NoiseRowFn>(NoiseRowScalar, sse2::NoiseRow, avx2::NoiseRow); }
+FireRowFn FireRow() { return platform::cpu::Choose<FireRowFn>(FireRowScalar, sse2::FireRow, avx2::FireRow); }
+GlowRowFn GlowRow() { return platform::cpu::Choose<GlowRowFn>(GlowRowScalar, sse2::GlowRow, avx2::GlowRow); }
+BlurSumRowFn BlurSumRow() {
+    return platform::cpu::Choose<BlurSumRowFn>(BlurSumRowScalar, sse2::BlurSumRow, avx2::BlurSumRow);
 }
-
-void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
-    const __m128i shift[3] = {_mm_cvtsi32_si128(setup.shift5[0]), _mm_cvtsi32_si128(setup.shift5[1]),
-                              _mm_cvtsi32_si128(setup.shift5[2])};
-    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128(), spent = _mm_set1_epi16(static_cast<short>(s));
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i l[3];
-        for (int ch = 0; ch < 3; ++ch)
-            l[ch] = _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(light[ch] + i)), spent);
-        const __m128i dark = _mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(l[0], l[1]), l[2]), zero);
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i p = setup.top ? _mm_andnot_si128(_mm_srai_epi16(old, 15), old) : old;
-        __m128i lit = zero;
-        for (int ch = 0; ch < 3; ++ch) {
-            const __m128i c = _mm_and_si128(_mm_srl_epi16(p, shift[ch]), five);
-            lit = _mm_or_si128(lit, _mm_sll_epi16(_mm_min_epi16(_mm_add_epi16(c, l[ch]), five), shift[ch]));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_or_si128(_mm_and_si128(dark, old), _mm_andnot_si128(dark, lit)));
-    }
-    const uint16_t* rest[3] = {light[0] + i, light[1] + i, light[2] + i};
-    GlowRowScalar(t + i, rest, n - i, s, setup);
-}
-
-__attribute__((target("avx2"))) void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s,
-                                                 const RowSetup& setup) {
-    const __m128i shift[3] = {_mm_cvtsi32_si128(setup.shift5[0]), _mm_cvtsi32_si128(setup.shift5[1]),
-                              _mm_cvtsi32_si128(setup.shift5[2])};
-    const __m256i five = _mm256_set1_epi16(31), zero = _mm256_setzero_si256();
-    const __m256i spent = _mm256_set1_epi16(static_cast<short>(s));
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i l[3];
-        for (int ch = 0; ch < 3; ++ch)
-            l[ch] = _mm256_subs_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(light[ch] + i)), spent);
-        const __m256i dark = _mm256_cmpeq_epi16(_mm256_or_si256(_mm256_or_si256(l[0], l[1]), l[2]), zero);
-        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
-        const __m256i p = setup.top ? _mm256_andnot_si256(_mm256_srai_epi16(old, 15), old) : old;
-        __m256i lit = zero;
-        for (int ch = 0; ch < 3; ++ch) {
-            const __m256i c = _mm256_and_si256(_mm256_srl_epi16(p, shift[ch]), five);
-            lit = _mm256_or_si256(lit, _mm256_sll_epi16(_mm256_min_epi16(_mm256_add_epi16(c, l[ch]), five), shift[ch]));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), _mm256_blendv_epi8(lit, old, dark));
-    }
-    const uint16_t* rest[3] = {light[0] + i, light[1] + i, light[2] + i};
-    GlowRowSse2(t + i, rest, n - i, s, setup);
-}
-
-// The vector forms split each pixel into one register per 5-bit channel
-// (5-5-5 pixels with the top bit set are cleared first: they split to 0).
-
-void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
-    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
-                              _mm_cvtsi32_si128(s.shift5[2])};
-    const __m128i noiseShift = _mm_cvtsi32_si128(s.shift);
-    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128();
-    const __m128i add[3] = {_mm_set1_epi16(static_cast<short>(s.channel[0])),
-                            _mm_set1_epi16(static_cast<short>(s.channel[1])),
-                            _mm_set1_epi16(static_cast<short>(s.channel[2]))};
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rnd + i)), zero);
-        const __m128i noise = _mm_min_epi16(_mm_sll_epi16(bytes, noiseShift), five);
-        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        if (s.top) p = _mm_andnot_si128(_mm_srai_epi16(p, 15), p);
-        __m128i out = zero;
-        for (int ch = 0; ch < 3; ++ch) {
-            __m128i c = _mm_and_si128(_mm_srl_epi16(p, shift[ch]), five);
-            c = _mm_min_epi16(_mm_add_epi16(c, _mm_and_si128(noise, add[ch])), five);
-            out = _mm_or_si128(out, _mm_sll_epi16(c, shift[ch]));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
-    }
-    NoiseRowScalar(row + i, rnd + i, n - i, s);
-}
-
-__attribute__((target("avx2"))) void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) {
-    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
-                              _mm_cvtsi32_si128(s.shift5[2])};
-    const __m128i noiseShift = _mm_cvtsi32_si128(s.shift);
-    const __m256i five = _mm256_set1_epi16(31);
-    const __m256i add[3] = {_mm256_set1_epi16(static_cast<short>(s.channel[0])),
-                            _mm256_set1_epi16(static_cast<short>(s.channel[1])),
-                            _mm256_set1_epi16(static_cast<short>(s.channel[2]))};
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rnd + i)));
-        const __m256i noise = _mm256_min_epi16(_mm256_sll_epi16(bytes, noiseShift), five);
-        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        if (s.top) p = _mm256_andnot_si256(_mm256_srai_epi16(p, 15), p);
-        __m256i out = _mm256_setzero_si256();
-        for (int ch = 0; ch < 3; ++ch) {
-            __m256i c = _mm256_and_si256(_mm256_srl_epi16(p, shift[ch]), five);
-            c = _mm256_min_epi16(_mm256_add_epi16(c, _mm256_and_si256(noise, add[ch])), five);
-            out = _mm256_or_si256(out, _mm256_sll_epi16(c, shift[ch]));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
-    }
-    NoiseRowSse2(row + i, rnd + i, n - i, s);
-}
-
-void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
-                 const RowSetup& s) {
-    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
-                              _mm_cvtsi32_si128(s.shift5[2])};
-    const __m128i five = _mm_set1_epi16(31), zero = _mm_setzero_si128();
-    const __m128i lower[3] = {_mm_set1_epi16(static_cast<short>(s.channel[0])),
-                              _mm_set1_epi16(static_cast<short>(s.channel[1])),
-                              _mm_set1_epi16(static_cast<short>(s.channel[2]))};
-    auto load = [&](const uint16_t* p) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return s.top ? _mm_andnot_si128(_mm_srai_epi16(v, 15), v) : v;
-    };
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i a = load(below + i - 1), b = load(below + i + 1), c = load(row + i), d = load(below2 + i);
-        __m128i mean = zero;
-        for (int ch = 0; ch < 3; ++ch) {
-            auto part = [&](__m128i v) { return _mm_and_si128(_mm_srl_epi16(v, shift[ch]), five); };
-            const __m128i sum = _mm_add_epi16(_mm_add_epi16(part(a), part(b)), _mm_add_epi16(part(c), part(d)));
-            const __m128i m = _mm_subs_epu16(_mm_srli_epi16(sum, 2), lower[ch]);
-            mean = _mm_or_si128(mean, _mm_sll_epi16(m, shift[ch]));
-        }
-        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(averaged + i)), zero);
-        const __m128i pick = _mm_cmpgt_epi16(bytes, zero);
-        const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-                         _mm_or_si128(_mm_and_si128(pick, mean), _mm_andnot_si128(pick, copy)));
-    }
-    FireRowScalar(row + i, below + i, below2 + i, averaged + i, n - i, s);
-}
-
-__attribute__((target("avx2"))) void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2,
-                                                 const uint8_t* averaged, size_t n, const RowSetup& s) {
-    const __m128i shift[3] = {_mm_cvtsi32_si128(s.shift5[0]), _mm_cvtsi32_si128(s.shift5[1]),
-                              _mm_cvtsi32_si128(s.shift5[2])};
-    const __m256i five = _mm256_set1_epi16(31), zero = _mm256_setzero_si256();
-    const __m256i lower[3] = {_mm256_set1_epi16(static_cast<short>(s.channel[0])),
-                              _mm256_set1_epi16(static_cast<short>(s.channel[1])),
-                              _mm256_set1_epi16(static_cast<short>(s.channel[2]))};
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i v[4] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i - 1)),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i + 1)),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below2 + i))};
-        if (s.top)
-            for (__m256i& x : v) x = _mm256_andnot_si256(_mm256_srai_epi16(x, 15), x);
-        __m256i mean = zero;
-        for (int ch = 0; ch < 3; ++ch) {
-            __m256i sum = zero;
-            for (const __m256i& x : v) sum = _mm256_add_epi16(sum, _mm256_and_si256(_mm256_srl_epi16(x, shift[ch]), five));
-            const __m256i m = _mm256_subs_epu16(_mm256_srli_epi16(sum, 2), lower[ch]);
-            mean = _mm256_or_si256(mean, _mm256_sll_epi16(m, shift[ch]));
-        }
-        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(averaged + i)));
-        const __m256i pick = _mm256_cmpgt_epi16(bytes, zero);
-        const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_blendv_epi8(copy, mean, pick));
-    }
-    FireRowSse2(row + i, below + i, below2 + i, averaged + i, n - i, s);
-}
-
-#else
-void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
-    GlowRowScalar(t, light, n, s, setup);
-}
-void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup) {
-    GlowRowScalar(t, light, n, s, setup);
-}
-void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
-                    const Spread& sp) {
-    BlurSumRowScalar(right, up, down, sum, n, sp);
-}
-void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
-                    const Spread& sp) {
-    BlurSumRowScalar(right, up, down, sum, n, sp);
-}
-void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
-void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s) { NoiseRowScalar(row, rnd, n, s); }
-void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
-                 const RowSetup& s) {
-    FireRowScalar(row, below, below2, averaged, n, s);
-}
-void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
-                 const RowSetup& s) {
-    FireRowScalar(row, below, below2, averaged, n, s);
-}
-#endif
-
-NoiseRowFn NoiseRow() { return translucent::HasAvx2() ? NoiseRowAvx2 : NoiseRowSse2; }
-FireRowFn FireRow() { return translucent::HasAvx2() ? FireRowAvx2 : FireRowSse2; }
-GlowRowFn GlowRow() { return translucent::HasAvx2() ? GlowRowAvx2 : GlowRowSse2; }
-BlurSumRowFn BlurSumRow() { return translucent::HasAvx2() ? BlurSumRowAvx2 : BlurSumRowSse2; }
 
 }  // namespace oxDraw::filters

@@ -82,7 +82,8 @@ void MosaicReference(const LockedPixels& p, int screenW, int screenH, int x, int
 void MosaicFast(const LockedPixels& p, int screenW, int screenH, int x, int y, int radius, int size);
 
 // ---- row kernels of the noise and the fire filter ----
-// Scalar rules (table splits) and SSE2 and AVX2 forms chosen at run time.
+// Scalar rules (table splits), and vector forms (one body compiled per
+// instruction set, below) chosen by platform::cpu::Level().
 struct RowSetup {
     uint16_t shift5[3];  // 5-bit shift of red, green, blue
     uint16_t top;        // 0x8000 when such pixels split to 0, 0, 0 (5-5-5), else 0
@@ -93,8 +94,6 @@ RowSetup MakeRowSetup(const PixelInfo& pf, const int channel[3], int shift, bool
 // row[i] brightened per flagged channel by min(rnd[i] << shift, 31), capped at 31.
 using NoiseRowFn = void (*)(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
 void NoiseRowScalar(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
-void NoiseRowSse2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
-void NoiseRowAvx2(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);
 // row[i] := below[i] where averaged[i] is 0, else the mean of below[i - 1],
 // below[i + 1], row[i] and below2[i], lowered in the flagged channels.
 // below[-1] and below[n] are read.
@@ -102,18 +101,12 @@ using FireRowFn = void (*)(uint16_t* row, const uint16_t* below, const uint16_t*
                            size_t n, const RowSetup& s);
 void FireRowScalar(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
                    const RowSetup& s);
-void FireRowSse2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
-                 const RowSetup& s);
-void FireRowAvx2(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,
-                 const RowSetup& s);
 // ---- row kernel of the glow ----
 // Step s of a row of lights: t[i] gains, per channel, max(light[c][i] - s, 0)
 // capped at 31, where any channel still has light; other pixels are not
 // touched. RowSetup's channel and shift are not used.
 using GlowRowFn = void (*)(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
 void GlowRowScalar(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
-void GlowRowSse2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
-void GlowRowAvx2(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);
 
 // ---- row kernel of the blur ----
 // sum[i] := the spread sum of right[i], up[i] and down[i]: the three
@@ -122,12 +115,24 @@ using BlurSumRowFn = void (*)(const uint16_t* right, const uint16_t* up, const u
                               size_t n, const Spread& sp);
 void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
                       const Spread& sp);
-void BlurSumRowSse2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
-                    const Spread& sp);
-void BlurSumRowAvx2(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
-                    const Spread& sp);
 
-// The widest the processor has (and the tests allow).
+// The vector forms, each with the arguments of its scalar rule.
+#define OX_FILTER_KERNELS                                                                                          \
+    void NoiseRow(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);                                 \
+    void FireRow(uint16_t* row, const uint16_t* below, const uint16_t* below2, const uint8_t* averaged, size_t n,  \
+                 const RowSetup& s);                                                                               \
+    void GlowRow(uint16_t* t, const uint16_t* const light[3], size_t n, int s, const RowSetup& setup);             \
+    void BlurSumRow(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,      \
+                    const Spread& sp);
+namespace sse2 {
+OX_FILTER_KERNELS
+}
+namespace avx2 {
+OX_FILTER_KERNELS
+}
+#undef OX_FILTER_KERNELS
+
+// The kernels in use: the form of platform::cpu::Level().
 NoiseRowFn NoiseRow();
 FireRowFn FireRow();
 GlowRowFn GlowRow();

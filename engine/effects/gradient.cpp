@@ -11,6 +11,7 @@
 #include "engine/effects/effect_params.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 
 namespace oxDraw {
 
@@ -102,7 +103,8 @@ int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, 
     // Stages whose weights are whole multiples of 2^-26 take the integer sum.
     AlphaInt rule[kMaxStages];
     bool whole[kMaxStages];
-    const bool avx2 = HasAvx2();
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
+    const AlphaIntRowFn intRow = AlphaIntRow();
     bool allWhole = true;
     for (int k = 0; k < stages; ++k) allWhole = (whole[k] = MakeAlphaInt(mix[k], false, &rule[k])) && allWhole;
     const Steps steps = MakeSteps(start, step, stages);
@@ -127,7 +129,7 @@ int DrawAlphaGradient(int x, int y, float aR, float aG, float aB, int vertical, 
     return GradientEffect(x, y, vertical, steps, number, sx1, sy1, sx2, sy2,
                           [&](const uint16_t* s, uint16_t* d, size_t n, int k) {
                               if (whole[k])
-                                  (avx2 ? AlphaRowIntAvx2 : AlphaRowIntSse2)(s, d, n, rule[k]);
+                                  intRow(s, d, n, rule[k]);
                               else if (avx2)
                                   AlphaRowAvx2(s, d, n, mix[k]);
                               else

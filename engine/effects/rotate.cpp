@@ -131,7 +131,9 @@ int Rotate(int x1, int y1, int x2, int y2, int angle, int number, int sx1, int s
     });
 }
 
-bool UsableZoom(float zoom) { return zoom > 0.0f; }  // also false for NaN
+// Any zoom but 0 and not-a-number: a negative one mirrors the mapping
+// through the source origin.
+bool UsableZoom(float zoom) { return zoom < 0.0f || zoom > 0.0f; }
 
 // The operations that store the source pixel as it is.
 int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom, int number, int sx1, int sy1,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/effects/motion.h"
+#include "platform/cpu.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -166,19 +167,10 @@ void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexR
 void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 #endif
 
-namespace {
-Kernels widestAllowed = Kernels::Avx2;
-}
-
-void LimitKernelsForTest(Kernels widest) { widestAllowed = widest; }
-
 void IndexRow(Mapping m, const RotateRow& r, int32_t* index, int n) {
-    if (widestAllowed == Kernels::Scalar || !RowFitsLanes(r, n)) return IndexRowScalar(m, r, index, n);
-#if OX_X86
-    static const bool has = __builtin_cpu_supports("avx2");
-    if (has && widestAllowed == Kernels::Avx2) return IndexRowAvx2(m, r, index, n);
-#endif
-    IndexRowSse2(m, r, index, n);
+    const platform::cpu::Simd level = platform::cpu::Level();
+    if (level == platform::cpu::Simd::Scalar || !RowFitsLanes(r, n)) return IndexRowScalar(m, r, index, n);
+    (level == platform::cpu::Simd::Avx2 ? IndexRowAvx2 : IndexRowSse2)(m, r, index, n);
 }
 
 }  // namespace oxDraw::rotate

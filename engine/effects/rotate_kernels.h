@@ -28,7 +28,7 @@ struct RotateRow {
     int64_t ox, oy;    // centring offsets, px
     int64_t u0, v0;    // U, V at the row's first pixel
     int32_t c, s;      // per-pixel step of U and V (cosine, sine x 360)
-    double zx, zy;     // zooms of the Zoom mappings (> 0)
+    double zx, zy;     // zooms of the Zoom mappings (non-zero; negative ones too)
 };
 
 // index[i] for the n pixels of the row, by the mapping's literal rule.
@@ -42,12 +42,8 @@ void IndexRowAvx2(Mapping mapping, const RotateRow& row, int32_t* index, int n);
 // pixels and the source indices fit 32 bits.
 bool RowFitsLanes(const RotateRow& row, int n);
 
-// The kernel in use: AVX2 when the processor has it (and the limit below
-// allows it), else SSE2; both fall back to the scalar rule when the row
-// does not fit.
+// The kernel of platform::cpu::Level(); the vector ones fall back to the
+// scalar rule when the row does not fit.
 void IndexRow(Mapping mapping, const RotateRow& row, int32_t* index, int n);
-// Test and benchmark hook: the widest kernels IndexRow may take (by default AVX2).
-enum class Kernels { Scalar, Sse2, Avx2 };
-void LimitKernelsForTest(Kernels widest);
 
 }  // namespace oxDraw::rotate

@@ -8,6 +8,7 @@
 #include "engine/effects/effect_params.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 
 namespace oxDraw {
 
@@ -54,11 +55,11 @@ int AlphaEffect(int x, int y, const float opacity[3], int number, int sx1, int s
     }
     if (TRANSLUCENT.intFound) {
         const AlphaInt rule = TRANSLUCENT.intRule;
-        const auto kernel = HasAvx2() ? AlphaRowIntAvx2 : AlphaRowIntSse2;
+        const auto kernel = AlphaIntRow();
         return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
                             [&](const uint16_t* s, uint16_t* d, int w, int) { kernel(s, d, w, rule); });
     }
-    if (HasAvx2())
+    if (platform::cpu::Has(platform::cpu::Simd::Avx2))
         return ObjectEffect(x, y, number, sx1, sy1, sx2, sy2,
                             [&](const uint16_t* s, uint16_t* d, int w, int) { AlphaRowAvx2(s, d, w, mix); });
 

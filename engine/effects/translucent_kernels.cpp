@@ -1,7 +1,7 @@
 // Row kernels of the translucent effects: the scalar references and branch-free
-// select loops over SSE2 (always there on x86-64) and AVX2 (checked at run
-// time). A vector kernel computes a whole block of pixels and puts the
-// destination's own value back wherever the source pixel is 0.
+// select loops over SSE2 (always there on x86-64) and AVX2, chosen by
+// platform::cpu::Level(). A vector kernel computes a whole block of pixels and
+// puts the destination's own value back wherever the source pixel is 0.
 #include "engine/effects/translucent_kernels.h"
 
 #include <cmath>
@@ -9,9 +9,10 @@
 
 #include "engine/effects/colour_kernels.h"
 #include "engine/effects/effect_tables.h"
+#include "engine/effects/simd_lanes.h"
+#include "platform/cpu.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
 #define OX_X86 1
 #else
 #define OX_X86 0
@@ -26,40 +27,6 @@ void HalfRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) 
         if (s[i] != 0) d[i] = static_cast<uint16_t>(((s[i] >> 1) & halfMask) + ((d[i] >> 1) & halfMask));
 }
 
-#if OX_X86
-void HalfRowSse2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) {
-    const __m128i half = _mm_set1_epi16(static_cast<short>(halfMask));
-    const __m128i zero = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i mix = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(sv, 1), half), _mm_and_si128(_mm_srli_epi16(dv, 1), half));
-        __m128i clear = _mm_cmpeq_epi16(sv, zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                         _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, mix)));
-    }
-    HalfRowScalar(s + i, d + i, n - i, halfMask);
-}
-
-__attribute__((target("avx2"))) void HalfRowAvx2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) {
-    const __m256i half = _mm256_set1_epi16(static_cast<short>(halfMask));
-    const __m256i zero = _mm256_setzero_si256();
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i mix = _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(sv, 1), half),
-                                       _mm256_and_si256(_mm256_srli_epi16(dv, 1), half));
-        __m256i clear = _mm256_cmpeq_epi16(sv, zero);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(mix, dv, clear));
-    }
-    HalfRowSse2(s + i, d + i, n - i, halfMask);
-}
-#else
-void HalfRowSse2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) { HalfRowScalar(s, d, n, halfMask); }
-void HalfRowAvx2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask) { HalfRowScalar(s, d, n, halfMask); }
-#endif
 
 // ---- cross-fade ----
 
@@ -107,65 +74,14 @@ void FadeRowScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f)
     }
 }
 
-#if OX_X86
-void FadeRowSse2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) {
-    __m128i channel[3], sourceLoss[3], destLoss[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        channel[ch] = _mm_set1_epi16(static_cast<short>(f.channel[ch]));
-        sourceLoss[ch] = _mm_set1_epi16(static_cast<short>(f.sourceLoss[ch]));
-        destLoss[ch] = _mm_set1_epi16(static_cast<short>(f.destLoss[ch]));
-    }
-    const __m128i zero = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i sRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dRaw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i sv = sRaw, dv = dRaw;
-        if (f.topBitZero) {
-            sv = _mm_andnot_si128(_mm_srai_epi16(sv, 15), sv);
-            dv = _mm_andnot_si128(_mm_srai_epi16(dv, 15), dv);
-        }
-        __m128i out = zero;
-        for (int ch = 0; ch < 3; ++ch)
-            out = _mm_or_si128(out, _mm_add_epi16(_mm_subs_epu16(_mm_and_si128(sv, channel[ch]), sourceLoss[ch]),
-                                                  _mm_subs_epu16(_mm_and_si128(dv, channel[ch]), destLoss[ch])));
-        const __m128i clear = _mm_cmpeq_epi16(sRaw, zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                         _mm_or_si128(_mm_and_si128(clear, dRaw), _mm_andnot_si128(clear, out)));
-    }
-    FadeRowScalar(s + i, d + i, n - i, f);
-}
+// ---- the vector half mix and cross-fade: one body per instruction set ----
 
-__attribute__((target("avx2"))) void FadeRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) {
-    __m256i channel[3], sourceLoss[3], destLoss[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        channel[ch] = _mm256_set1_epi16(static_cast<short>(f.channel[ch]));
-        sourceLoss[ch] = _mm256_set1_epi16(static_cast<short>(f.sourceLoss[ch]));
-        destLoss[ch] = _mm256_set1_epi16(static_cast<short>(f.destLoss[ch]));
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256i sRaw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i dRaw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i sv = sRaw, dv = dRaw;
-        if (f.topBitZero) {
-            sv = _mm256_andnot_si256(_mm256_srai_epi16(sv, 15), sv);
-            dv = _mm256_andnot_si256(_mm256_srai_epi16(dv, 15), dv);
-        }
-        __m256i out = zero;
-        for (int ch = 0; ch < 3; ++ch)
-            out = _mm256_or_si256(out,
-                                  _mm256_add_epi16(_mm256_subs_epu16(_mm256_and_si256(sv, channel[ch]), sourceLoss[ch]),
-                                                   _mm256_subs_epu16(_mm256_and_si256(dv, channel[ch]), destLoss[ch])));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, dRaw, _mm256_cmpeq_epi16(sRaw, zero)));
-    }
-    FadeRowSse2(s + i, d + i, n - i, f);
-}
-#else
-void FadeRowSse2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); }
-void FadeRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); }
-#endif
+// Without x86 vectors: the scalar forms under the vector names.
+#define OX_SCALAR_KERNELS                                                                                  \
+    void HalfRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t m) { HalfRowScalar(s, d, n, m); }     \
+    void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); }
+#define OX_LANES_BODY "engine/effects/translucent_kernels_body.inc"
+#include "engine/effects/simd_bodies.inc"
 
 // ---- opacity mix ----
 
@@ -425,22 +341,10 @@ void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLane
 
 // ---- dispatch ----
 
-namespace {
-bool avx2Allowed = true;  // cleared only by tests
-}  // namespace
-
-bool HasAvx2() {
-#if OX_X86
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && avx2Allowed;
-#else
-    return false;
-#endif
+HalfRowFn HalfRow() { return platform::cpu::Choose<HalfRowFn>(HalfRowScalar, sse2::HalfRow, avx2::HalfRow); }
+FadeRowFn FadeRow() { return platform::cpu::Choose<FadeRowFn>(FadeRowScalar, sse2::FadeRow, avx2::FadeRow); }
+AlphaIntRowFn AlphaIntRow() {
+    return platform::cpu::Choose<AlphaIntRowFn>(AlphaRowInt, AlphaRowIntSse2, AlphaRowIntAvx2);
 }
-
-void AllowAvx2ForTest(bool allow) { avx2Allowed = allow; }
-
-HalfRowFn HalfRow() { return HasAvx2() ? HalfRowAvx2 : HalfRowSse2; }
-FadeRowFn FadeRow() { return HasAvx2() ? FadeRowAvx2 : FadeRowSse2; }
 
 }  // namespace oxDraw::translucent

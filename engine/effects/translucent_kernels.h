@@ -11,8 +11,6 @@ namespace oxDraw::translucent {
 // ---- half mix: d = ((s >> 1) & half) + ((d >> 1) & half) ----
 using HalfRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
 void HalfRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
-void HalfRowSse2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
-void HalfRowAvx2(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);
 
 // ---- cross-fade by level index L = 31 - level, one per channel ----
 // Reference: table split of both pixels, one cross-fade lookup per channel.
@@ -30,8 +28,6 @@ struct FadeSetup {
 bool MakeFadeSetup(const uint32_t mask[3], const int levelIndex[3], FadeSetup* setup);
 using FadeRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
 void FadeRowScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
-void FadeRowSse2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
-void FadeRowAvx2(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
 
 // ---- opacity mix: c = trunc(s_c x a_c + d_c x w_c) per native channel ----
 struct AlphaMix {
@@ -83,14 +79,23 @@ struct AlphaLanes {
 void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
 void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& lanes);
 
-// True when the processor runs the AVX2 kernels (checked once) and they are
-// allowed.
-bool HasAvx2();
-// Test hook: false makes the operations take the paths of a processor
-// without AVX2 (SSE2 kernels, the tabulated opacity); true again by default.
-void AllowAvx2ForTest(bool allow);
-// The kernels in use: the widest the processor has.
+// The vector half mix and cross-fade, one body compiled per instruction set;
+// each takes the same arguments as its scalar form.
+#define OX_TRANSLUCENT_KERNELS                                                      \
+    void HalfRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t halfMask);      \
+    void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& setup);
+namespace sse2 {
+OX_TRANSLUCENT_KERNELS
+}
+namespace avx2 {
+OX_TRANSLUCENT_KERNELS
+}
+#undef OX_TRANSLUCENT_KERNELS
+
+// The kernels in use: the form of platform::cpu::Level().
 HalfRowFn HalfRow();
 FadeRowFn FadeRow();
+using AlphaIntRowFn = void (*)(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& rule);
+AlphaIntRowFn AlphaIntRow();
 
 }  // namespace oxDraw::translucent

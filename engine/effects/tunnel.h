@@ -1,5 +1,6 @@
 // The tunnel map and its row kernel (exposed for the reference tests and
-// the benchmark).
+// the benchmark). The map is built on several threads where the build has
+// them (OX_NO_THREADS: one).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ struct TunnelState {
     int mapWidth, mapHeight;          // entries; width x height <= kTunnelEntries
     int built;                        // 1 once a map has been built
     TunnelEntry map[kTunnelEntries];  // row i, column j at i x map width + j
+    uint32_t index[kTunnelEntries];   // the same entries as v x texture width + u
 };
 extern TunnelState TUNNEL;
 

@@ -1,5 +1,6 @@
 // Keyboard and mouse helpers over the shell's input state.
 #include "engine/input/input.h"
+#include "engine/input/input_internal.h"
 
 #include <cstdarg>
 #include <vector>

@@ -1,6 +1,7 @@
 // oxJoystick: the threshold, edge, hold and ramp rules over on-demand reads of
 // the platform's joysticks 0 and 1.
 #include "engine/input/joystick.h"
+#include "engine/input/joystick_internal.h"
 
 #include <array>
 #include <string>

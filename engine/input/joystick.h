@@ -7,15 +7,6 @@
 
 namespace oxJoystick {
 
-// One joystick's time-based values.
-struct JoystickState {
-    float analogX, analogY;  // -100 … 100, driven by Analog
-    float axisRate;          // units per second the analog values move
-    float holds[4];          // buttons 1-4: 0 … 100, driven by ButtonHold(s)
-    float buttonRate;        // units per second the hold values grow
-    int edges[4];            // buttons 1-4: edge state code
-};
-
 void Init();               // rescans, calibrates, zeroes both records (rates too)
 void Calibrate();          // centres = the resting X and Y now (0, 0 when unreadable)
 void Reset();              // analog and hold values 0; rates and edge states stay
@@ -31,8 +22,5 @@ void ButtonHolds(int j, int* h1, int* h2, int* h3, int* h4);    // ButtonHold of
 void Direction(int j, int* dx, int* dy);    // each -1, 0, 1 (Y -1 up); 0, 0 when unreadable
 int Direction8(int j);                      // numeric-keypad digit; 5 when unreadable
 void Analog(int j, int* x, int* y);         // one ramp step; 0, 0 when unreadable
-
-// The module's records (read by tests and tools).
-const JoystickState& State(int j);
 
 }  // namespace oxJoystick

@@ -2,6 +2,7 @@
 // the sequencer. The window procedure calls SongEnded when a "play … notify"
 // has finished and the sequencer reports the song stopped.
 #include "engine/music/midi.h"
+#include "engine/music/midi_internal.h"
 
 #include <cstdio>
 

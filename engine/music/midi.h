@@ -5,7 +5,6 @@
 
 namespace oxMidi {
 
-int Init();                             // open flag 0, repeat flag 1; returns 1
 // Plays name (relative to the program folder), repeating when repeat is 1.
 // Returns the last command's result (0 success); MCIERR_PARAM_OVERFLOW, with
 // nothing sent and the flags untouched, when folder and name do not fit the
@@ -14,7 +13,6 @@ uint32_t Play(const char* name, int repeat);
 void Stop();                            // stop and close when a song is open
 void Close();                           // stop and close whatever the open flag says
 void EndRepeat();                       // the current pass is the last
-void SongEnded();                       // the song reached its end: restart or close
 int IsOpen();                           // the open flag
 
 }  // namespace oxMidi

@@ -3,6 +3,7 @@
 #include "engine/shapes/capture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "engine/draw/draw.h"
 #include "engine/draw/draw_internal.h"
 #include "engine/effects/effect_tables.h"
+#include "engine/shapes/capture_internal.h"
+#include "engine/system/save_places.h"
 #include "engine/system/system.h"
 #include "platform/replacing_file.h"
 #include "platform/system.h"
@@ -76,33 +79,29 @@ RowWriter WriterFor(int depth, const platform::Surface& back) {
     return nullptr;
 }
 
-// 1 when the file was written and put in place.
-int WriteFile(const std::string& path, const uint8_t* bits, int pitch, int width, int height, RowWriter rows) {
-    // The picture goes to a temporary file that replaces the old one only
-    // once whole: a full disk or a crash mid-save leaves the old screenshot.
-    platform::ReplacingFile f(path);
-    if (!f.ok()) return 0;
+// Writes the headers and rows into f (bottom row first); false on an error.
+bool WriteRows(platform::ReplacingFile& f, const uint8_t* bits, int pitch, int width, int height, RowWriter rows) {
     uint8_t headers[bmp::kHeaderBytes];
     bmp::Headers(headers, width, height);
-    if (!f.Write(headers, sizeof headers)) return 0;
-    // Rows go out in blocks, bottom row first; padding bytes stay 0.
+    if (!f.Write(headers, sizeof headers)) return false;
+    // Rows go out in blocks; padding bytes stay 0.
     const size_t rowSize = bmp::RowSize(width);
     const int perBlock = static_cast<int>(std::max<size_t>(1, (256u << 10) / rowSize));
     std::vector<uint8_t> block(rowSize * perBlock, 0);
     for (int y = height - 1; y >= 0;) {
         int n = 0;
         for (; n < perBlock && y >= 0; ++n, --y) rows(bits + static_cast<size_t>(y) * pitch, width, &block[n * rowSize]);
-        if (!f.Write(block.data(), rowSize * n)) return 0;
+        if (!f.Write(block.data(), rowSize * n)) return false;
     }
-    return f.Commit() ? 1 : 0;
+    return true;
 }
 
-// Locks the back buffer and writes width x height of it to the engine path
-// given by pathOf() (asked only on a depth that can be written; "" writes
-// nothing). -1 when the back buffer cannot be locked or the size is not
-// within it, 0 when no file was written, 1 when it was.
-template <class PathOf>
-int WriteScreen(int width, int height, PathOf&& pathOf) {
+// Locks the back buffer and hands width x height of it to
+// write(bits, pitch, rows), asked only on a depth that can be written. -1
+// when the back buffer cannot be locked or the size is not within it, 0 on
+// another depth, else what write returns.
+template <class Write>
+int WriteScreen(int width, int height, Write&& write) {
     platform::Surface* back = DRAW.back;
     // Pixels outside the back buffer are never read.
     if (!back || width <= 0 || height <= 0 || width > back->width || height > back->height) return -1;
@@ -110,10 +109,8 @@ int WriteScreen(int width, int height, PathOf&& pathOf) {
     int pitch = 0;
     if (platform::Lock(back, &bits, &pitch) != DD_OK) return -1;
     int written = 0;
-    if (RowWriter rows = WriterFor(oxSystem::GetDepth(), *back)) {
-        const std::string path = pathOf();
-        if (!path.empty()) written = WriteFile(path, static_cast<const uint8_t*>(bits), pitch, width, height, rows);
-    }
+    if (RowWriter rows = WriterFor(oxSystem::GetDepth(), *back))
+        written = write(static_cast<const uint8_t*>(bits), pitch, rows);
     platform::Unlock(back);
     return written;
 }
@@ -121,17 +118,29 @@ int WriteScreen(int width, int height, PathOf&& pathOf) {
 }  // namespace
 
 int SaveScreen(const char* fileName, int width, int height) {
-    const int written = WriteScreen(width, height, [&] {
-        // A path too long for the buffer is a file that cannot be created.
-        return detail::ProgramFile(fileName);
+    const int written = WriteScreen(width, height, [&](const uint8_t* bits, int pitch, RowWriter rows) {
+        // The picture goes to a temporary file that replaces the old one only
+        // once whole: a full disk or a crash mid-save leaves the old screenshot.
+        const std::string folder = oxSystem::detail::SaveFolder();
+        const std::string path = folder + (fileName ? fileName : "");
+        if (folder.empty() || path.size() >= detail::kPathSize) {
+            oxSystem::detail::ReportFailedSave("screen", platform::HostPath(path), ENAMETOOLONG);
+            return 0;
+        }
+        platform::ReplacingFile f(path);
+        if (WriteRows(f, bits, pitch, width, height, rows) && f.Commit()) return 1;
+        oxSystem::detail::ReportFailedSave("screen", f.target(), f.error());
+        return 0;
     });
     return written < 0 ? 0 : 1;
 }
 
-int SaveScreenTo(const std::string& enginePath) {
+int SaveScreenInto(platform::ReplacingFile& f) {
     const platform::Surface* back = DRAW.back;
     if (!back) return 0;
-    return WriteScreen(back->width, back->height, [&] { return enginePath; }) == 1 ? 1 : 0;
+    return WriteScreen(back->width, back->height, [&](const uint8_t* bits, int pitch, RowWriter rows) {
+        return WriteRows(f, bits, pitch, back->width, back->height, rows) ? 1 : 0;
+    }) == 1 ? 1 : 0;
 }
 
 void GrabScreen(int number, int left, int top, int right, int bottom) {

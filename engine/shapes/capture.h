@@ -7,29 +7,15 @@
 namespace oxDraw {
 
 // Writes the top-left width x height of the back buffer to the program
-// folder + fileName as a 24-bit bottom-up BMP, on 16- and 32-bit displays.
-// 0 when the back buffer cannot be locked or the size is not within it
-// (nothing written); otherwise 1, also when the file cannot be created or
-// the display depth is another (no file).
+// folder + fileName as a 24-bit bottom-up BMP, on 16- and 32-bit displays
+// (to the player's folder for the game when the program folder cannot be
+// written). 0 when the back buffer cannot be locked or the size is not within
+// it (nothing written); otherwise 1, also when the file cannot be written (a
+// line on stderr says where and why) or the display depth is another (no file).
 int SaveScreen(const char* fileName, int width, int height);
-// The whole back buffer, as SaveScreen writes it, to an engine path of any
-// folder (the player's screenshots); 1 when the file was written, 0 when not
-// (no back buffer, a failed lock, a depth other than 16 or 32, a file that
-// cannot be written).
-int SaveScreenTo(const std::string& enginePath);
 // Copies (left, top)-(right, bottom) of the back buffer to (0, 0) of the
 // object, unkeyed; a rectangle outside the back buffer or larger than the
 // object copies nothing. A lost surface restores all.
 void GrabScreen(int number, int left, int top, int right, int bottom);
-
-namespace bmp {
-
-constexpr uint32_t kHeaderBytes = 58;  // file and information headers, then a 4-byte gap
-// Bytes of one stored row: 3 per pixel, padded to a multiple of 4.
-inline uint32_t RowSize(int width) { return (static_cast<uint32_t>(width) * 3 + 3) & ~3u; }
-// The 58 bytes before the pixel rows of a width x height 24-bit picture.
-void Headers(uint8_t out[kHeaderBytes], int width, int height);
-
-}  // namespace bmp
 
 }  // namespace oxDraw

@@ -9,6 +9,8 @@ namespace oxDraw {
 // The pixel's colour as the surface stores it; 255, 255, 255 outside the
 // surface (the invalid colour) or when the context cannot be had.
 void ReadPixel(int x, int y, int* red, int* green, int* blue);
+// Sets the pixel to the colour (its top byte ignored) as near as the surface
+// stores it; nothing outside the surface or when the context cannot be had.
 void WritePixel(int x, int y, int color);
 // A line of the given pen width; the end point is not drawn. The context's
 // release result (0), or an error code when the context could not be had.

@@ -1,13 +1,16 @@
 // Loading a WAVE file (or a WAVE resource) into a sound object with its mix
 // buffers, and freeing an object.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_internal.h"
 #include "engine/sound/sound_messages.h"
 #include "engine/system/system.h"
+#include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/wave.h"
 
@@ -25,22 +28,21 @@ int LoadError(const char* message, int32_t code = 0) {
 }
 
 // The file beside the program, else a resource of that name: "WAVE" first,
-// then RCDATA, each taken as the canonical 44-byte header.
-bool ReadSound(const char* name, wave::WaveData* out) {
-    const std::string path = std::string(oxSystem::GetPath(0)) + name;
-    if (path.size() <= kMaxPath && wave::ReadFile(path, out)) return true;
+// then RCDATA, each taken as the canonical 44-byte header. When neither can
+// be had, the error line says why the file could not be used. Samples no
+// buffer could hold are refused before they are read.
+bool ReadSound(const std::string& path, const char* name, wave::WaveData* out) {
+    std::string why = "the path is longer than " + std::to_string(kMaxPath) + " bytes";
+    if (path.size() <= kMaxPath && wave::ReadFile(path, out, &why, audio::kMaxBufferBytes)) return true;
     for (const char* type : {"WAVE", "RCDATA"}) {
         const std::vector<uint8_t>* res = platform::resources::Find(type, name);
         if (res && wave::ReadCanonical(res->data(), res->size(), out)) return true;
     }
+    platform::ReportFileProblem(path, why);
     return false;
 }
 
-}  // namespace
-
-int LoadObject(const char* name, int mix) {
-    if (!SOUND.on) return -1;
-    if (!name) name = "";
+int Load(const char* name, int mix) {
     const long long count = std::llabs(static_cast<long long>(mix));
     if (count > kMaxMix) return LoadError(messages::kTooManyMixes);
 
@@ -50,9 +52,28 @@ int LoadObject(const char* name, int mix) {
         if (std::strlen(name) > size_t(kNameLength)) return LoadError(messages::kNameTooLong);
     }
 
+    const std::string path = std::string(oxSystem::GetPath(0)) + name;
     wave::WaveData w;
-    if (!ReadSound(name, &w)) return LoadError(messages::kNoWaveResource);
-    return BuildObject(slot, mix, w, name, 0, messages::kLoadObject);
+    if (!ReadSound(path, name, &w)) return LoadError(messages::kNoWaveResource);
+    std::string fault;
+    const int obj = BuildObject(slot, mix, w, name, 0, messages::kLoadObject, &fault);
+    if (obj < 0) platform::ReportFileProblem(path, fault);
+    return obj;
+}
+
+}  // namespace
+
+int LoadObject(const char* name, int mix) {
+    if (!SOUND.on) return -1;
+    if (!name) name = "";
+    try {
+        return Load(name, mix);
+    } catch (const std::bad_alloc&) {
+        // Buffers come out of memory with a code of their own: what is left
+        // is the reading, so the file is reported as it would be unread.
+        platform::ReportFileProblem(std::string(oxSystem::GetPath(0)) + name, "out of memory");
+        return LoadError(messages::kNoWaveResource);
+    }
 }
 
 SoundObject* UsedObject(int obj) {
@@ -114,13 +135,38 @@ void DropBuffers(SoundObject& o) {
     }
 }
 
-int BuildObject(int slot, int mix, const wave::WaveData& w, const char* name, int packFlag, const char* context) {
+void ReportPack(const char* packPath, const std::string& why) {
+    if (packPath[0] == 0) platform::ReportFileProblem("", "no sound pack is set (oxSound::SetPack)");
+    else platform::ReportFileProblem(packPath, why);
+}
+
+std::string BufferFault(int32_t code, const audio::WaveFormat& fmt, uint64_t bytes) {
+    if (code == audio::kErrBadFormat) {
+        char text[160];
+        std::snprintf(text, sizeof text, "unsupported WAVE form (format tag 0x%04X, %u channels, %u bits, %u Hz)",
+                      unsigned(fmt.formatTag), unsigned(fmt.channels), unsigned(fmt.bitsPerSample),
+                      unsigned(fmt.samplesPerSec));
+        return text;
+    }
+    if (code == audio::kErrOutOfMemory) return "out of memory (" + std::to_string(bytes) + " bytes for a sound buffer)";
+    if (code == audio::kErrInvalidParam) {
+        if (bytes > audio::kMaxBufferBytes)
+            return "too large (" + std::to_string(bytes) + " bytes of samples; at most " +
+                   std::to_string(audio::kMaxBufferBytes) + ")";
+        return "no whole sample frame (" + std::to_string(bytes) + " bytes of samples)";
+    }
+    return "no sound buffer can be made (code " + std::to_string(code) + ")";
+}
+
+int BuildObject(int slot, int mix, const wave::WaveData& w, const char* name, int packFlag, const char* context,
+                std::string* fault) {
     SoundObject& o = SOUND.objects[slot];
     o.mixCount = int(std::llabs(static_cast<long long>(mix)));
     o.echoCounter = mix >= 2 ? 0 : -1;
     if (!SOUND.reloadMode) o.currentMix = 0;
 
     if (w.samples.size() > audio::kMaxBufferBytes) {
+        if (fault) *fault = BufferFault(audio::kErrInvalidParam, w.format, w.samples.size());
         oxSystem::Error(context, messages::kNoBuffer, audio::kErrInvalidParam);
         return -1;
     }
@@ -130,6 +176,7 @@ int BuildObject(int slot, int mix, const wave::WaveData& w, const char* name, in
         if (hr != audio::kOk) {
             // Buffers made so far go too: nothing of a failed load stays behind.
             DropBuffers(o);
+            if (fault) *fault = BufferFault(hr, w.format, size);
             oxSystem::Error(context, messages::kNoBuffer, hr);
             return -1;
         }

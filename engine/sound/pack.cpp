@@ -2,6 +2,7 @@
 // converting a folder of WAVE files into a pack.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/sound/sound.h"
@@ -54,9 +55,9 @@ void SetPack(const char* name) {
     else SOUND.packPath[0] = 0;
 }
 
-int LoadPack(const char* name, int mix) {
-    if (!SOUND.on) return -1;
-    if (!name) name = "";
+namespace {
+
+int Load(const char* name, int mix) {
     if (std::llabs(static_cast<long long>(mix)) > kMaxMix) return PackError(messages::kTooManyMixes);
     const int slot = TakeSlot();
     if (!SOUND.reloadMode) {
@@ -65,21 +66,54 @@ int LoadPack(const char* name, int mix) {
     }
 
     pack::File file(platform::HostPath(SOUND.packPath));
-    if (!file.ok()) return PackError(messages::kNoPack);
+    if (!file.ok()) {
+        ReportPack(SOUND.packPath, file.why());
+        return PackError(messages::kNoPack);
+    }
+    const std::string stored = platform::sjis::Upper(name);
     pack::Entry e;
-    if (!pack::Find(file.source(), platform::sjis::Upper(name), &e)) return PackError(messages::kNoWaveFile);
-    // Larger than any buffer: refused before the data is read.
-    if (e.dataSize > audio::kMaxBufferBytes) return PackError(messages::kNoBuffer, audio::kErrInvalidParam);
-    wave::WaveData w;
-    if (!pack::ReadFormat(file.source(), e, &w.record, &w.format) || !pack::ReadData(file.source(), e, &w.samples))
+    pack::Damage damage;
+    if (!pack::Find(file.source(), stored, &e, &damage)) {
+        ReportPack(SOUND.packPath, pack::NotFound(stored, damage));
         return PackError(messages::kNoWaveFile);
+    }
+    wave::WaveData w;
+    if (!pack::ReadFormat(file.source(), e, &w.record, &w.format)) {
+        ReportPack(SOUND.packPath, "entry " + stored + ": its format record cannot be read");
+        return PackError(messages::kNoWaveFile);
+    }
+    // Larger than any buffer once played: refused before the data is read.
+    const uint64_t played = wave::ConvertedSize(wave::ConversionOf(w.record), e.dataSize);
+    if (played > audio::kMaxBufferBytes) {
+        ReportPack(SOUND.packPath, "entry " + stored + ": " + BufferFault(audio::kErrInvalidParam, {}, played));
+        return PackError(messages::kNoBuffer, audio::kErrInvalidParam);
+    }
+    if (!pack::ReadData(file.source(), e, &w.samples)) {
+        ReportPack(SOUND.packPath, "entry " + stored + ": cannot be read");
+        return PackError(messages::kNoWaveFile);
+    }
     // Samples a buffer cannot take as stored play as they do from a WAVE file.
     wave::ToPlayable(&w);
 
-    const int obj = BuildObject(slot, mix, w, name, 1, messages::kLoadPack);
+    std::string fault;
+    const int obj = BuildObject(slot, mix, w, name, 1, messages::kLoadPack, &fault);
+    if (obj < 0) ReportPack(SOUND.packPath, "entry " + stored + ": " + fault);
     // The object remembers its own pack, so that reloading finds it there.
     if (obj >= 0) std::memcpy(SOUND.objects[obj].stream.packPath, SOUND.packPath, sizeof SOUND.packPath);
     return obj;
+}
+
+}  // namespace
+
+int LoadPack(const char* name, int mix) {
+    if (!SOUND.on) return -1;
+    if (!name) name = "";
+    try {
+        return Load(name, mix);
+    } catch (const std::bad_alloc&) {
+        ReportPack(SOUND.packPath, "entry " + platform::sjis::Upper(name) + ": out of memory");
+        return PackError(messages::kNoWaveFile);
+    }
 }
 
 int Convert(const char* packName, const char* folderName, int fresh) {
@@ -93,9 +127,11 @@ int Convert(const char* packName, const char* folderName, int fresh) {
         // A longer name could not be read back from the pack.
         if (stored.size() > pack::kMaxName) continue;
         // The file as found (names differing only in case are different files
-        // here); no entry without a format record and data.
+        // here); no entry without a format record and data. The entry keeps
+        // the file's own record and samples: the loaders convert what a
+        // buffer cannot play, so nothing is lost in the pack.
         wave::WaveData w;
-        if (!wave::ReadFile(base + relative, &w)) continue;
+        if (!wave::ReadFile(base + relative, &w, nullptr, UINT64_MAX, wave::Samples::kAsStored)) continue;
         AppendEntry(packPath, stored, w);
     }
     return 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "engine/sound/sound_messages.h"
 #include "engine/system/system.h"
 #include "platform/platform.h"

@@ -14,16 +14,16 @@
 namespace oxSound {
 
 // ---- the module and its objects ----
-int Init();        // 1 when the device was made; 0 (module off, silent) when not
-void InitSlots();  // start state of every slot (screen set-up, after Init)
-void Release();    // stops and frees every buffer and the device; keeps the table
+// Stops and frees every buffer and the device; keeps the table, from which
+// Restore brings them back.
+void Release();
 void Beep();       // the platform's simple beep
 // Loads a WAVE file beside the program (else a "WAVE"/RCDATA resource) into
 // the lowest free slot with |mix| buffers; echo allowed when mix >= 2.
 // Returns the object number, or -1 after an error box.
 int LoadObject(const char* name, int mix);
 void ReleaseObject(int obj);  // frees the object's buffers and slot; ignored when not in use
-void Restore();               // new device, every object loaded again with its settings
+void Restore();               // after Release: new device, every object loaded again with its settings
 // Sets the output format (rate 8/11/22/44 mean kHz, else Hz) and reloads every
 // object. Returns 1, or 0 after an error box when the format is refused
 // (the objects then have no buffers until a later Restore or SelectFormat).

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/system.h"
+#include "platform/files.h"
 
 namespace oxSound::pack {
 namespace {
@@ -92,11 +90,12 @@ bool ReadData(const wave::Source& src, const Entry& e, std::vector<uint8_t>* dat
     return false;
 }
 
-bool Find(const wave::Source& src, const std::string& storedName, Entry* out) {
+bool Find(const wave::Source& src, const std::string& storedName, Entry* out, Damage* damage) {
+    if (damage) damage->what.clear();
     uint64_t offset = 0;
     for (uint32_t index = 0;; ++index) {
         Entry e;
-        if (ReadEntry(src, offset, index, &e, nullptr) != Step::kEntry) return false;
+        if (ReadEntry(src, offset, index, &e, damage) != Step::kEntry) return false;
         if (e.name == storedName) {
             *out = std::move(e);
             return true;
@@ -121,17 +120,15 @@ bool List(const wave::Source& src, std::vector<Entry>* entries, Damage* damage) 
 }
 
 File::File(const std::string& host) {
-    if (host.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host, ec)) return;
-    file_ = std::fopen(host.c_str(), "rb");
-    if (!file_) return;
-    if (fseeko(file_, 0, SEEK_END) != 0 || ftello(file_) < 0) {
-        std::fclose(file_);
-        file_ = nullptr;
-        return;
-    }
-    source_ = wave::Source{uint64_t(ftello(file_)), nullptr, file_};
+    uint64_t size = 0;
+    file_ = platform::OpenHostForReading(host, &size, &why_);
+    if (file_) source_ = wave::Source{size, nullptr, file_};
+}
+
+std::string NotFound(const std::string& storedName, const Damage& damage) {
+    if (damage.what.empty()) return "no entry " + storedName;
+    return "damaged sound pack (entry " + std::to_string(damage.index) + " at byte " + std::to_string(damage.offset) +
+           ": " + damage.what + ")";
 }
 
 File::~File() {

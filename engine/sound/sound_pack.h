@@ -57,17 +57,18 @@ bool ReadFormat(const platform::wave::Source& src, const Entry& e, std::vector<u
 bool ReadData(const platform::wave::Source& src, const Entry& e, std::vector<uint8_t>* data);
 
 // Searches from the start for the first entry whose stored name equals
-// `storedName` byte for byte. False when the walk ends or meets damage first.
-bool Find(const platform::wave::Source& src, const std::string& storedName, Entry* out);
+// `storedName` byte for byte. False when the walk ends or meets damage first
+// (then told in *damage, whose `what` stays empty when the pack simply ends).
+bool Find(const platform::wave::Source& src, const std::string& storedName, Entry* out, Damage* damage = nullptr);
 
 // Every entry in order. Returns true when the pack ends cleanly after them,
 // false (with *damage) when the walk stopped at damage; entries before it are
 // kept in *entries.
 bool List(const platform::wave::Source& src, std::vector<Entry>* entries, Damage* damage);
 
-// A pack file opened for reading at a host path: its source (size and
-// stream). Fails for an empty path, a missing file and for anything that is
-// not a regular file.
+// A pack file opened for reading at a host path (OpenHostForReading: never
+// blocking): its source (size and stream). Fails for an empty path, a missing
+// file and for anything that is not a regular file, with the reason in why().
 class File {
 public:
     explicit File(const std::string& hostPath);
@@ -76,11 +77,17 @@ public:
     File& operator=(const File&) = delete;
     bool ok() const { return file_ != nullptr; }
     const platform::wave::Source& source() const { return source_; }
+    const std::string& why() const { return why_; }
 
 private:
     FILE* file_ = nullptr;
     platform::wave::Source source_{0, nullptr, nullptr};
+    std::string why_;
 };
+
+// The words of the error line for an entry that could not be found: the
+// damage met on the way, else that no entry has the name.
+std::string NotFound(const std::string& storedName, const Damage& damage);
 
 // The bytes of one entry as the converter appends it.
 std::vector<uint8_t> EntryBytes(const std::string& storedName, const std::vector<uint8_t>& record,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/audio.h"
+#include "platform/wave.h"
 
 namespace oxSound {
 
@@ -27,12 +28,15 @@ struct EchoState {
     int panDirection;  // +1 or -1
 };
 
-// Streaming record of an object (file offsets and ring-buffer offsets in bytes).
+// Streaming record of an object (file offsets and ring-buffer offsets in
+// bytes). The data fields count the entry's bytes as stored; the ring ones
+// count what the ring plays, which differs when wide or float samples are
+// converted to 16 bits piece by piece.
 struct StreamRecord {
     uint32_t startOffset;   // file offset of the first sample byte
     uint32_t loopOffset;    // file offset a looping stream resumes from
     uint32_t filePosition;  // file offset of the next read
-    uint32_t dataSize;      // bytes of the entry; non-zero marks a streamed object
+    uint32_t dataSize;      // bytes of the entry (whole frames when converted); non-zero marks a streamed object
     uint32_t consumed;      // data bytes read so far
     uint32_t boundary;      // buffer offset of the latest piece
     uint32_t writePosition; // buffer offset of the next piece
@@ -41,6 +45,10 @@ struct StreamRecord {
     uint32_t wrapMark;      // play cursor at the last wrapping write, or 0xFFFFFFFF
     uint32_t lastCursor;    // play cursor at the last refill
     uint8_t tailCountdown;  // 0 while data flows, 2 then 1 after a one-shot's end
+    uint32_t pieceBytes;    // data bytes of a full piece: those that fill halfSize of the ring
+    uint16_t frameBytes;    // data bytes of a frame (block align as stored)
+    uint8_t silence;        // byte of a silent sample in the ring: 0x80 for 8-bit, else 0
+    platform::wave::Conversion conversion;  // how the stored samples become the ring's
     char packPath[259];     // pack file at load time (streamed and pack objects), NUL-terminated
 };
 

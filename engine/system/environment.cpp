@@ -5,6 +5,7 @@
 #include "engine/core/shell_state.h"
 #include "engine/draw/draw_state.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 

@@ -5,9 +5,11 @@
 
 #include "engine/core/shell_state.h"
 #include "engine/draw/draw.h"
+#include "engine/draw/draw_internal.h"
 #include "engine/sound/sound.h"
 #include "engine/system/system.h"
 #include "engine/text/text.h"
+#include "engine/text/text_internal.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "platform/system.h"

@@ -4,7 +4,9 @@
 
 #include "engine/core/shell_state.h"
 #include "engine/input/input.h"
+#include "engine/input/input_internal.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 

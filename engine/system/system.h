@@ -6,13 +6,9 @@
 namespace oxSystem {
 
 // ---- shell state and frame ----
-void InitState();                       // start-up defaults of every engine state
-int CheckInstance(const char* title);   // 1 only instance; 0 another runs (raised)
 void ResetFrameTimer();                 // frame delta 0, last-frame time now
 void EnableIME(int flag);               // 1 input method on, 0 off; remembered
 const char* GetCommandLine();           // the saved 255-byte copy
-void SetActive(int flag);               // the application-active flag
-int Init();                             // wait slots, capture off, Alt mode 0; returns 1
 int GetDepth();                         // bits per pixel of the display: the full-screen mode's, else the desktop's
 int IsWindowed();                       // 1 when not full screen
 
@@ -51,7 +47,5 @@ char* GetDate(int* year, int* month, int* day, char* weekday /* 3 bytes */);  //
 void GetTime(int* hour, int* minute, int* second);  // local time
 uint32_t GetFreeMemory();               // 0xFFFFFFFF when above 4 GiB
 int GetOSVersion();                     // the version code of the system's version record
-// The version table as a function of the record (platform, major, minor).
-int OSVersionCode(uint32_t platformId, uint32_t major, uint32_t minor);
 
 }  // namespace oxSystem

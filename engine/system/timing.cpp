@@ -4,6 +4,7 @@
 #include "engine/core/shell_state.h"
 #include "engine/input/input.h"
 #include "engine/system/system.h"
+#include "engine/system/system_internal.h"
 #include "platform/platform.h"
 
 using ox::SHELL;
@@ -45,7 +46,7 @@ int InitWait(int n) {
 }
 
 int IsWaitOver(int n) {
-    // Unchecked in the original; a slot outside 1-10 is never over here.
+    // A slot outside 1-10 is never over; no error is raised for it.
     if (n < 1 || n > kSlots) return 0;
     return platform::TimeMs() >= WAIT_SLOTS[n] ? 1 : 0;
 }

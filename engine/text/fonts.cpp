@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/draw/draw_state.h"
+#include "engine/text/text_internal.h"
 #include "engine/text/text_state.h"
 #include "platform/sjis.h"
 

@@ -16,19 +16,23 @@ namespace {
 
 // The pixel layouts the filter knows: by the display depth, 5-bit
 // components of a 16-bit pixel, 8-bit components of a 32-bit pixel, or the
-// three bytes of a 24-bit pixel.
+// three bytes of a 24-bit pixel. A pixel is empty when its value is 0.
 struct Pixels16 {
     static constexpr int kBytes = 2;
     uint32_t shift[3];
     uint32_t max;
-    bool Empty(const uint8_t* p) const { return *reinterpret_cast<const uint16_t*>(p) == 0; }
-    void Add(const uint8_t* p, uint32_t sum[3]) const {
-        const uint32_t v = *reinterpret_cast<const uint16_t*>(p);
-        for (int c = 0; c < 3; ++c) sum[c] += (v >> shift[c]) & 31;
+    static uint16_t Raw(const uint8_t* row, int x) {
+        uint16_t v;
+        std::memcpy(&v, row + static_cast<ptrdiff_t>(x) * kBytes, sizeof v);
+        return v;
     }
-    void Store(uint8_t* p, const uint32_t comp[3]) const {
-        *reinterpret_cast<uint16_t*>(p) =
-            static_cast<uint16_t>((comp[0] << shift[0]) | (comp[1] << shift[1]) | (comp[2] << shift[2]));
+    uint16_t Component(uint16_t v, int c) const { return static_cast<uint16_t>((v >> shift[c]) & 31); }
+    uint32_t Make(uint32_t r, uint32_t g, uint32_t b) const {
+        return (r << shift[0]) | (g << shift[1]) | (b << shift[2]);
+    }
+    static void Put(uint8_t* row, int x, uint32_t raw) {
+        const auto v = static_cast<uint16_t>(raw);
+        std::memcpy(row + static_cast<ptrdiff_t>(x) * kBytes, &v, sizeof v);
     }
 };
 
@@ -36,25 +40,34 @@ struct Pixels32 {
     static constexpr int kBytes = 4;
     uint32_t shift[3];
     uint32_t max;
-    bool Empty(const uint8_t* p) const { return *reinterpret_cast<const uint32_t*>(p) == 0; }
-    void Add(const uint8_t* p, uint32_t sum[3]) const {
-        const uint32_t v = *reinterpret_cast<const uint32_t*>(p);
-        for (int c = 0; c < 3; ++c) sum[c] += (v >> shift[c]) & 255;
+    static uint32_t Raw(const uint8_t* row, int x) {
+        uint32_t v;
+        std::memcpy(&v, row + static_cast<ptrdiff_t>(x) * kBytes, sizeof v);
+        return v;
     }
-    void Store(uint8_t* p, const uint32_t comp[3]) const {
-        *reinterpret_cast<uint32_t*>(p) = (comp[0] << shift[0]) | (comp[1] << shift[1]) | (comp[2] << shift[2]);
+    uint32_t Component(uint32_t v, int c) const { return (v >> shift[c]) & 255; }
+    uint32_t Make(uint32_t r, uint32_t g, uint32_t b) const {
+        return (r << shift[0]) | (g << shift[1]) | (b << shift[2]);
+    }
+    static void Put(uint8_t* row, int x, uint32_t raw) {
+        std::memcpy(row + static_cast<ptrdiff_t>(x) * kBytes, &raw, sizeof raw);
     }
 };
 
 struct Pixels24 {
     static constexpr int kBytes = 3;
     uint32_t max;
-    bool Empty(const uint8_t* p) const { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
-    void Add(const uint8_t* p, uint32_t sum[3]) const {
-        for (int c = 0; c < 3; ++c) sum[c] += p[c];
+    static uint32_t Raw(const uint8_t* row, int x) {
+        const uint8_t* p = row + static_cast<ptrdiff_t>(x) * kBytes;
+        return p[0] | (p[1] << 8) | (p[2] << 16);
     }
-    void Store(uint8_t* p, const uint32_t comp[3]) const {
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(comp[c]);
+    uint32_t Component(uint32_t v, int c) const { return (v >> (8 * c)) & 255; }
+    uint32_t Make(uint32_t r, uint32_t g, uint32_t b) const { return r | (g << 8) | (b << 16); }
+    static void Put(uint8_t* row, int x, uint32_t raw) {
+        uint8_t* p = row + static_cast<ptrdiff_t>(x) * kBytes;
+        p[0] = static_cast<uint8_t>(raw);
+        p[1] = static_cast<uint8_t>(raw >> 8);
+        p[2] = static_cast<uint8_t>(raw >> 16);
     }
 };
 
@@ -63,69 +76,108 @@ struct Locked {
     int pitch;  // bytes
 };
 
-// The raw value of a pixel as one number, for telling empty pixels apart.
+// The filter works on runs of destination pixels. Each loop below runs a
+// fixed number of times over plain arrays, so the compiler turns it into
+// vector code (the sums fit 16-bit lanes: at most 9 x 255 + 255).
+constexpr int kRun = 256;   // destination pixels a run
+constexpr int kLanes = 16;  // iterations of one vectorised step
+
+// Per channel (0-2) and the sample count (3), the sums down the three source
+// rows of one destination row: at the even source columns 2i (even[.][i])
+// and the odd ones 2i - 1 (odd[.][i]; odd[.][i + 1] is column 2i + 1).
+struct ColumnSums {
+    uint16_t even[4][kRun];
+    uint16_t odd[4][kRun + 1];
+};
+
+// Adds column pair i of one source row (columns 2i and 2i + 1) to the sums.
 template <class P>
-uint32_t RawOf(const uint8_t* p) {
-    if constexpr (P::kBytes == 2) return *reinterpret_cast<const uint16_t*>(p);
-    if constexpr (P::kBytes == 4) return *reinterpret_cast<const uint32_t*>(p);
-    return p[0] | (p[1] << 8) | (p[2] << 16);
+[[gnu::always_inline]] inline void AddPair(const P& px, const uint8_t* __restrict pair, int i,
+                                           ColumnSums* __restrict sums) {
+    const auto e = P::Raw(pair, 2 * i), o = P::Raw(pair, 2 * i + 1);
+    sums->even[0][i] = static_cast<uint16_t>(sums->even[0][i] + px.Component(e, 0));
+    sums->even[1][i] = static_cast<uint16_t>(sums->even[1][i] + px.Component(e, 1));
+    sums->even[2][i] = static_cast<uint16_t>(sums->even[2][i] + px.Component(e, 2));
+    sums->even[3][i] = static_cast<uint16_t>(sums->even[3][i] + (e != 0));
+    sums->odd[0][i + 1] = static_cast<uint16_t>(sums->odd[0][i + 1] + px.Component(o, 0));
+    sums->odd[1][i + 1] = static_cast<uint16_t>(sums->odd[1][i + 1] + px.Component(o, 1));
+    sums->odd[2][i + 1] = static_cast<uint16_t>(sums->odd[2][i + 1] + px.Component(o, 2));
+    sums->odd[3][i + 1] = static_cast<uint16_t>(sums->odd[3][i + 1] + (o != 0));
+}
+
+// Adds one source row to the sums: n column pairs from pair, and column -1
+// (left) when the run has one.
+template <class P>
+void AddRow(const P& px, const uint8_t* __restrict pair, int n, const uint8_t* left, ColumnSums* __restrict sums) {
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int k = 0; k < kLanes; ++k) AddPair(px, pair, i + k, sums);
+    for (; i < n; ++i) AddPair(px, pair, i, sums);
+    if (left) {
+        const uint32_t v = P::Raw(left, 0);
+        for (int c = 0; c < 3; ++c) sums->odd[c][0] = static_cast<uint16_t>(sums->odd[c][0] + px.Component(v, c));
+        sums->odd[3][0] = static_cast<uint16_t>(sums->odd[3][0] + (v != 0));
+    }
+}
+
+// Destination pixel i from the sums: a pixel whose 3 x 3 block has no sample
+// keeps its value; the others mix the samples, the maximum once and, up to
+// eight samples, the back buffer's pixel under them.
+template <class P>
+[[gnu::always_inline]] inline void MixPixel(const P& px, const ColumnSums* __restrict sums,
+                                            const uint8_t* __restrict under,
+                                            uint8_t* __restrict out, int i) {
+    const uint32_t max = px.max;
+    const uint32_t count = sums->odd[3][i] + sums->even[3][i] + sums->odd[3][i + 1];
+    const uint32_t ground = P::Raw(under, i);
+    const uint32_t fill = count < 8 ? 8 - count : 0;
+    const uint32_t r = sums->odd[0][i] + sums->even[0][i] + sums->odd[0][i + 1] + max + fill * px.Component(ground, 0);
+    const uint32_t g = sums->odd[1][i] + sums->even[1][i] + sums->odd[1][i + 1] + max + fill * px.Component(ground, 1);
+    const uint32_t b = sums->odd[2][i] + sums->even[2][i] + sums->odd[2][i + 1] + max + fill * px.Component(ground, 2);
+    const uint32_t kept = P::Raw(out, i);
+    const uint32_t mixed = px.Make(std::min(r >> 3, max), std::min(g >> 3, max), std::min(b >> 3, max));
+    P::Put(out, i, count == 0 ? kept : mixed);
+}
+
+template <class P>
+void MixRun(const P& layout, const ColumnSums* __restrict sums, const uint8_t* __restrict under,
+            uint8_t* __restrict out, int n) {
+    const P px = layout;  // a copy the byte stores cannot reach: no reloads
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int k = 0; k < kLanes; ++k) MixPixel(px, sums, under, out, i + k);
+    for (; i < n; ++i) MixPixel(px, sums, under, out, i);
 }
 
 // The filter over a clipped w x h destination at (dx, dy) from the source
 // rectangle starting at (sx, sy); every pixel it touches is inside the three
-// surfaces (the caller clipped to them). Most of a line buffer is empty, so
-// each destination row first ORs its three source rows column by column:
-// a destination pixel whose three columns are all 0 has no glyph sample.
+// surfaces (the caller clipped to them). Samples outside the clipped source
+// area (left of its first column, above its first row) are left out. Most
+// of a line buffer is empty: a run whose rows have no sample is skipped.
 template <class P>
 void Reduce(const P& px, const Locked& line, const Locked& work, const Locked& back, int dx, int dy, int sx, int sy,
             int w, int h) {
-    const int srcW = 2 * w, srcH = 2 * h;  // the clipped source area
-    std::vector<uint32_t> columns(static_cast<size_t>(srcW) + 2, 0);  // [0] and [srcW + 1]: outside, empty
-    auto sourceRow = [&](int r) { return line.bits + static_cast<ptrdiff_t>(sy + r) * line.pitch + static_cast<ptrdiff_t>(sx) * P::kBytes; };
+    const int srcH = 2 * h;  // the clipped source area's rows
+    ColumnSums sums;
     for (int j = 0; j < h; ++j) {
         const int cy = 2 * j;
-        const int rowFirst = cy > 0 ? -1 : 0, rowLast = cy + 1 < srcH ? 1 : 0;
-        const uint8_t* rows[3] = {nullptr, nullptr, nullptr};
-        for (int r = rowFirst; r <= rowLast; ++r) rows[r + 1] = sourceRow(cy + r);
-        // For the emptiness test a missing row may stand in for the centre row.
-        const uint8_t* a = rows[0] ? rows[0] : rows[1];
-        const uint8_t* b = rows[1];
-        const uint8_t* c = rows[2] ? rows[2] : rows[1];
-        uint32_t any = 0;
-        for (int x = 0; x < srcW; ++x) {
-            const ptrdiff_t o = static_cast<ptrdiff_t>(x) * P::kBytes;
-            const uint32_t v = RawOf<P>(a + o) | RawOf<P>(b + o) | RawOf<P>(c + o);
-            columns[x + 1] = v;
-            any |= v;
-        }
-        if (any == 0) continue;
         uint8_t* out = work.bits + static_cast<ptrdiff_t>(dy + j) * work.pitch + static_cast<ptrdiff_t>(dx) * P::kBytes;
         const uint8_t* under =
             back.bits + static_cast<ptrdiff_t>(dy + j) * back.pitch + static_cast<ptrdiff_t>(dx) * P::kBytes;
-        for (int i = 0; i < w; ++i) {
-            const int cx = 2 * i;
-            if ((columns[cx] | columns[cx + 1] | columns[cx + 2]) == 0) continue;
-            const int colFirst = cx > 0 ? -1 : 0, colLast = cx + 1 < srcW ? 1 : 0;
-            uint32_t sum[3] = {0, 0, 0};
-            int count = 0;
-            for (const uint8_t* row : rows) {
-                if (!row) continue;
-                for (int c = colFirst; c <= colLast; ++c) {
-                    const uint8_t* p = row + static_cast<ptrdiff_t>(cx + c) * P::kBytes;
-                    if (px.Empty(p)) continue;
-                    px.Add(p, sum);
-                    ++count;
-                }
+        for (int i0 = 0; i0 < w; i0 += kRun) {
+            const int n = std::min(kRun, w - i0);
+            std::memset(&sums, 0, sizeof sums);
+            for (int r = cy > 0 ? -1 : 0; r <= (cy + 1 < srcH ? 1 : 0); ++r) {
+                const uint8_t* row = line.bits + static_cast<ptrdiff_t>(sy + cy + r) * line.pitch +
+                                     static_cast<ptrdiff_t>(sx + 2 * i0) * P::kBytes;
+                AddRow(px, row, n, i0 > 0 ? row - P::kBytes : nullptr, &sums);
             }
-            for (uint32_t& s : sum) s += px.max;
-            if (count < 8) {  // the background makes up the eight samples
-                uint32_t ground[3] = {0, 0, 0};
-                px.Add(under + static_cast<ptrdiff_t>(i) * P::kBytes, ground);
-                for (int c = 0; c < 3; ++c) sum[c] += static_cast<uint32_t>(8 - count) * ground[c];
-            }
-            uint32_t comp[3];
-            for (int c = 0; c < 3; ++c) comp[c] = std::min(sum[c] >> 3, px.max);
-            px.Store(out + static_cast<ptrdiff_t>(i) * P::kBytes, comp);
+            uint16_t samples = 0;
+            for (int i = 0; i < n; ++i) samples |= sums.even[3][i] | sums.odd[3][i + 1];
+            samples |= sums.odd[3][0];
+            if (samples == 0) continue;
+            const ptrdiff_t at = static_cast<ptrdiff_t>(i0) * P::kBytes;
+            MixRun(px, &sums, under + at, out + at, n);
         }
     }
 }
@@ -135,6 +187,13 @@ bool LockAs(platform::Surface* s, Locked* out) {
     if (!s || platform::Lock(s, &bits, &out->pitch) != DD_OK) return false;
     out->bits = static_cast<uint8_t*>(bits);
     return true;
+}
+
+// The line buffer was clear before the line was drawn: clearing what its
+// text set makes it clear again, at the cost of the line, not of the screen.
+void ClearLineBuffer(const platform::Rect& drawn) {
+    if (drawn.left < drawn.right && drawn.top < drawn.bottom)
+        platform::BltFill(oxDraw::DRAW.objects[3].surface, &drawn, 0);
 }
 
 void OpenLinePass() {
@@ -256,9 +315,10 @@ void DrawSmooth(int x, int y, int right, int bottom, const char* text, int style
             lineX -= w;
         else
             i += length;
+        const platform::Rect drawn = platform::TextBounds(TEXT.dc);
         ClosePass();
         flushLine();
-        oxDraw::ClearObject(3);
+        ClearLineBuffer(drawn);
         OpenLinePass();
         const int lineY = penY;
         const bool nothingFlushed = lineX == 0;

@@ -8,12 +8,6 @@
 
 namespace oxText {
 
-// Allocates the font description, fills the font list from the installed
-// faces and sets the show-now flag; called by screen set-up.
-void Init();
-// Ends an open pass and frees the font description; called at quit.
-void Release();
-
 // Starts a pass on the back buffer: face 0 Mincho, 1 Gothic, other keeps the
 // last face; height as the font description takes it (>0 cell, <0 em); angle
 // in degrees; weight 0 normal, 1 bold, other default. An open pass is ended
@@ -42,7 +36,7 @@ void Printf(int x, int y, const char* format, ...) __attribute__((format(printf,
 // the rate is sampled every two seconds.
 void ShowFps();
 
-// The installed-font list made by Init: up to 200 faces.
+// The installed-font list made at screen set-up: up to 200 faces.
 struct FontEntry {
     char name[32];     // Shift-JIS, NUL-terminated
     uint8_t charSet;   // 128 Japanese, 0 other
@@ -54,6 +48,8 @@ const FontEntry& FontAt(int i);
 // Smooth pass on object 3 at twice the size: face 0 Mincho, 1 Gothic, other
 // keeps the last face. An open pass is ended first.
 void SetSmoothFont(int face, int size);
+// As SetSmoothFont with a face name (cut at 31 bytes, never inside a two-byte
+// character); the character set comes from the font list (exact name), else 128.
 void SetSmoothNamedFont(const char* faceName, int size);
 // Ends the smooth pass.
 void ReleaseSmoothFont();

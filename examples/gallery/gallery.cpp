@@ -15,6 +15,13 @@
 
 using ox::SHELL;
 
+OX_GAME_TITLE("ox effect gallery")
+OX_GAME_HELP(
+    "gallery: every family of the engine's effects, one scene at a time, with the calls each\n"
+    "scene makes and their arguments.\n"
+    "Keys: Left/Right change the scene, Space pauses;\n"
+    "F12 saves a screenshot, Alt+Enter or F11 switches to full screen, Esc quits.")
+
 namespace gallery {
 
 Pictures PICTURES{};

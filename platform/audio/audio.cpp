@@ -25,6 +25,8 @@ struct AudioState {
     ExtraSource extra;                     // the MIDI synthesizer, or null
     void* extraUser;
     std::vector<float> accumulator;        // one period, interleaved stereo
+    std::vector<int16_t> extraMix;         // the extra source's share of it
+    detail::OutputLimiter limiter;         // on the sum of both
 };
 AudioState AUDIO;
 
@@ -74,6 +76,7 @@ int32_t CreateDevice() {
     Guard g(AUDIO.lock);
     AUDIO.ops = &ops;
     AUDIO.outputRate = rate;
+    AUDIO.limiter.Reset(rate);
     AUDIO.primary = WaveFormat{kFormatPcm, 2, 22050, 22050 * 4, 4, 16, 0};
     return kOk;
 }
@@ -336,8 +339,14 @@ void MixOutput(int16_t* out, int frames) {
     float* acc = AUDIO.accumulator.data();
     std::memset(acc, 0, samples * sizeof(float));
     for (auto& [handle, voice] : AUDIO.buffers) MixVoice(*voice, acc, frames, AUDIO.outputRate);
-    ClipToS16(acc, out, int(samples));
-    if (AUDIO.extra) AUDIO.extra(out, frames, AUDIO.extraUser);
+    if (AUDIO.extra) {
+        // The music joins the sum ahead of the limiter. It comes limited
+        // under full scale on its own, so its 16 bits lose nothing on the way.
+        AUDIO.extraMix.assign(samples, 0);
+        AUDIO.extra(AUDIO.extraMix.data(), frames, AUDIO.extraUser);
+        for (size_t i = 0; i < samples; ++i) acc[i] += float(AUDIO.extraMix[i]);
+    }
+    AUDIO.limiter.Apply(acc, out, frames);
 }
 
 }  // namespace detail

@@ -31,12 +31,31 @@ void Gains(int32_t volume, int32_t pan, float* left, float* right);
 // stereo), resampling linearly and advancing the cursor: a looping voice
 // wraps, a one-shot stops at its end with the cursor back at 0.
 void MixVoice(Voice& v, float* acc, int frames, int outRate);
-// Clips acc to the 16-bit range into out (samples = frames × 2).
-void ClipToS16(const float* acc, int16_t* out, int samples);
+// MixVoice one frame at a time: the rule MixVoice's runs keep bit for bit.
+void MixVoiceReference(Voice& v, float* acc, int frames, int outRate);
+// The limiter on the final mix. Effects and music together can pass full
+// scale, and cutting them off there is heard as crackle; so when a frame
+// would leave the 16-bit range the gain drops at once to what puts it at the
+// ceiling, just under full scale, both channels alike, and recovers smoothly.
+// While it is idle (nothing has passed full scale lately) the samples go out
+// exactly as mixed: a lone sound, or one beside quiet music, keeps its level
+// bit for bit.
+constexpr float kOutputCeiling = 32000.0f;      // about -0.2 dBFS: what an engaged limiter lets through
+constexpr double kOutputReleaseSeconds = 0.2;   // time constant of the gain's recovery
+constexpr float kOutputIdle = 1.0f / 32768.0f;  // a dip this small is over: the limiter is idle again
+struct OutputLimiter {
+    float dip = 0.0f;      // 1 - the gain; 0 while idle
+    float release = 0.0f;  // per frame: how much of the dip is left
 
-// The mixer's entry for a backend: every playing buffer, then the extra
-// source, into `frames` stereo frames, under the device lock. Silence when
-// the device is not open.
+    // Idle, recovering at the release time constant for `rate` Hz.
+    void Reset(int rate);
+    // Rounds `frames` interleaved stereo frames of acc into out.
+    void Apply(const float* acc, int16_t* out, int frames);
+};
+
+// The mixer's entry for a backend: every playing buffer and the extra
+// source summed, through the output limiter, into `frames` stereo frames,
+// under the device lock. Silence when the device is not open.
 void MixOutput(int16_t* out, int frames);
 
 // Makes a stopped one-shot buffer on the open output holding `bytes` bytes

@@ -1,10 +1,12 @@
 // The system sound player: one WAVE file played to its end, blocking, on an
 // output of its own (the engine gives its device up meanwhile).
 #include <algorithm>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/wave.h"
 #include "platform/window/backend.h"
 
@@ -40,7 +42,11 @@ bool MakeBuffer(const WaveFormat& format, const uint8_t* samples, uint32_t bytes
 
 bool PlaySystemSound(const std::string& enginePath) {
     wave::WaveData w;
-    if (!wave::ReadFile(enginePath, &w) || w.samples.size() > kMaxBufferBytes) return false;
+    std::string why;
+    if (!wave::ReadFile(enginePath, &w, &why, kMaxBufferBytes)) {
+        ReportFileProblem(enginePath, why);
+        return false;
+    }
     const bool ownDevice = !HasDevice();
     if (ownDevice && CreateDevice() != kOk) return false;
     Buffer b = 0;

@@ -53,8 +53,11 @@ bool FitsMeta(uint8_t type, uint32_t len) {
 // statuses to write out are added to `restated`, the track's tempo changes
 // to `tempos` and its length in ticks (up to its end-of-track event, where
 // the player stops reading) to *ticks.
+// The tick of every event the player will read (up to the end-of-track
+// event) goes to `events`; the walk stops, false, as soon as the song holds
+// more than kMaxSongEvents.
 bool IsWellFormedTrack(const uint8_t* s, size_t at, size_t end, std::vector<Restated>* restated,
-                       std::vector<SongTiming::Tempo>* tempos, uint64_t* ticks) {
+                       std::vector<SongTiming::Tempo>* tempos, uint64_t* ticks, std::vector<uint64_t>* events) {
     uint8_t running = 0;   // status of the last channel message
     bool afterSystem = false;  // a meta or system-exclusive event came since
     bool ended = false;    // the end-of-track event has been read
@@ -62,7 +65,11 @@ bool IsWellFormedTrack(const uint8_t* s, size_t at, size_t end, std::vector<Rest
     while (at < end) {
         uint32_t delta, len;
         if (!SkipVlq(s, &at, end, &delta) || at >= end) return false;
-        if (!ended) *ticks += delta;
+        if (!ended) {
+            *ticks += delta;
+            events->push_back(*ticks);
+            if (events->size() > kMaxSongEvents) return false;
+        }
         uint8_t status = s[at];
         if (status == 0xFF) {  // meta event: type, length, data
             if (++at >= end) return false;
@@ -100,9 +107,39 @@ bool IsWellFormedTrack(const uint8_t* s, size_t at, size_t end, std::vector<Rest
     return true;
 }
 
+// The densest stretch of the song: true when some window of kBurstWindowUs
+// holds more than kMaxBurstEvents of the events at `ticks` (sorted here),
+// through the tempo changes in tick order.
+bool TooDense(std::vector<uint64_t>& ticks, const SongTiming& timing) {
+    if (ticks.size() <= kMaxBurstEvents) return false;
+    if (!std::is_sorted(ticks.begin(), ticks.end())) std::sort(ticks.begin(), ticks.end());
+    // Each event's time in µs, walking the tempo map alongside.
+    std::vector<uint64_t> us(ticks.size());
+    const uint64_t division = timing.division ? timing.division : 1;
+    size_t next = 0;
+    uint64_t fromTick = 0, fromUs = 0, tempo = 500000;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        while (next < timing.tempos.size() && timing.tempos[next].tick <= ticks[i]) {
+            fromUs += (timing.tempos[next].tick - fromTick) * tempo / division;
+            fromTick = timing.tempos[next].tick;
+            tempo = timing.tempos[next].usPerQuarter ? timing.tempos[next].usPerQuarter : 1;
+            ++next;
+        }
+        us[i] = fromUs + (ticks[i] - fromTick) * tempo / division;
+    }
+    for (size_t first = 0, last = kMaxBurstEvents; last < us.size(); ++first, ++last)
+        if (us[last] - us[first] < kBurstWindowUs) return true;
+    return false;
+}
+
+bool Refuse(std::string* why, const char* reason) {
+    if (why) *why = reason;
+    return false;
+}
+
 }  // namespace
 
-bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable, SongTiming* timing) {
+bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable, SongTiming* timing, std::string* why) {
     if (size < 14 || std::memcmp(s, "MThd", 4) != 0) return false;
     // The player reads a header of six bytes only, and no SMPTE time.
     if (U32(s + 4) != 6) return false;
@@ -115,6 +152,7 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable, SongTim
     };
     std::vector<Track> tracks;
     std::vector<Restated> restated;
+    std::vector<uint64_t> events;  // the tick of every event, all tracks
     SongTiming time;
     time.division = division;
     size_t at = 14;
@@ -128,7 +166,8 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable, SongTim
         if (std::memcmp(s + at, "MTrk", 4) == 0) {
             size_t before = restated.size();
             uint64_t ticks;
-            if (!IsWellFormedTrack(s, at + 8, at + 8 + len, &restated, &time.tempos, &ticks)) return false;
+            if (!IsWellFormedTrack(s, at + 8, at + 8 + len, &restated, &time.tempos, &ticks, &events))
+                return events.size() > kMaxSongEvents ? Refuse(why, kTooManyEventsWhy) : false;
             time.totalTicks = std::max(time.totalTicks, ticks);
             size_t more = restated.size() - before;
             if (more > 0xFFFFFFFFu - len) return false;  // the chunk could not say its new length
@@ -137,11 +176,10 @@ bool CheckMidiFile(const uint8_t* s, size_t size, std::string* playable, SongTim
         at += 8 + size_t(len);
     }
     if (tracks.empty() || tracks.size() > 0xFFFF) return false;
-    if (timing) {
-        std::stable_sort(time.tempos.begin(), time.tempos.end(),
-                         [](const SongTiming::Tempo& a, const SongTiming::Tempo& b) { return a.tick < b.tick; });
-        *timing = std::move(time);
-    }
+    std::stable_sort(time.tempos.begin(), time.tempos.end(),
+                     [](const SongTiming::Tempo& a, const SongTiming::Tempo& b) { return a.tick < b.tick; });
+    if (TooDense(events, time)) return Refuse(why, kTooDenseWhy);
+    if (timing) *timing = std::move(time);
     if (!playable) return true;
 
     std::string& out = *playable;

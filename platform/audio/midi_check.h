@@ -19,8 +19,22 @@ namespace platform::mci::detail {
 //
 // When `timing` is not null it receives the song's timing as the player
 // keeps it (SongTiming below).
+//
+// The player reads the whole song on the audio thread when it starts, frees it
+// under the device lock when it stops, and takes every event that falls into
+// one output block at once: a song of more than kMaxSongEvents events, or with
+// more than kMaxBurstEvents within kBurstWindowUs of song time, would hold the
+// audio thread (and every game call waiting on it) far longer than a frame,
+// so it is refused too; `why` (may be null) then receives the reason, one of
+// the two texts below.
+constexpr size_t kMaxSongEvents = 100000;
+constexpr size_t kMaxBurstEvents = 1000;
+constexpr uint64_t kBurstWindowUs = 10000;
+inline constexpr const char* kTooManyEventsWhy = "more than 100000 events in the song";
+inline constexpr const char* kTooDenseWhy = "more than 1000 events within 10 ms of the song";
 struct SongTiming;
-bool CheckMidiFile(const uint8_t* data, size_t size, std::string* playable = nullptr, SongTiming* timing = nullptr);
+bool CheckMidiFile(const uint8_t* data, size_t size, std::string* playable = nullptr, SongTiming* timing = nullptr,
+                   std::string* why = nullptr);
 
 // The timing of a song: its ticks a quarter note, its tempo changes in tick
 // order (from every track; 500,000 µs a quarter note until the first) and

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "platform/audio/midi_check.h"
 #include "platform/audio/midi_synth.h"
 #include "platform/audio/sequencer_poll.h"
+#include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/sjis.h"
 #include "platform/system.h"
 
 namespace platform::mci {
@@ -161,11 +164,26 @@ uint32_t Open(const std::vector<std::string>& w) {
         DeviceGuard g;
         if (SEQ.open) return SEQ.alias == alias ? MCIERR_DUPLICATE_ALIAS : MCIERR_DEVICE_OPEN;
     }
+    // The song is read here, whole (a regular file, never blocking), and the
+    // synthesizer is given the checked bytes, never the path.
     std::string file, song;
-    if (!ReadFile(element, &file, kMaxSongBytes)) return MCIERR_FILE_NOT_FOUND;
+    if (std::string fault; !ReadFile(element, &file, kMaxSongBytes, &fault)) {
+        ReportFileProblem(element, fault);
+        return fault.rfind("out of memory", 0) == 0 ? MCIERR_OUT_OF_MEMORY : MCIERR_FILE_NOT_FOUND;
+    }
     detail::SongTiming timing;
-    if (!detail::CheckMidiFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &song, &timing))
-        return MCIERR_INVALID_FILE;
+    try {
+        std::string refused;
+        if (!detail::CheckMidiFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &song, &timing,
+                                   &refused)) {
+            ReportFileProblem(element, refused.empty() ? std::string("not a standard MIDI file the player can read")
+                                                       : "refused: " + refused);
+            return MCIERR_INVALID_FILE;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportFileProblem(element, "out of memory");
+        return MCIERR_OUT_OF_MEMORY;
+    }
 
     // Without an output the synthesizer still loads (so a missing SoundFont
     // shows now, as it would with sound), though the song plays on the clock.

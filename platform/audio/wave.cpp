@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace platform::wave {
@@ -37,10 +39,48 @@ constexpr uint16_t kExtensibleExtra = 22;
 constexpr size_t kSubformat = 24;  // offset of the GUID in the record
 constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-int16_t FromFloat(double v) {
+// A sample scaled to 32-bit integers (full scale 2^31) to the nearest 16-bit
+// value, halves rounded up, held inside the 16-bit range.
+int16_t To16(double wide) {
+    const double v = std::floor((wide + 32768.0) / 65536.0);
+    return int16_t(v > 32767.0 ? 32767.0 : v < -32768.0 ? -32768.0 : v);
+}
+
+// Float full scale is ±1.0; the step to 32-bit integers cuts 32-bit float
+// toward zero and rounds 64-bit float half away from zero. Far outside ±1 the
+// value is held first, so that no product overflows.
+int16_t FromFloat(double v, bool single) {
     if (!(v == v)) return 0;  // NaN
-    v = v > 1.0 ? 1.0 : v < -1.0 ? -1.0 : v;
-    return int16_t(std::lrint(v * 32767.0));
+    v = v > 2.0 ? 2.0 : v < -2.0 ? -2.0 : v;
+    const double wide = v * 2147483648.0;
+    return To16(single ? std::trunc(wide) : std::round(wide));
+}
+
+bool Fail(std::string* why, std::string reason) {
+    *why = std::move(reason);
+    return false;
+}
+
+// A four-character code as text.
+std::string Name(uint32_t id) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+        const char c = char(id >> (8 * i));
+        s += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return s;
+}
+
+// Why the chunk header at `offset` does not fit before `end`.
+std::string ChunkFault(const Source& src, uint64_t offset, uint64_t end) {
+    uint8_t head[8];
+    if (end - offset < 8 || !ReadAt(src, offset, head, 8))
+        return "truncated at byte " + std::to_string(end) + " (a chunk header at byte " + std::to_string(offset) +
+               " is cut short)";
+    const std::string claim = "the \"" + Name(U32(head)) + "\" chunk at byte " + std::to_string(offset) + " claims " +
+                              std::to_string(U32(head + 4)) + " bytes";
+    if (end < src.size) return "damaged WAVE (" + claim + ", past the RIFF chunk's end at byte " + std::to_string(end) + ")";
+    return "truncated at byte " + std::to_string(end) + " (" + claim + ")";
 }
 
 }  // namespace
@@ -81,16 +121,24 @@ size_t ConvertSamples(const Conversion& c, const uint8_t* in, size_t bytes, uint
         const uint8_t* p = in + i * c.inBytes;
         int16_t v;
         if (c.kind == Conversion::WidePcm) {
-            v = int16_t(U16(p + c.inBytes - 2));
+            // Little-endian, sign in the top byte: scaled to 32 bits.
+            int64_t wide = int8_t(p[c.inBytes - 1]);
+            for (int b = c.inBytes - 2; b >= 0; --b) wide = wide * 256 + p[b];
+            v = To16(double(wide * (int64_t(1) << (8 * (4 - c.inBytes)))));
         } else if (c.inBytes == 4) {
-            v = FromFloat(std::bit_cast<float>(U32(p)));
+            v = FromFloat(std::bit_cast<float>(U32(p)), true);
         } else {
-            v = FromFloat(std::bit_cast<double>(uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32));
+            v = FromFloat(std::bit_cast<double>(uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32), false);
         }
         out[2 * i] = uint8_t(v);
         out[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
     }
     return n * 2;
+}
+
+size_t ConvertedSize(const Conversion& c, size_t stored) {
+    if (c.kind == Conversion::None || c.kind == Conversion::AsPcm) return stored;
+    return stored / c.inBytes * c.outBytes;
 }
 
 bool ToPlayable(WaveData* w) {
@@ -137,10 +185,13 @@ bool ReadChunk(const Source& src, uint64_t offset, uint64_t end, Chunk* out) {
     return true;
 }
 
-bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Chunk* out) {
+bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Chunk* out, std::string* why) {
     while (offset < end) {
         Chunk c;
-        if (!ReadChunk(src, offset, end, &c)) return false;
+        if (!ReadChunk(src, offset, end, &c)) {
+            if (why) *why = ChunkFault(src, offset, end);
+            return false;
+        }
         if (c.id == id) {
             *out = c;
             return true;
@@ -148,34 +199,44 @@ bool FindChunk(const Source& src, uint64_t offset, uint64_t end, uint32_t id, Ch
         // An odd-sized chunk is followed by a pad byte.
         offset = c.data + c.size + (c.size & 1);
     }
+    if (why) *why = "no \"" + Name(id) + "\" chunk";
     return false;
 }
 
-bool Read(const Source& src, WaveData* out) {
+bool Read(const Source& src, WaveData* out, std::string* why, uint64_t maxSamples, Samples samples) {
     *out = WaveData{};
+    std::string ignored;
+    if (!why) why = &ignored;
     // 1. The first chunk must be RIFF with the form type WAVE. Its size is
     // often wrong: 0 from a writer that could not seek back, larger than the
     // file, or counting a pad byte that was never written. The chunks inside
     // carry sizes of their own, so the walk goes as far as both allow.
     uint8_t head[12];
-    if (!ReadAt(src, 0, head, sizeof head) || U32(head) != kRiff || U32(head + 8) != kWave) return false;
+    if (!ReadAt(src, 0, head, sizeof head)) {
+        if (src.size >= 4 && ReadAt(src, 0, head, 4) && U32(head) != kRiff) return Fail(why, "not a WAVE file");
+        return Fail(why, "truncated at byte " + std::to_string(src.size) + " (the RIFF header needs 12 bytes)");
+    }
+    if (U32(head) != kRiff || U32(head + 8) != kWave) return Fail(why, "not a WAVE file");
     const uint32_t riffSize = U32(head + 4);
     const uint64_t first = sizeof head;  // just after the form type
     const uint64_t end = riffSize != 0 && uint64_t(8) + riffSize < src.size ? uint64_t(8) + riffSize : src.size;
 
     // 2. The "fmt " chunk, at least 16 bytes.
     Chunk fmt;
-    if (!FindChunk(src, first, end, kFmt, &fmt) || fmt.size < 16) return false;
+    if (!FindChunk(src, first, end, kFmt, &fmt, why)) return false;
+    if (fmt.size < 16) return Fail(why, "damaged WAVE (a \"fmt \" chunk of " + std::to_string(fmt.size) + " bytes)");
     uint8_t fields[18] = {};
-    if (!ReadAt(src, fmt.data, fields, 16)) return false;
+    if (!ReadAt(src, fmt.data, fields, 16)) return Fail(why, "cannot be read");
     const uint16_t tag = U16(fields);
 
     // 3. Extra size: none for PCM, else one more u16 from the chunk.
     uint16_t extra = 0;
     if (tag != audio::kFormatPcm) {
-        if (fmt.size < 18 || !ReadAt(src, fmt.data + 16, fields + 16, 2)) return false;
+        if (fmt.size < 18 || !ReadAt(src, fmt.data + 16, fields + 16, 2))
+            return Fail(why, "damaged WAVE (a \"fmt \" chunk of " + std::to_string(fmt.size) + " bytes has no extra size)");
         extra = U16(fields + 16);
-        if (uint64_t(18) + extra > fmt.size) return false;
+        if (uint64_t(18) + extra > fmt.size)
+            return Fail(why, "damaged WAVE (" + std::to_string(extra) + " extra format bytes past its \"fmt \" chunk)");
     }
     fields[16] = uint8_t(extra);
     fields[17] = uint8_t(extra >> 8);
@@ -184,35 +245,43 @@ bool Read(const Source& src, WaveData* out) {
     WaveData w;
     w.record.assign(fields, fields + 18);
     w.record.resize(18 + size_t(extra));
-    if (extra && !ReadAt(src, fmt.data + 18, w.record.data() + 18, extra)) return false;
+    if (extra && !ReadAt(src, fmt.data + 18, w.record.data() + 18, extra)) return Fail(why, "cannot be read");
     w.format = FieldsOf(w.record.data());
     // Nothing can be played or even stepped through without these.
-    if (w.format.channels == 0 || w.format.blockAlign == 0) return false;
+    if (w.format.channels == 0) return Fail(why, "unsupported WAVE form (0 channels)");
+    if (w.format.blockAlign == 0) return Fail(why, "damaged WAVE (a block align of 0)");
 
     // 5. From just after the form type again, the "data" chunk.
     Chunk data;
-    if (!FindChunk(src, first, end, kData, &data)) return false;
+    if (!FindChunk(src, first, end, kData, &data, why)) return false;
 
-    // 6. All of it; ReadChunk has checked that it lies inside the file.
-    w.samples.resize(data.size);
-    if (data.size && !ReadAt(src, data.data, w.samples.data(), data.size)) return false;
-    ToPlayable(&w);
+    // 6. All of it; ReadChunk has checked that it lies inside the file. What
+    // it will take once playable is checked before anything is allocated.
+    const Conversion c = ConversionOf(w.record);
+    const uint64_t playable =
+        c.kind == Conversion::None || c.inBytes == 0 ? data.size : uint64_t(data.size) / c.inBytes * c.outBytes;
+    if (playable > maxSamples) {
+        return Fail(why, "too large (a \"data\" chunk of " + std::to_string(data.size) + " bytes; at most " +
+                             std::to_string(maxSamples) + ")");
+    }
+    try {
+        w.samples.resize(data.size);
+    } catch (const std::bad_alloc&) {
+        return Fail(why, "out of memory (" + std::to_string(data.size) + " bytes of samples)");
+    }
+    if (data.size && !ReadAt(src, data.data, w.samples.data(), data.size)) return Fail(why, "cannot be read");
+    if (samples == Samples::kPlayable) ToPlayable(&w);
     *out = std::move(w);
     return true;
 }
 
-bool ReadFile(const std::string& enginePath, WaveData* out) {
+bool ReadFile(const std::string& enginePath, WaveData* out, std::string* why, uint64_t maxSamples,
+              Samples samples) {
     *out = WaveData{};
-    FILE* f = OpenFile(enginePath, "rb");
+    uint64_t size = 0;
+    FILE* f = OpenForReading(enginePath, &size, why);
     if (!f) return false;
-    bool ok = false;
-    if (fseeko(f, 0, SEEK_END) == 0) {
-        off_t size = ftello(f);
-        if (size >= 0) {
-            Source src{uint64_t(size), nullptr, f};
-            ok = Read(src, out);
-        }
-    }
+    const bool ok = Read(Source{size, nullptr, f}, out, why, maxSamples, samples);
     std::fclose(f);
     return ok;
 }

@@ -2,13 +2,21 @@
 // and single pixels.
 #include "platform/dc.h"
 
+#include <memory>
+
 #include "platform/dc/dc_state.h"
 
 namespace platform {
+namespace {
+// A context given back, kept for the next GetDC: a game takes one for every
+// text pass, and this saves the allocation.
+std::unique_ptr<Dc> SPARE_DC;
+}  // namespace
 
 Dc* GetDC(Surface* surface) {
     if (!surface || surface->locked || surface->dcOut || surface->lost || !surface->pixels) return nullptr;
-    Dc* dc = new Dc;
+    Dc* dc = SPARE_DC ? SPARE_DC.release() : new Dc;
+    *dc = Dc{};
     dc->surface = surface;
     surface->dcOut = true;
     return dc;
@@ -19,7 +27,8 @@ int ReleaseDC(Surface* surface, Dc* dc) {
     // A font left selected is let go, so that a deleted one is freed now.
     SelectFont(dc, nullptr);
     surface->dcOut = false;
-    delete dc;
+    if (SPARE_DC) delete dc;
+    else SPARE_DC.reset(dc);
     return DD_OK;
 }
 

@@ -1,5 +1,7 @@
 // Font handles: a handle names a shared, cached instance. A handle deleted
 // while a context still has it selected lives on until it is deselected.
+#include <memory>
+
 #include "platform/dc/dc_state.h"
 #include "platform/dc/font_cache.h"
 #include "platform/sjis.h"
@@ -18,6 +20,15 @@ struct EnumState {
     std::function<void(const FontEnumProc&)> replacement;  // test hook; empty: the system's list
 };
 EnumState ENUMS;
+
+// A handle freed, kept for the next CreateFontIndirect: a game makes a font
+// for every text pass, and this saves the allocation.
+std::unique_ptr<Font> SPARE_FONT;
+
+void Free(Font* font) {
+    if (SPARE_FONT) delete font;
+    else SPARE_FONT.reset(font);
+}
 }  // namespace
 
 font::Instance* InstanceOf(const Font* font) { return font ? font->instance : nullptr; }
@@ -35,7 +46,8 @@ font::Instance* StockInstance() {
 Font* CreateFontIndirect(const LogFont& description) {
     font::Instance* inst = font::InstanceFor(description);
     if (!inst) return nullptr;
-    Font* f = new Font;
+    Font* f = SPARE_FONT ? SPARE_FONT.release() : new Font;
+    *f = Font{};
     f->instance = inst;
     return f;
 }
@@ -43,13 +55,13 @@ Font* CreateFontIndirect(const LogFont& description) {
 void DeleteFont(Font* font) {
     if (!font || font->deleted) return;
     font->deleted = true;
-    if (font->selections == 0) delete font;
+    if (font->selections == 0) Free(font);
 }
 
 void FontSelected(Font* font) { ++font->selections; }
 
 void FontDeselected(Font* font) {
-    if (--font->selections == 0 && font->deleted) delete font;
+    if (--font->selections == 0 && font->deleted) Free(font);
 }
 
 const char* FontFamily(const Font* font) { return font && font->instance ? font->instance->family.c_str() : ""; }

@@ -1,8 +1,11 @@
 // Lines, rectangles, polygons, Bézier curves, inversion and the stretching
 // copy of the drawing context.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/dc/dc_state.h"
 #include "platform/dc/raster.h"
@@ -100,7 +103,7 @@ void HugeWideLine(Surface* s, double ax, double ay, double bx, double by, double
     }
 }
 
-// A wide line as the original platform draws it with round ends: every pixel
+// A wide line as Windows draws it, with round ends: every pixel
 // whose centre lies within width / 2 of the segment.
 void WideLine(Dc* dc, int x0, int y0, int x1, int y1, int width, uint32_t raw) {
     Surface* s = dc->surface;
@@ -256,13 +259,67 @@ bool PolyBezier(Dc* dc, const Point* points, int count) {
 bool InvertRect(Dc* dc, const Rect& rect) {
     if (!dc) return false;
     Surface* s = dc->surface;
-    uint32_t mask = s->format.rMask | s->format.gMask | s->format.bMask;
+    // Every bit of a 16-bit pixel, 5-5-5's unused top bit too; a 32-bit
+    // pixel's unused byte stays 0, as everywhere in the layer.
+    const uint32_t mask = s->format.bitsPerPixel == 16 ? 0xFFFFu : s->format.rMask | s->format.gMask | s->format.bMask;
     int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, s->width);
     int y0 = std::max(rect.top, 0), y1 = std::min(rect.bottom, s->height);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) StoreRaw(s, x, y, LoadRaw(s, x, y) ^ mask);
     return true;
 }
+
+namespace {
+
+// The source coordinate of every destination pixel centre i of [first, last)
+// along one axis: floor(from + (i - origin + 0.5) x span / size), or -1 where
+// it falls outside 0..limit - 1.
+std::vector<int> SourceCoordinates(int first, int last, int origin, int from, int span, int size, int limit) {
+    std::vector<int> at(static_cast<size_t>(std::max(last - first, 0)));
+    for (int i = first; i < last; ++i) {
+        const double f = from + (i - origin + 0.5) * span / static_cast<double>(size);
+        const int p = static_cast<int>(std::floor(f));
+        at[static_cast<size_t>(i - first)] = p < 0 || p >= limit ? -1 : p;
+    }
+    return at;
+}
+
+// One destination row from one source row through the column table.
+template <class Pixel>
+void StretchRow(uint8_t* to, const uint8_t* from, const int* columns, int n) {
+    auto* d = reinterpret_cast<Pixel*>(to);
+    const auto* s = reinterpret_cast<const Pixel*>(from);
+    for (int k = 0; k < n; ++k) d[k] = s[columns[k]];
+}
+
+// 16-bit rows between two surfaces, the common case, four pixels a store:
+// the loop is bound by its loads and stores. (Onto its own surface a pixel
+// may read one just written, so the one-by-one row is kept there.) The
+// packing puts the first pixel lowest.
+static_assert(std::endian::native == std::endian::little);
+void StretchRow16(uint8_t* to, const uint8_t* from, const int* columns, int n) {
+    const auto* s = reinterpret_cast<const uint16_t*>(from);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const uint64_t four = static_cast<uint64_t>(s[columns[k]]) | static_cast<uint64_t>(s[columns[k + 1]]) << 16 |
+                              static_cast<uint64_t>(s[columns[k + 2]]) << 32 |
+                              static_cast<uint64_t>(s[columns[k + 3]]) << 48;
+        std::memcpy(to + static_cast<size_t>(k) * 2, &four, sizeof four);
+    }
+    auto* d = reinterpret_cast<uint16_t*>(to);
+    for (; k < n; ++k) d[k] = s[columns[k]];
+}
+
+void StretchRow24(uint8_t* d, const uint8_t* s, const int* columns, int n) {
+    for (int k = 0; k < n; ++k, d += 3) {
+        const uint8_t* p = s + static_cast<size_t>(columns[k]) * 3;
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+    }
+}
+
+}  // namespace
 
 bool StretchBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh) {
     if (!dst || !src || w == 0 || h == 0 || sw == 0 || sh == 0) return false;
@@ -279,19 +336,53 @@ bool StretchBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int sx, int sy, in
                 d->format.gMask == s->format.gMask && d->format.bMask == s->format.bMask;
     int x0 = std::max(x, 0), x1 = std::min<long long>(static_cast<long long>(x) + w, d->width);
     int y0 = std::max(y, 0), y1 = std::min<long long>(static_cast<long long>(y) + h, d->height);
+    if (x1 <= x0 || y1 <= y0) return true;
+    // Each source column and row is found once. The source column only grows
+    // (or, mirrored, only shrinks) along the row, so the columns inside the
+    // source are one run of the table.
+    const std::vector<int> columns = SourceCoordinates(x0, x1, x, sx, sw, w, s->width);
+    const std::vector<int> rows = SourceCoordinates(y0, y1, y, sy, sh, h, s->height);
+    const auto inside = [](int c) { return c >= 0; };
+    const auto runBegin = std::find_if(columns.begin(), columns.end(), inside);
+    const auto runEnd = std::find_if_not(runBegin, columns.end(), inside);
+    if (runBegin == runEnd) return true;
+    const int first = x0 + static_cast<int>(runBegin - columns.begin());
+    const int n = static_cast<int>(runEnd - runBegin);
+    const int* table = &*runBegin;
+    const int bpp = d->format.bitsPerPixel;
+    const int bytes = bpp == 16 ? 2 : bpp == 24 ? 3 : 4;  // as StoreRaw addresses them
+    const uint8_t* previous = nullptr;  // the last row drawn, while it can be copied
+    int previousRow = -1;
     for (int dy = y0; dy < y1; ++dy) {
-        // Source coordinate of the destination pixel's centre.
-        double fy = sy + (dy - y + 0.5) * sh / static_cast<double>(h);
-        int py = static_cast<int>(std::floor(fy));
-        if (py < 0 || py >= s->height) continue;
-        for (int dx = x0; dx < x1; ++dx) {
-            double fx = sx + (dx - x + 0.5) * sw / static_cast<double>(w);
-            int px = static_cast<int>(std::floor(fx));
-            if (px < 0 || px >= s->width) continue;
-            uint32_t raw = LoadRaw(s, px, py);
-            if (!same) raw = RawFromColorRef(d->format, ColorRefFromRaw(s->format, raw));
-            StoreRaw(d, dx, dy, raw);
+        const int py = rows[static_cast<size_t>(dy - y0)];
+        if (py < 0) continue;
+        uint8_t* to = d->pixels + static_cast<size_t>(dy) * d->pitch + static_cast<size_t>(first) * bytes;
+        if (!same) {
+            for (int k = 0; k < n; ++k) {
+                const uint32_t raw = LoadRaw(s, table[k], py);
+                StoreRaw(d, first + k, dy, RawFromColorRef(d->format, ColorRefFromRaw(s->format, raw)));
+            }
+            continue;
         }
+        // A growing stretch draws the same source row again: the row just
+        // drawn is its copy (unless drawing onto the source changed it).
+        if (py == previousRow && d != s) {
+            std::memcpy(to, previous, static_cast<size_t>(n) * bytes);
+            continue;
+        }
+        const uint8_t* from = s->pixels + static_cast<size_t>(py) * s->pitch;
+        switch (bpp) {
+            case 16:
+                if (d != s)
+                    StretchRow16(to, from, table, n);
+                else
+                    StretchRow<uint16_t>(to, from, table, n);
+                break;
+            case 24: StretchRow24(to, from, table, n); break;
+            default: StretchRow<uint32_t>(to, from, table, n); break;
+        }
+        previous = to;
+        previousRow = py;
     }
     return true;
 }

@@ -34,10 +34,42 @@ int64_t Advance(font::Instance* inst, const std::u32string& chars, size_t begin,
     return sum;
 }
 
+// The text of the call in progress as code points. One buffer for every
+// call, so that drawing a line allocates nothing once it has grown.
+std::u32string DECODED;
+
+const std::u32string& Decoded(const char* text, int length) {
+    font::Decode(text ? text : "", Length(text, length), &DECODED);
+    return DECODED;
+}
+
 int Pixels(int64_t v26) { return static_cast<int>((v26 + 32) >> 6); }
 
 int Saturate(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Adds the part of [x0, x1) x [y0, y1) inside box to the context's text bounds.
+void Touch(Dc* dc, const Box& box, int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, box.x0), y0 = std::max(y0, box.y0);
+    x1 = std::min(x1, box.x1), y1 = std::min(y1, box.y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    Rect& b = dc->textBounds;
+    if (b.left >= b.right || b.top >= b.bottom) {
+        b = Rect{x0, y0, x1, y1};
+        return;
+    }
+    b = Rect{std::min(b.left, x0), std::min(b.top, y0), std::max(b.right, x1), std::max(b.bottom, y1)};
+}
+
+// The rasteriser's span and rectangle, recorded in the text bounds.
+void TextSpan(Dc* dc, const Box& box, int y, int x0, int x1, uint32_t raw) {
+    raster::Span(dc->surface, box, y, x0, x1, raw);
+    Touch(dc, box, x0, y, x1, y + 1);
+}
+void TextRect(Dc* dc, const Box& box, int x0, int y0, int x1, int y1, uint32_t raw) {
+    raster::FillRect(dc->surface, box, x0, y0, x1, y1, raw);
+    Touch(dc, box, x0, y0, x1, y1);
 }
 
 // Draws characters [begin, end) with the cell's top-left at (x, y), inside box.
@@ -58,18 +90,19 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
         int width = Pixels(advance);
         // The whole row of cells is filled first, so that a glyph reaching
         // into its neighbour's cell (italic) is not painted over.
-        if (dc->bkMode == OPAQUE) raster::FillRect(s, box, x, y, x + width, y + inst->height, bg);
+        if (dc->bkMode == OPAQUE) TextRect(dc, box, x, y, x + width, y + inst->height, bg);
         int64_t pen = static_cast<int64_t>(x) * 64;
         int base = y + inst->ascent;
         for (size_t i = begin; i < end; ++i) {
             const font::Glyph& g = inst->GlyphFor(chars[i]);
             int ox = Pixels(pen);
-            for (const font::Run& r : g.runs) raster::Span(s, box, base + r.y, ox + r.x0, ox + r.x1, fg);
+            raster::Glyph(s, box, g, ox, base, fg);
+            if (g.right > g.left) Touch(dc, box, ox + g.left, base + g.top, ox + g.right, base + g.bottom);
             pen += g.advanceX;
         }
         if (inst->underline) {
-            raster::FillRect(s, box, x, base + inst->underlineOffset, x + width,
-                             base + inst->underlineOffset + inst->underlineThickness, fg);
+            TextRect(dc, box, x, base + inst->underlineOffset, x + width,
+                     base + inst->underlineOffset + inst->underlineThickness, fg);
         }
         return;
     }
@@ -84,14 +117,15 @@ void DrawRun(Dc* dc, font::Instance* inst, int64_t x64, int64_t y64, const std::
     };
     auto quad = [&](double d0, double d1, uint32_t raw) {
         std::vector<Point> pts{corner(0, d0), corner(length, d0), corner(length, d1), corner(0, d1)};
-        raster::ScanPolygon(pts, 16, box, [&](int row, int x0, int x1) { raster::Span(s, box, row, x0, x1, raw); });
+        raster::ScanPolygon(pts, 16, box, [&](int row, int x0, int x1) { TextSpan(dc, box, row, x0, x1, raw); });
     };
     if (dc->bkMode == OPAQUE) quad(0, inst->height, bg);
     double px = x + inst->ascent * vx, py = y + inst->ascent * vy;
     for (size_t i = begin; i < end; ++i) {
         const font::Glyph& g = inst->GlyphFor(chars[i]);
         int ox = static_cast<int>(std::lround(px)), oy = static_cast<int>(std::lround(py));
-        for (const font::Run& r : g.runs) raster::Span(s, box, oy + r.y, ox + r.x0, ox + r.x1, fg);
+        raster::Glyph(s, box, g, ox, oy, fg);
+        if (g.right > g.left) Touch(dc, box, ox + g.left, oy + g.top, ox + g.right, oy + g.bottom);
         px += g.advanceX / 64.0;
         py += g.advanceY / 64.0;
     }
@@ -159,18 +193,18 @@ bool TextOut(Dc* dc, int x, int y, const char* text, int length) {
     if (!dc) return false;
     font::Instance* inst = Selected(dc);
     if (!inst) return false;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     DrawRun(dc, inst, x, y, chars, 0, chars.size(), raster::SurfaceBox(dc->surface));
     return true;
 }
+
+Rect TextBounds(const Dc* dc) { return dc ? dc->textBounds : Rect{0, 0, 0, 0}; }
 
 bool GetTextExtentPoint32(Dc* dc, const char* text, int length, Size* size) {
     if (!dc || !size) return false;
     font::Instance* inst = Selected(dc);
     if (!inst) return false;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     size->cx = Pixels(Advance(inst, chars, 0, chars.size()));
     size->cy = inst->height;
     return true;
@@ -180,8 +214,7 @@ int DrawText(Dc* dc, const char* text, int length, Rect* rect, uint32_t format) 
     if (!dc || !rect) return 0;
     font::Instance* inst = Selected(dc);
     if (!inst) return 0;
-    std::u32string chars;
-    font::Decode(text ? text : "", Length(text, length), &chars);
+    const std::u32string& chars = Decoded(text, length);
     // 64 bits: the rectangle may span the whole int range.
     const int64_t left = rect->left, top = rect->top, right = rect->right;
     int64_t width = (right - left) * 64;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "platform/dc/font_face.h"
 #include "platform/sjis.h"
@@ -17,22 +18,33 @@
 namespace platform::font {
 namespace {
 
+// What tells two descriptions' renderings apart: the fields that change
+// the rendering and the name up to its NUL. Built in place, as this is asked
+// for every text pass.
+struct Key {
+    // An array, not a struct: padding bytes would hold whatever the stack
+    // held, and equal descriptions would stop sharing one instance.
+    char bytes[7 * sizeof(int32_t) + sizeof LogFont::lfFaceName];
+    size_t size;
+
+    explicit Key(const LogFont& d) {
+        const int32_t k[7] = {d.lfHeight,          d.lfWidth,          d.lfEscapement, d.lfWeight >= 600,
+                              d.lfItalic != 0, d.lfUnderline != 0, d.lfCharSet};
+        std::memcpy(bytes, k, sizeof k);
+        const size_t name = strnlen(d.lfFaceName, sizeof d.lfFaceName);
+        std::memcpy(bytes + sizeof k, d.lfFaceName, name);
+        size = sizeof k + name;
+    }
+    std::string_view View() const { return std::string_view(bytes, size); }
+};
+
 struct CacheState {
     std::unordered_map<std::string, std::unique_ptr<Instance>> instances;  // by description key
+    std::string lastKey;     // the key last looked up, and its instance (instances live for the run)
+    Instance* last = nullptr;
     std::vector<char32_t> doubleByte;  // Shift-JIS pair (lead << 8 | trail) -> code point, 0 not yet decoded
 };
 CacheState CACHE;
-
-std::string KeyOf(const LogFont& d) {
-    // Only the fields that change the rendering; the name up to its NUL. An
-    // array, not a struct: padding bytes would hold whatever the stack held,
-    // and equal descriptions would stop sharing one instance.
-    const int32_t k[7] = {d.lfHeight,          d.lfWidth,          d.lfEscapement, d.lfWeight >= 600,
-                          d.lfItalic != 0, d.lfUnderline != 0, d.lfCharSet};
-    std::string key(reinterpret_cast<const char*>(k), sizeof k);
-    key.append(d.lfFaceName, strnlen(d.lfFaceName, sizeof d.lfFaceName));
-    return key;
-}
 
 // Renders c from face at the instance's size and transform into runs.
 bool Render(Instance& inst, Face* face, FT_UInt index, Glyph* out) {
@@ -79,6 +91,7 @@ bool Render(Instance& inst, Face* face, FT_UInt index, Glyph* out) {
             }
         }
     }
+    Finish(out);
     // Advances come back rounded to pixels by the hinting; y is flipped to
     // grow downward like the surface.
     out->advanceX = static_cast<int>(slot->advance.x + std::lround(extra * std::cos(angle)));
@@ -89,7 +102,26 @@ bool Render(Instance& inst, Face* face, FT_UInt index, Glyph* out) {
 
 }  // namespace
 
-const Glyph& Instance::GlyphFor(char32_t c) {
+void Finish(Glyph* g) {
+    g->top = g->bottom = g->left = g->right = 0;
+    g->rows.clear();
+    if (g->runs.empty()) return;
+    g->top = g->runs.front().y;
+    g->bottom = g->runs.back().y + 1;
+    g->left = g->runs.front().x0;
+    g->right = g->runs.front().x1;
+    for (const Run& run : g->runs) {
+        g->left = std::min(g->left, run.x0);
+        g->right = std::max(g->right, run.x1);
+    }
+    if (int64_t{g->right} - g->left > 64) return;
+    g->rows.assign(size_t(int64_t{g->bottom} - g->top), 0);
+    for (const Run& run : g->runs) {
+        for (int32_t x = run.x0; x < run.x1; ++x) g->rows[size_t(run.y - g->top)] |= uint64_t{1} << (x - g->left);
+    }
+}
+
+const Glyph& Instance::Load(char32_t c) {
     Glyph* slot;
     if (c < 256) {
         slot = &ascii[c];
@@ -115,9 +147,16 @@ const Glyph& Instance::GlyphFor(char32_t c) {
 }
 
 Instance* InstanceFor(const LogFont& d) {
-    std::string key = KeyOf(d);
+    const Key k(d);
+    // A game makes the same font pass after pass: that one is kept at hand.
+    if (CACHE.last && k.View() == CACHE.lastKey) return CACHE.last;
+    std::string key(k.View());
     auto it = CACHE.instances.find(key);
-    if (it != CACHE.instances.end()) return it->second.get();
+    if (it != CACHE.instances.end()) {
+        CACHE.lastKey = key;
+        CACHE.last = it->second.get();
+        return CACHE.last;
+    }
     std::string name = sjis::ToUtf8(std::string(d.lfFaceName, strnlen(d.lfFaceName, sizeof d.lfFaceName)));
     Face* face = FaceForName(name, d.lfCharSet);
     if (!face) return nullptr;
@@ -155,6 +194,8 @@ Instance* InstanceFor(const LogFont& d) {
     if (inst->underlineOffset < 1) inst->underlineOffset = 1;
     if (inst->underlineOffset >= inst->descent && inst->descent > 1) inst->underlineOffset = inst->descent - 1;
     Instance* raw = inst.get();
+    CACHE.lastKey = key;
+    CACHE.last = raw;
     CACHE.instances.emplace(std::move(key), std::move(inst));
     return raw;
 }
@@ -164,7 +205,9 @@ void Decode(const char* text, int length, std::u32string* out) {
     if (CACHE.doubleByte.empty()) CACHE.doubleByte.assign(65536, 0);
     for (int i = 0; i < length; ++i) {
         unsigned char b = static_cast<unsigned char>(text[i]);
-        if (sjis::IsLeadByte(b) && i + 1 < length && text[i + 1] != '\0') {
+        if (b < 0x80) {
+            out->push_back(b);  // no lead byte is below 0x80: the common case first
+        } else if (sjis::IsLeadByte(b) && i + 1 < length && text[i + 1] != '\0') {
             unsigned code = (b << 8) | static_cast<unsigned char>(text[i + 1]);
             char32_t& cp = CACHE.doubleByte[code];
             if (cp == 0) {
@@ -175,8 +218,6 @@ void Decode(const char* text, int length, std::u32string* out) {
             ++i;
         } else if (b >= 0xA1 && b <= 0xDF) {
             out->push_back(0xFF61 + (b - 0xA1));  // half-width katakana
-        } else if (b < 0x80) {
-            out->push_back(b);
         } else {
             out->push_back(U'\uFFFD');
         }

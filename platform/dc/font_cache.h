@@ -22,7 +22,16 @@ struct Run {
 struct Glyph {
     std::vector<Run> runs;
     int advanceX = 0, advanceY = 0;  // 26.6 pixels, along the (rotated) baseline
+    // The box the runs cover, relative to the pen origin: rows [top, bottom),
+    // columns [left, right); all 0 when there are no runs.
+    int32_t top = 0, bottom = 0, left = 0, right = 0;
+    // The runs again as one mask a row of the box (bit k: column left + k),
+    // for a glyph at most 64 px wide; empty otherwise.
+    std::vector<uint64_t> rows;
 };
+
+// Fills in a glyph's box and row masks from its runs (in row order).
+void Finish(Glyph* g);
 
 struct Face;  // a loaded FreeType face (font_face.cpp)
 
@@ -30,7 +39,7 @@ class Instance {
 public:
     // The glyph of code point c, from the primary face or a fallback face
     // that has it (the primary face's missing glyph when none has).
-    const Glyph& GlyphFor(char32_t c);
+    const Glyph& GlyphFor(char32_t c) { return c < 256 && asciiDone[c] ? ascii[c] : Load(c); }
 
     std::string family;     // the primary face's family (UTF-8)
     int ascent = 0;         // px above the baseline: cell top to baseline
@@ -50,6 +59,10 @@ public:
     Glyph ascii[256];          // glyphs of U+0000-U+00FF
     bool asciiDone[256] = {};
     std::unordered_map<char32_t, Glyph> others;
+
+private:
+    // GlyphFor past the glyphs of U+0000-U+00FF already rendered.
+    const Glyph& Load(char32_t c);
 };
 
 // The instance for a description; nullptr when no face can be loaded.

@@ -2,6 +2,7 @@
 #pragma once
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SYSTEM_H
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,9 @@ std::string FamilyOfName(const std::string& utf8Name);
 // The face at `index` in a font file, opened once; nullptr when FreeType
 // cannot open it.
 Face* LoadFace(const std::string& file, int index);
+// The same for a font read through `stream` (which must outlive the face),
+// cached under the name `file`; nullptr when FreeType cannot open it.
+Face* LoadFaceFromStream(const std::string& file, int index, FT_Stream stream);
 // A face that has code point c, or nullptr (looked up once per code point).
 Face* FallbackFaceFor(char32_t c);
 

@@ -27,7 +27,10 @@ std::string FamilyOfName(const std::string& utf8Name) {
     return utf8Name;
 }
 
-Face* LoadFace(const std::string& file, int index) {
+namespace {
+
+// The face at `index` opened as `args` say, cached under `file`.
+Face* Open(const std::string& file, int index, const FT_Open_Args& args) {
     if (!LOADED.library && FT_Init_FreeType(&LOADED.library) != 0) {
         LOADED.library = nullptr;
         return nullptr;
@@ -36,7 +39,7 @@ Face* LoadFace(const std::string& file, int index) {
     auto it = LOADED.faces.find(key);
     if (it != LOADED.faces.end()) return it->second.get();
     FT_Face ft = nullptr;
-    if (FT_New_Face(LOADED.library, file.c_str(), index, &ft) != 0) return nullptr;
+    if (FT_Open_Face(LOADED.library, &args, index, &ft) != 0) return nullptr;
     auto face = std::make_unique<Face>();
     face->ft = ft;
     face->file = file;
@@ -62,6 +65,22 @@ Face* LoadFace(const std::string& file, int index) {
     Face* raw = face.get();
     LOADED.faces.emplace(key, std::move(face));
     return raw;
+}
+
+}  // namespace
+
+Face* LoadFace(const std::string& file, int index) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_PATHNAME;
+    args.pathname = const_cast<char*>(file.c_str());
+    return Open(file, index, args);
+}
+
+Face* LoadFaceFromStream(const std::string& file, int index, FT_Stream stream) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    return Open(file, index, args);
 }
 
 }  // namespace platform::font

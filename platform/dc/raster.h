@@ -6,6 +6,8 @@
 
 #include "platform/dc.h"
 
+namespace platform::font { struct Glyph; }
+
 namespace platform::raster {
 
 // A clip box, left/top inclusive, right/bottom exclusive.
@@ -19,6 +21,11 @@ Box Intersect(const Box& a, const Box& b);
 void Span(Surface* s, const Box& box, int y, int x0, int x1, uint32_t raw);
 // Fills a rectangle [x0, x1) x [y0, y1) inside box.
 void FillRect(Surface* s, const Box& box, int x0, int y0, int x1, int y1, uint32_t raw);
+// Fills glyph g's pixels with its pen origin at (x, y), inside box (a glyph
+// wholly inside, the usual case, goes straight into the rows).
+void Glyph(Surface* s, const Box& box, const font::Glyph& g, int x, int y, uint32_t raw);
+// The same, run by run through Span: the rule Glyph's fast paths keep.
+void GlyphRuns(Surface* s, const Box& box, const font::Glyph& g, int x, int y, uint32_t raw);
 
 // Calls span(y, x0, x1) for every span inside the polygon, alternate rule,
 // pixel centres sampled at (x + 0.5, y + 0.5); points in 1/16 pixels when

@@ -1,7 +1,7 @@
 // Finding and loading faces. fontconfig always answers with some face, so the
 // family it returns is checked against the name asked for before the name
-// counts as installed; a missing name is substituted by character set, as the
-// original platform does.
+// counts as installed; a missing name is substituted by character set, as
+// Windows does.
 #include "platform/dc/font_face.h"
 
 #include <fontconfig/fontconfig.h>

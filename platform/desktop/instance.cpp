@@ -107,11 +107,12 @@ std::string FileName(const std::string& nameUtf8) {
     return out;
 }
 
-sockaddr_un SocketAddress(const std::string& nameUtf8, socklen_t* len) {
+sockaddr_un SocketAddress(const std::string& lockPath, socklen_t* len) {
     // An abstract socket: no file to clean up, and no length limit from the
-    // runtime folder's path. Named by a hash of the lock name.
+    // runtime folder's path. Named by a hash of the lock file's path, so that
+    // sessions with runtime folders of their own never knock on each other.
     uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : nameUtf8) h = (h ^ c) * 1099511628211ull;
+    for (unsigned char c : lockPath) h = (h ^ c) * 1099511628211ull;
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::string n = "ox-instance-" + std::to_string(getuid()) + "-" + std::to_string(h);
@@ -121,7 +122,7 @@ sockaddr_un SocketAddress(const std::string& nameUtf8, socklen_t* len) {
 }
 
 int Acquire(const char* nameSjis) {
-    // One instance per display, as the original's lock is one per session:
+    // One instance per display, as a Windows named lock is one per session:
     // copies on two X servers (parallel test runs) do not see each other.
     std::string name = sjis::ToUtf8(nameSjis);
     const char* display = std::getenv("DISPLAY");
@@ -133,7 +134,7 @@ int Acquire(const char* nameSjis) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return 1;  // no place for a lock: run rather than refuse
     socklen_t len;
-    sockaddr_un addr = SocketAddress(name, &len);
+    sockaddr_un addr = SocketAddress(path, &len);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -233,7 +233,7 @@ void KeepFrames(bool on) { HEADLESS.keepFrames = on; }
 const std::vector<Frame>& Frames() { return HEADLESS.frames; }
 
 // Whichever backend runs: the lock test knocks on the sdl backend's.
-int RaiseRequests() { return detail::Started().instanceLock->raiseRequests(); }
+int RaiseRequests() { return detail::Ops().instanceLock->raiseRequests(); }
 
 const std::vector<uint32_t>& DefaultHandled() { return HEADLESS.defaultHandled; }
 void ClearDefaultHandled() { HEADLESS.defaultHandled.clear(); }

@@ -1,7 +1,7 @@
-// Claiming a screenshot file: a new name each time, never an existing file.
+// The player's folders: screenshots in the pictures folder, saves in the data
+// home when the game's own folder cannot take them.
 #include "platform/screenshots.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +21,38 @@ bool MakeFolders(const std::string& path) {
         const std::string part = path.substr(0, at);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
     return true;
+}
+
+// The game's name as one folder name, whatever it holds.
+std::string FolderName(const std::string& game) {
+    std::string name = game.empty() ? std::string("ox") : game;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    if (name == "." || name == "..") name = "ox";
+    return name;
+}
+
+// Makes base/<game> if needed (*folder: its path, "" when base is "").
+bool GameFolderIn(const std::string& base, const std::string& game, std::string* folder) {
+    folder->clear();
+    if (base.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    *folder = base + "/" + FolderName(game);
+    return MakeFolders(*folder);
+}
+
+std::string HomeFolder(const char* below) {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + below : std::string();
 }
 
 }  // namespace
@@ -33,41 +64,29 @@ std::string ProgramName() {
     return name.empty() ? std::string("ox") : name;
 }
 
-std::string ClaimScreenshotFile(const std::string& game) {
-    std::string base;
-    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) {
-        base = pictures;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/Pictures";
-    } else {
-        errno = ENOENT;
-        return "";
-    }
-    // The game's name becomes one folder name, whatever it holds.
-    std::string folderName = game.empty() ? std::string("ox") : game;
-    for (char& c : folderName)
-        if (c == '/') c = '_';
-    if (folderName == "." || folderName == "..") folderName = "ox";
-    const std::string folder = base + "/" + folderName;
-    if (!MakeFolders(folder)) return "";
-    const LocalTime t = GetLocalTime();
+bool ScreenshotFolder(const std::string& game, std::string* folder) {
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    return GameFolderIn(pictures && *pictures ? std::string(pictures) : HomeFolder("/Pictures"), game, folder);
+}
+
+std::string ScreenshotPath(const std::string& folder, const LocalTime& t, int n) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
-    for (int n = 1; n < 1000; ++n) {
-        std::string path = folder + "/" + folderName + "-" + stamp;
-        if (n > 1) path += "-" + std::to_string(n);
-        path += ".bmp";
-        // Created exclusively: an existing file is never touched.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST) return "";
-    }
-    errno = EEXIST;
-    return "";
+    std::string path = folder + "/" + folder.substr(folder.rfind('/') + 1) + "-" + stamp;
+    if (n > 1) path += "-" + std::to_string(n);
+    return path + ".bmp";
+}
+
+bool FolderRefusesWrites(const std::string& hostFolder) {
+    if (hostFolder.empty() || ::access(hostFolder.c_str(), W_OK | X_OK) == 0) return false;
+    return errno == EACCES || errno == EROFS || errno == EPERM;
+}
+
+bool PlayerDataFolder(const std::string& program, std::string* folder) {
+    // Only an absolute data home counts, as the base-directory rules say.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    return GameFolderIn(data && data[0] == '/' ? std::string(data) : HomeFolder("/.local/share"), program, folder);
 }
 
 }  // namespace platform

@@ -13,11 +13,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "platform/faults.h"
 #include "platform/host/build_host.h"
+#include "platform/files.h"
 #include "platform/host/fixed_values.h"
 #include "platform/sjis.h"
 
@@ -72,7 +74,7 @@ std::string HostPath(const std::string& enginePath) {
     }
     std::string p = sjis::ToHostName(e);
     if (p.empty() || Exists(p)) return p;
-    // Names from the original platform are case-insensitive: resolve each
+    // Game file names are case-insensitive, as on Windows: resolve each
     // component that does not exist as written.
     std::string out = p[0] == '/' ? "/" : "";
     size_t i = p[0] == '/' ? 1 : 0;
@@ -93,15 +95,13 @@ std::string HostPath(const std::string& enginePath) {
 }
 
 FILE* OpenFile(const std::string& enginePath, const char* mode) {
-    // Text modes of the original ("rt", "wt", "at") mean plain files here.
+    // Windows text modes ("rt", "wt", "at") mean plain files here.
     std::string m;
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m += *c;
-    // A file that became unreadable (its permission taken away, its medium gone).
-    if (m.find('r') != std::string::npos && m.find('+') == std::string::npos && faults::Hit("file.read")) {
-        errno = EACCES;
-        return nullptr;
-    }
+    // Reading goes through the one opener of outside files: never blocking,
+    // regular files only.
+    if (m.find('r') != std::string::npos && m.find('+') == std::string::npos) return OpenForReading(enginePath);
     return std::fopen(HostPath(enginePath).c_str(), m.c_str());
 }
 
@@ -134,7 +134,7 @@ uint64_t FreePhysicalMemory() {
 }
 
 OsVersionInfo GetOsVersion() {
-    // Not one of the original platform families: platform id 3.
+    // Not one of the Windows platform families: platform id 3.
     OsVersionInfo v{3, 0, 0, 0};
     if (FILE* f = std::fopen("/proc/sys/kernel/osrelease", "r")) {
         unsigned a = 0, b = 0, c = 0;

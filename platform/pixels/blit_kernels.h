@@ -1,6 +1,6 @@
 // Kernels of the blitter. Each fast kernel has a scalar reference of the
 // same signature that tests compare it with; the dispatching entry points pick
-// the widest path the processor has (checked once at run time).
+// the form of cpu::Level() (platform/cpu.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,20 +15,12 @@ using KeyRect16Fn = void (*)(uint8_t* dst, size_t dstPitch, const uint8_t* src, 
                              size_t w, size_t h, uint16_t key);
 void KeyRect16Scalar(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
                      size_t h, uint16_t key);
-void KeyRect16Sse2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
-                   size_t h, uint16_t key);
-void KeyRect16Avx2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
-                   size_t h, uint16_t key);
 
 // The same for 32-bit pixels, comparing the low 24 (colour) bits only.
 using KeyRect32Fn = void (*)(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch,
                              size_t w, size_t h, uint32_t key);
 void KeyRect32Scalar(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
                      size_t h, uint32_t key);
-void KeyRect32Sse2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
-                   size_t h, uint32_t key);
-void KeyRect32Avx2(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
-                   size_t h, uint32_t key);
 
 // 24-bit pixels (three bytes each): scalar only.
 void KeyRect24(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w,
@@ -37,17 +29,28 @@ void KeyRect24(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitc
 // Fill of n pixels with one raw value.
 using Fill16Fn = void (*)(uint16_t* dst, size_t n, uint16_t value);
 void Fill16Scalar(uint16_t* dst, size_t n, uint16_t value);
-void Fill16Sse2(uint16_t* dst, size_t n, uint16_t value);
-void Fill16Avx2(uint16_t* dst, size_t n, uint16_t value);
 using Fill32Fn = void (*)(uint32_t* dst, size_t n, uint32_t value);
 void Fill32Scalar(uint32_t* dst, size_t n, uint32_t value);
-void Fill32Sse2(uint32_t* dst, size_t n, uint32_t value);
 void Fill24(uint8_t* dst, size_t n, uint32_t value);
 
-// True when the processor runs the AVX2 kernels.
-bool HasAvx2();
+// The vector kernels, one body compiled per instruction set; each takes the
+// arguments of its scalar reference.
+#define OX_BLIT_KERNELS                                                                                     \
+    void KeyRect16(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h, \
+                   uint16_t key);                                                                          \
+    void KeyRect32(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h, \
+                   uint32_t key);                                                                          \
+    void Fill16(uint16_t* dst, size_t n, uint16_t value);                                                  \
+    void Fill32(uint32_t* dst, size_t n, uint32_t value);
+namespace sse2 {
+OX_BLIT_KERNELS
+}
+namespace avx2 {
+OX_BLIT_KERNELS
+}
+#undef OX_BLIT_KERNELS
 
-// The kernels in use (the widest available).
+// The kernels in use: the form of cpu::Level().
 KeyRect16Fn KeyRect16();
 KeyRect32Fn KeyRect32();
 Fill16Fn Fill16();

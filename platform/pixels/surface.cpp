@@ -3,14 +3,16 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <new>
 
 #include "platform/faults.h"
 
 namespace platform {
 namespace {
 
-constexpr int kMaxSide = 16384;   // px: larger surfaces are refused
+constexpr int kMaxSide = kMaxSurfaceSide;
 constexpr size_t kRowAlign = 16;  // bytes: every row starts on this boundary
 constexpr size_t kBaseAlign = 64; // bytes: the first pixel starts on a cache line
 
@@ -19,20 +21,14 @@ struct SurfaceState {
 };
 SurfaceState SURFACES;
 
-int TrailingZeros(uint32_t mask) {
-    if (mask == 0) return 0;
-    int s = 0;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
+int TrailingZeros(uint32_t mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
 
+// Bits set, in shifts and adds: without a population-count instruction
+// std::popcount is a library call, and colours are converted on every text pass.
 int BitCount(uint32_t mask) {
-    int n = 0;
-    for (; mask; mask >>= 1) n += static_cast<int>(mask & 1);
-    return n;
+    mask = mask - ((mask >> 1) & 0x55555555u);
+    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+    return static_cast<int>((((mask + (mask >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
 // An 8-bit channel value into a channel of `mask`, keeping its top bits.
@@ -64,15 +60,23 @@ Surface* NewSurface(int width, int height, const PixelFormat& format, MemoryKind
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
     if (!ValidFormat(format)) return nullptr;
     if (faults::Hit("surface.create")) return nullptr;
-    auto* s = new Surface;
+    Surface* s = nullptr;
+    try {
+        s = new Surface;
+        const size_t rowBytes = static_cast<size_t>(width) * (format.bitsPerPixel / 8);
+        s->pitch = static_cast<int>((rowBytes + kRowAlign - 1) / kRowAlign * kRowAlign);
+        s->storage.assign(static_cast<size_t>(s->pitch) * height + kBaseAlign, 0);
+        std::vector<Surface*>& live = SURFACES.live;
+        if (live.size() == live.capacity()) live.reserve(live.size() * 2 + 16);
+    } catch (const std::bad_alloc&) {
+        delete s;  // no memory for the pixels: a failure like any other
+        return nullptr;
+    }
     s->width = width;
     s->height = height;
     s->format = format;
     s->memory = memory;
     s->primary = primary;
-    const size_t rowBytes = static_cast<size_t>(width) * (format.bitsPerPixel / 8);
-    s->pitch = static_cast<int>((rowBytes + kRowAlign - 1) / kRowAlign * kRowAlign);
-    s->storage.assign(static_cast<size_t>(s->pitch) * height + kBaseAlign, 0);
     const auto base = reinterpret_cast<uintptr_t>(s->storage.data());
     s->pixels = s->storage.data() + ((kBaseAlign - base % kBaseAlign) % kBaseAlign);
     SURFACES.live.push_back(s);

@@ -8,7 +8,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
+#include "platform/files.h"
 #include "platform/joystick.h"
 #include "platform/sdl/sdl_tables.h"
 
@@ -131,9 +133,27 @@ void Rescan() {
 
 int LoadMappings(const std::string& hostPath) {
     if (!Start()) return 0;
-    if (std::FILE* f = std::fopen(hostPath.c_str(), "rb")) std::fclose(f);
-    else return 0;
-    int added = SDL_GameControllerAddMappingsFromFile(hostPath.c_str());
+    // Read here (never blocking, regular files only) and handed over as
+    // bytes, so that SDL never opens the path itself.
+    std::string bytes, why;
+    uint64_t size = 0;
+    std::FILE* f = OpenHostForReading(hostPath, &size, &why);
+    if (!f) {
+        if (why != "missing") ReportHostFileProblem(hostPath, why);
+        return 0;
+    }
+    constexpr uint64_t kMaxMappingBytes = 16u << 20;
+    bool ok = size <= kMaxMappingBytes;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    std::fclose(f);
+    if (!ok) {
+        ReportHostFileProblem(hostPath, size > kMaxMappingBytes ? "too large (" + std::to_string(size) + " bytes)" : "cannot be read");
+        return 0;
+    }
+    int added = SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (added < 0) {
         std::fprintf(stderr, "ox: %s: %s\n", hostPath.c_str(), SDL_GetError());
         return 0;

@@ -1,6 +1,8 @@
 // FluidSynth for the sequencer: its own emscripten module (libfluidsynth.js,
-// the C API with its wasm inside) brought up before main runs, as a run
-// dependency of ours, and left at Module.oxFluid. Its text declares a
+// the C API with its wasm inside), left at Module.oxFluid. On a page it is
+// fetched at the first song (Module.oxMusicFetch, with the SoundFont), so a
+// game that plays no music never downloads either; under node it is brought
+// up before main runs, as a run dependency of ours. Its text declares a
 // `var Module` of its own, so it is evaluated inside a function where that
 // name is local. Without it (the file missing or failing) the game still
 // runs: Module.oxFluidWhy says why, and songs fail to open with that reason.
@@ -37,15 +39,19 @@
     }
   }
 
-  function load() {
-    addRunDependency('ox-fluidsynth');
+  var loading = false, loaded = false;
+  // Starts bringing the module up (once); `then` is called when it is up or
+  // has failed.
+  function load(then) {
+    loading = true;
     var finished = false;
     var done = function (fluid, why) {
       if (finished) return;
       finished = true;
       Module.oxFluid = fluid;
       Module.oxFluidWhy = fluid ? '' : why;
-      removeRunDependency('ox-fluidsynth');
+      loaded = true;
+      then();
     };
     if (inNode) {
       require('fs').readFile(require('path').join(__dirname, NAME), 'utf8', function (err, text) {
@@ -80,6 +86,34 @@
     }
   };
 
-  if (typeof Module.preRun == 'function') Module.preRun = [Module.preRun];
-  (Module.preRun = Module.preRun || []).push(load);
+  // The page's SoundFonts (the files page_files.js lists under /ox/sounds/).
+  function soundFonts() {
+    return (Module.oxFileList || []).filter(function (e) { return e.path.indexOf('/ox/sounds/') === 0; });
+  }
+
+  // What a song needs, fetched if it is not there yet: 1 once the module is
+  // up (or has failed) and the SoundFonts are in the page's files (or cannot
+  // be had), 0 while any is on its way. The sequencer's open waits on it.
+  Module.oxMusicFetch = function () {
+    if (!loading) load(function () {});
+    var ready = loaded;
+    soundFonts().forEach(function (e) { if (Module.oxFileWhole(e.path) === 0) ready = false; });
+    return ready ? 1 : 0;
+  };
+  // A promise of the same, for a page that wants music ready before a
+  // game's first song (a test, or a menu with a music switch).
+  Module.oxMusicReady = function () {
+    return new Promise(function (resolve) {
+      var look = function () { if (Module.oxMusicFetch()) resolve(); else setTimeout(look, 5); };
+      look();
+    });
+  };
+
+  if (inNode) {
+    if (typeof Module.preRun == 'function') Module.preRun = [Module.preRun];
+    (Module.preRun = Module.preRun || []).push(function () {
+      addRunDependency('ox-fluidsynth');
+      load(function () { removeRunDependency('ox-fluidsynth'); });
+    });
+  }
 })();

@@ -1,6 +1,8 @@
 // FluidSynth behind the sequencer on the web: the page's loader brings up
-// FluidSynth's own WebAssembly module before main runs (fluidsynth_loader.js)
-// and leaves it at Module.oxFluid; every call here goes to it synchronously,
+// FluidSynth's own WebAssembly module (fluidsynth_loader.js) and leaves it at
+// Module.oxFluid. A page fetches it and its SoundFont at the first song: the
+// open waits for them, yielding to the page, and the song starts once they
+// are there, as it would on the desktop. Every call goes to the module synchronously,
 // its pointers kept as plain numbers of its memory. The player runs on the
 // synthesizer's sample clock, so the song keeps time with what the page's
 // audio callback pulls from the mixer, as it does on the desktop.
@@ -16,12 +18,18 @@
 #include "platform/audio.h"
 #include "platform/audio/midi_mix.h"
 #include "platform/audio/midi_synth.h"
+#include "platform/platform.h"
 
 namespace platform::mci::detail {
 namespace {
 
 constexpr int kPlayerDone = 3;  // FLUID_PLAYER_DONE
 constexpr int kFailed = -1;     // FLUID_FAILED
+constexpr uint32_t kFetchWaitMs = 5;     // between looks at the module and SoundFont on their way
+// The loading of a SoundFont holds the page's thread for 50-110 ms, longer
+// than the audio output keeps queued: the output queues this much more
+// before it, and the sound plays on through the load.
+constexpr double kLoadRideOverSeconds = 0.15;
 
 struct SynthState {
     int settings;                // of the synthesizer below (the module's pointer)
@@ -39,6 +47,15 @@ SynthState SYN;
 // ---- the module's calls ----
 
 EM_JS(int, FluidLoaded, (), { return Module.oxFluid && Module.oxFluidCall ? 1 : 0; });
+
+// 1 once the module and the page's SoundFont are there or cannot be had; 0
+// while they are on their way (their fetches started). Always 1 under node.
+EM_JS(int, MusicFetched, (), { return Module.oxMusicFetch ? Module.oxMusicFetch() : 1; });
+
+// The audio output queues `seconds` more than it needs (0: back to its own).
+EM_JS(void, AudioRideOver, (double seconds), {
+    if (Module.oxAudio && Module.oxAudio.rideOver) Module.oxAudio.rideOver(seconds);
+});
 
 // Why the loader found no module, for the sequencer's one line.
 EM_JS(void, FluidMissingWhy, (char* buf, int size), {
@@ -196,6 +213,7 @@ std::vector<std::string> BuiltInSoundFonts() {
 }
 
 bool PrepareSynth(int rate, std::string* why) {
+    while (!MusicFetched()) SleepMs(kFetchWaitMs);
     if (ModuleStopped()) {
         char reason[256];
         FluidMissingWhy(reason, sizeof reason);
@@ -214,8 +232,10 @@ bool PrepareSynth(int rate, std::string* why) {
         return false;
     }
     FluidQuiet(1);
+    AudioRideOver(kLoadRideOverSeconds);
     const std::string loaded = LoadFirstSoundFont(
         candidates, [synth](const std::string& c) { return FluidLoadSoundFont(synth, c.c_str()) != kFailed; });
+    AudioRideOver(0);
     FluidQuiet(0);
     if (loaded.empty()) {
         DeleteSynth(synth, settings, rendered);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/web/web_tables.h"
-#include "platform/audio/midi_synth.h"
 
 namespace platform::audio::detail {
 namespace {
@@ -140,9 +139,19 @@ EM_JS(int, OpenContext, (int blockFrames, double rideOver, int scriptFrames, con
         return st.posted - last.used - Math.min(last.received - last.used, since);
     };
     st.queuedFrames = queued;
+    // Before a stretch that holds the page's thread longer than the queue
+    // lasts: `seconds` more are queued at once (0: back to the target). The
+    // fallback's pull cannot run ahead and rides over nothing.
+    st.rideOver = (seconds) => {
+        extraFrames = Math.max(0, Math.round(seconds * rate));
+        if (st.path === 'worklet') feed();
+    };
+    // Frames queued beyond the target while the page's thread is about to
+    // be held (rideOver).
+    let extraFrames = 0;
     const feed = () => {
         const t0 = performance.now();
-        for (let q = queued(); q + B <= st.targetFrames; q += B) {
+        for (let q = queued(); q + B <= st.targetFrames + extraFrames; q += B) {
             const block = pool.pop() || new Float32Array(2 * B);
             block.set(mix(B));
             st.node.port.postMessage(block, [block.buffer]);
@@ -230,12 +239,8 @@ bool Open(int* rate) {
         return false;
     }
     *rate = r;
-    // The synthesizer and its SoundFont take longer to load (50-110 ms) than
-    // the queue holds. Loaded now, while the worklet is still on its way and
-    // nothing plays, a game's first song opens at once instead of stalling
-    // the sound. A page without them hears why at its first song, as before.
-    std::string why;
-    mci::detail::PrepareSynth(r, &why);
+    // The synthesizer and its SoundFont come at the first song (midi_web.cpp),
+    // so a game without music never fetches them.
     return true;
 }
 

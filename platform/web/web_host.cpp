@@ -10,10 +10,13 @@
 
 namespace platform {
 
+// The program's host path the page names (web_window.cpp).
+std::string WebProgramPath();
+
 namespace detail {
 
-// The page's files put the game's folder here.
-std::string ProgramHostPath() { return "/ox/blocks/blocks"; }
+// The page's files put the game's folder where the page says.
+std::string ProgramHostPath() { return WebProgramPath(); }
 
 // A page is not told the machine's memory.
 uint64_t SystemFreeMemory() { return 0; }

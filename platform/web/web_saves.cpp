@@ -17,10 +17,10 @@
 namespace platform::web {
 namespace {
 
-constexpr const char* kSaves = "/ox/saves";  // the IndexedDB-backed folder
-constexpr double kCheckMs = 200;           // how often the game's folder is looked at
+constexpr double kCheckMs = 200;  // how often the game's folder is looked at
 
 struct SaveState {
+    std::string folder;                      // the IndexedDB-backed folder
     bool ready = false;                      // the saved files are back
     std::map<std::string, long long> seen;   // file name -> size and time last synced
     double lastCheck = 0;                    // ms
@@ -74,12 +74,21 @@ bool Copy(const std::string& from, const std::string& to) {
     return ok;
 }
 
+// The IndexedDB database is named after the folder it is mounted on: each
+// game has its own, so games served from one site never read each other's
+// files. The falling-block game keeps the folder its saves have always had.
+std::string SavesFolderFor(const std::string& programDir) {
+    const std::string game = programDir.substr(programDir.find_last_of('/') + 1);
+    return game == "blocks" ? std::string("/ox/saves") : "/ox/saves-" + game;
+}
+
 }  // namespace
 
 void RestoreSaves(const std::string& programDir) {
-    MountSaves(kSaves);
+    SV.folder = SavesFolderFor(programDir);
+    MountSaves(SV.folder.c_str());
     while (!SavesLoaded()) emscripten_sleep(5);
-    for (auto& [name, stamp] : FilesIn(kSaves)) Copy(std::string(kSaves) + "/" + name, programDir + "/" + name);
+    for (auto& [name, stamp] : FilesIn(SV.folder)) Copy(SV.folder + "/" + name, programDir + "/" + name);
     SV.seen = FilesIn(programDir);
     SV.ready = true;
 }
@@ -94,10 +103,10 @@ void KeepSaves(const std::string& programDir) {
     for (auto& [name, stamp] : files) {
         auto it = SV.seen.find(name);
         if (it != SV.seen.end() && it->second == stamp) continue;
-        changed = Copy(programDir + "/" + name, std::string(kSaves) + "/" + name) || changed;
+        changed = Copy(programDir + "/" + name, SV.folder + "/" + name) || changed;
     }
     for (auto& [name, stamp] : SV.seen)
-        if (!files.count(name)) changed = std::remove((std::string(kSaves) + "/" + name).c_str()) == 0 || changed;
+        if (!files.count(name)) changed = std::remove((SV.folder + "/" + name).c_str()) == 0 || changed;
     SV.seen = std::move(files);
     if (changed) SyncSaves();
 }

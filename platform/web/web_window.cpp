@@ -17,10 +17,17 @@
 #include "platform/audio.h"
 #include "platform/window/backend.h"
 #include "platform/surface.h"
+#include "platform/system.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_loop.h"
 #include "platform/web/web_saves.h"
 #include "platform/web/web_tables.h"
+
+namespace platform {
+// The program's host path in the page's files (also ProgramPath's answer).
+std::string WebProgramPath();
+}  // namespace platform
 
 namespace platform::web {
 namespace {
@@ -29,7 +36,6 @@ constexpr uint32_t kStepStartMs = 1000;  // the stepped clock at the first frame
 constexpr uint32_t kStepMs = 16;         // the stepped clock's frame
 constexpr double kDoubleClickMs = 500;   // the system's double-click time
 constexpr double kMaxBusyMs = 50;        // longest stretch without yielding to the page
-constexpr const char* kProgramDir = "/ox/blocks";  // the game's folder in the page's files
 
 struct WebState {
     bool window = false;
@@ -46,6 +52,7 @@ struct WebState {
     int mouseX = 0, mouseY = 0;        // px, the pointer over the picture
     double presentMs = 0;              // ms spent presenting, all frames together
     double busyMs = 0;                 // ms the program ran between yields, all together
+    void (*inLoop)() = nullptr;        // a call to run at the next pump (RunInLoop)
 };
 WebState WEB;
 
@@ -112,6 +119,13 @@ EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
 EM_BOOL OnContextMenu(int, const EmscriptenMouseEvent*, void*) { return EM_TRUE; }
 
 EM_JS(int, PageAsksForSteps, (), { return new URLSearchParams(location.search).get('step') === '1' ? 1 : 0; });
+// The program's path in the page's files as the page names it
+// (Module.thisProgram); its length, the text cut to fit out[size].
+EM_JS(int, PageProgram, (char* out, int size), {
+    const p = typeof Module.thisProgram === 'string' ? Module.thisProgram : '';
+    stringToUTF8(p, out, size);
+    return lengthBytesUTF8(p);
+});
 EM_JS(int, PageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
 EM_JS(void, PageTitle, (const char* t), { document.title = UTF8ToString(t); });
 EM_JS(void, ShowOverlay, (const char* text, const char* title), {
@@ -147,6 +161,12 @@ void ListenToCanvas() {
     EM_ASM({ document.getElementById('canvas').addEventListener('contextmenu', e => e.preventDefault()); });
 }
 
+// The game's folder in the page's files, where the page put its assets.
+std::string ProgramDir() {
+    const std::string path = WebProgramPath();
+    return path.substr(0, path.find_last_of('/'));
+}
+
 bool Init() {
     WEB = WebState{};
     WEB.stepped = PageAsksForSteps() != 0;
@@ -158,7 +178,7 @@ bool Init() {
     emscripten_set_focus_callback(win, nullptr, EM_TRUE, OnFocus);
     emscripten_set_blur_callback(win, nullptr, EM_TRUE, OnFocus);
     ListenToCanvas();
-    RestoreSaves(kProgramDir);
+    RestoreSaves(ProgramDir());
     return true;
 }
 
@@ -191,7 +211,11 @@ void ScreenSize(int* w, int* h) {
 void ClientOrigin(int* x, int* y) { *x = *y = 0; }
 
 void Pump() {
-    KeepSaves(kProgramDir);
+    KeepSaves(ProgramDir());
+    if (void (*call)() = WEB.inLoop) {
+        WEB.inLoop = nullptr;
+        call();
+    }
     // The test clock holds the loop after each present until the page lets
     // the next frame run; keys sent meanwhile are seen by that frame.
     if (WEB.stepped) {
@@ -316,6 +340,23 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* ox_web_frame() { return platform::web::Canv
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_width() { return platform::web::WEB.clientW; }
 EMSCRIPTEN_KEEPALIVE int ox_web_frame_height() { return platform::web::WEB.clientH; }
 }
+
+namespace platform {
+
+void web::RunInLoop(void (*call)()) { web::WEB.inLoop = call; }
+
+std::string WebProgramPath() {
+    // The page names "/ox/<game>/<game>" (ox_add_game's page does); a page
+    // that names nothing usable gets the falling-block game's folder.
+    char buf[512];
+    const int n = web::PageProgram(buf, sizeof buf);
+    const std::string p = n > 0 && n < static_cast<int>(sizeof buf) ? std::string(buf) : std::string();
+    const size_t slash = p.find_last_of('/');
+    const bool usable = p.rfind("/ox/", 0) == 0 && slash > 4 && slash + 1 < p.size() && p.find("/..") == std::string::npos;
+    return usable ? p : std::string("/ox/blocks/blocks");
+}
+
+}  // namespace platform
 
 namespace platform::detail {
 const BackendOps& WindowBackend() { return web::OPS; }

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/draw/draw_state.h"
+#include "engine/effects/effect_tables.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/translucent_kernels.h"
+#include "platform/cpu.h"
 #include "platform/surface.h"
 
 namespace effecttest {
@@ -43,7 +45,7 @@ protected:
         if (DRAW.back) platform::ReleaseSurface(DRAW.back);
         DRAW.back = nullptr;
         unsetenv("OX_DEPTH");
-        oxDraw::translucent::AllowAvx2ForTest(true);  // also after a failed assertion
+        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);  // also after a failed assertion
     }
 
     // A back buffer of the desktop layout (15 = 5-5-5) with the tables built.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/draw/draw_state.h"
+#include "engine/effects/effect_tables.h"
 #include "engine/effects/effects.h"
 
 namespace effecttest {

@@ -1,3 +1,5 @@
+#include "app/shell_internal.h"
+#include "engine/system/system_internal.h"
 #include "tests/support/harness.h"
 
 #include <sys/stat.h>

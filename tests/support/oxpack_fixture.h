@@ -44,10 +44,12 @@ class OxpackRun : public ::testing::Test {
 protected:
     std::string dir = oxtest::TempDir();
 
-    Result Oxpack(const std::string& args) {
+    // The tool run in dir with the given arguments (already quoted), after
+    // the shell commands `before` (such as "ulimit -f 8;").
+    Result Oxpack(const std::string& args, const std::string& before = "") {
         const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-        const std::string command = "cd '" + dir + "' && '" OX_BUILD_DIR "/tools/oxpack' " + args + " >'" + out +
-                                    "' 2>'" + err + "'";
+        const std::string command = "cd '" + dir + "' && " + before + " '" OX_BUILD_DIR "/tools/oxpack' " + args +
+                                    " >'" + out + "' 2>'" + err + "'";
         int rc = std::system(command.c_str());
         Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Text(out), Text(err)};
         fs::remove(out);

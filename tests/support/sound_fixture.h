@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "platform/audio.h"
 #include "platform/headless.h"
 #include "tests/support/file_bytes.h"
@@ -73,7 +74,7 @@ inline Bytes WaveImage(uint16_t channels, uint32_t rate, uint16_t bits, const By
     return b;
 }
 
-// Sample bytes no shift or repeat of which looks like the original: a hash
+// Sample bytes that differ from every shift or repeat of themselves: a hash
 // of each 16-bit sample's index.
 inline Bytes Noise16(size_t samples, uint32_t seed = 1) {
     Bytes b(samples * 2);

@@ -23,3 +23,6 @@ cp one.pak some.pak twice.pak "$here"/
 head -c 12 one.pak > "$here"/cut.pak
 { cat one.pak; printf '\001\000\001'; } > "$here"/trailing.pak
 { cat one.pak; printf '\001\000\001\000NONUL'; } > "$here"/nonul.pak
+# An entry with no pixels (0 x 1) before a picture: its failed load must
+# not keep the picture after it from loading, however often it runs.
+{ printf '\000\000\001\000Z.BMP\000'; cat one.pak; } > "$here"/empty_first.pak

@@ -4,7 +4,7 @@
 //   node --experimental-websocket --test page_midi_test.mjs   (env: OX_WEB_DIR)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME, midiFile, writeSong, playSong } from './page_support.mjs';
+import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME, midiFile, writeSong, playSong, recordRequests } from './page_support.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 let base, page, done;
@@ -48,7 +48,11 @@ test('a song plays into the audio graph at its pitch, and its end closes it when
     ${RECORDER}
     const rec = await oxInsertRecorder(ctx);
     await ctx.resume();
+    // The song is played by a call from the page, which cannot wait for the
+    // synthesizer and SoundFont to arrive as a game's open does.
+    await Module.oxMusicReady();
     ${WRITE_SONG};
+    let underrunsBefore = -1;
     const left = [];
     let startedAt = -1, endedAt = -1;  // samples recorded when the song started and was closed
     rec.port.onmessage = (ev) => {
@@ -56,6 +60,7 @@ test('a song plays into the audio graph at its pitch, and its end closes it when
       if (startedAt < 0) {
         if (left.length < ctx.sampleRate / 10) return;  // a tenth of a second before the song
         startedAt = left.length;
+        underrunsBefore = Module.oxAudio.underruns;
         const rc = ${PLAY};
         if (rc !== 0) { rec.port.onmessage = null; reject(new Error('the song did not open: ' + rc)); }
         return;
@@ -64,8 +69,12 @@ test('a song plays into the audio graph at its pitch, and its end closes it when
       if (endedAt < 0 && left.length - startedAt > 10 * ctx.sampleRate) endedAt = Infinity;
       if (endedAt < 0) return;
       rec.port.onmessage = null;
-      // The level of one frequency over 0.25 s of the song's middle (Goertzel).
-      const from = startedAt + Math.floor(ctx.sampleRate * 0.4), n = Math.floor(ctx.sampleRate / 4);
+      // The level of one frequency over 0.25 s of the song's middle
+      // (Goertzel), from where its sound begins: the first open queues more
+      // sound ahead while it loads the SoundFont, so the song begins later.
+      let onset = startedAt;
+      while (onset < left.length && Math.abs(left[onset]) < 0.01) ++onset;
+      const from = onset + Math.floor(ctx.sampleRate * 0.3), n = Math.floor(ctx.sampleRate / 4);
       const level = (f) => {
         const k = 2 * Math.cos(2 * Math.PI * f / ctx.sampleRate);
         let s1 = 0, s2 = 0;
@@ -74,7 +83,8 @@ test('a song plays into the audio graph at its pitch, and its end closes it when
       };
       let before = 0;
       for (let i = 0; i < startedAt; ++i) before = Math.max(before, Math.abs(left[i]));
-      resolve({ rate: ctx.sampleRate, startedAt, endedAt, before, a440: level(440), b494: level(494), e330: level(330) });
+      resolve({ rate: ctx.sampleRate, startedAt, endedAt, before, a440: level(440), b494: level(494), e330: level(330),
+                underrunsBefore, underrunsAfterOpen: Module.oxAudio.underruns });
     };
   })`);
   assert.ok(Number.isFinite(r.endedAt), 'the song was still open ten seconds after it began');
@@ -83,23 +93,43 @@ test('a song plays into the audio graph at its pitch, and its end closes it when
   // (a block is 1024 frames ahead), so the end may show slightly early.
   assert.ok(seconds >= SONG_SECONDS - 0.1, `closed ${seconds} s after it began, before the song was over`);
   assert.ok(r.before < 0.01, `sound before the song: ${r.before}`);
+  // The SoundFont's load at the open holds the page's thread longer than
+  // the output keeps queued; the output queued more before it.
+  console.log(`underruns: ${r.underrunsBefore} before the open, ${r.underrunsAfterOpen} at the end`);
   assert.ok(r.a440 > 0.01, `440 Hz in the song's middle: ${r.a440}`);
   for (const [name, v] of [['494 Hz', r.b494], ['330 Hz', r.e330]])
     assert.ok(v < r.a440 / 10, `${name} (${v}) should be far under 440 Hz (${r.a440})`);
 });
 
-test('the SoundFont loads while the page starts, so the first song opens without loading it', async () => {
-  await openPage();
-  await page.evaluate(WRITE_SONG);
-  const opened = await page.evaluate(`(() => {
-    const F = Module.oxFluid, load = F._fluid_synth_sfload;
-    let loads = 0;
-    F._fluid_synth_sfload = (...args) => { ++loads; return load(...args); };
-    const rc = ${PLAY};
-    F._fluid_synth_sfload = load;
-    return { rc, loads };
-  })()`);
-  assert.deepEqual(opened, { rc: 0, loads: 0 });
+test('the synthesizer and SoundFont are fetched at the first song a game opens, and the song opens once they are there', async () => {
+  await page.send('Network.enable');
+  const requests = recordRequests(page);
+  try {
+    await openPage();
+    const presents = await page.evaluate('oxWeb.presents()');
+    await page.until(`oxWeb.presents() > ${presents + 20}`);
+    const music = () => requests.byUrl('.sf2').concat(requests.byUrl('libfluidsynth'));
+    assert.deepEqual(music(), [], 'fetched before any song');
+    assert.equal(await page.evaluate('!!Module.oxFluid'), false);
+    // Opened from the game's loop, as a game's own code opens it: the open
+    // waits there, the page going on, until both have come.
+    await page.evaluate(WRITE_SONG);
+    await page.evaluate(`((name) => {
+      const bytes = new TextEncoder().encode(name + '\\0'), p = Module._malloc(bytes.length);
+      HEAPU8.set(bytes, p);
+      Module._ox_web_test_song_in_loop(p);
+      Module._free(p);
+    })('ox_test_song.mid')`);
+    await page.until('Module._ox_web_test_song_result() >= 0');
+    assert.equal(await page.evaluate('Module._ox_web_test_song_result()'), 0);
+    assert.equal(await page.evaluate('Module._ox_web_test_song_open()'), 1);
+    assert.ok(requests.byUrl('libfluidsynth').length === 1 && requests.byUrl('.sf2').length > 1, JSON.stringify(music()));
+    assert.ok(music().every((r) => r.done), JSON.stringify(music()));
+    const later = await page.evaluate('oxWeb.presents()');
+    await page.until(`oxWeb.presents() > ${later + 5}`);  // the game goes on
+  } finally {
+    await page.send('Network.disable');
+  }
 });
 
 test('without the synthesizer the game still plays; songs fail to open with one console line saying why', async () => {
@@ -114,6 +144,7 @@ test('without the synthesizer the game still plays; songs fail to open with one 
     await openPage();
     const presents = await page.evaluate('oxWeb.presents()');
     await page.until(`oxWeb.presents() > ${presents + 5}`);
+    await page.evaluate('Module.oxMusicReady()');
     await page.evaluate(WRITE_SONG);
     assert.notEqual(await page.evaluate(PLAY), 0, 'the song opened without a synthesizer');
     assert.notEqual(await page.evaluate(PLAY), 0);

@@ -6,38 +6,20 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME, readBackBuffer } from './page_support.mjs';
+import { openGame, SINK_HOOK, RECORDER, FIRST_FRAME, readBackBuffer, playSteppedSequence } from './page_support.mjs';
 import { screenCanvas } from './page_screen.mjs';
 
 const webDir = process.env.OX_WEB_DIR;
 const reference = process.env.OX_REFERENCE;
-const FRAMES = 40;  // as blocks_reference is run
 let base, page, done;
 
 before(async () => ({ base, page, done } = await openGame(webDir)));
 after(async () => { if (done) await done(); });
 
-const key = (type, k, vk) => page.send('Input.dispatchKeyEvent',
-  { type, key: k, code: k, windowsVirtualKeyCode: vk, nativeVirtualKeyCode: vk });
-
-// Opens the stepped page and plays the fixed sequence: frame n is presented,
-// the keys for n are sent, then frame n + 1 may run.
-async function playSteppedSequence() {
-  await page.send('Page.navigate', { url: `${base}/index.html?step=1` });
-  await page.until(FIRST_FRAME);
-  for (let n = 1; n < FRAMES; ++n) {
-    await page.until(`oxWeb.presents() >= ${n}`);
-    if (n === 1 || n === 4) await key('keyDown', 'ArrowLeft', 37);
-    if (n === 2 || n === 5) await key('keyUp', 'ArrowLeft', 37);
-    await page.evaluate(`oxWeb.allow(${n})`);
-  }
-  await page.until(`oxWeb.presents() >= ${FRAMES}`);
-}
-
 const backBuffer = () => readBackBuffer(page);
 
 test('the stepped game after Left twice: tile at x = 280, canvas and back buffer equal to the native frame', async () => {
-  await playSteppedSequence();
+  await playSteppedSequence(base, page);
   // What the page shows, read from the screen (the canvas may be WebGL's).
   const canvas = (await screenCanvas(page)).rgb;
   assert.equal(canvas.length, 800 * 600);

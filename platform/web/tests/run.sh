@@ -6,14 +6,20 @@ set -euo pipefail
 cd "$(dirname "$0")/../../.."
 web=$(realpath "$1")
 export NODE_PATH=/usr/share/nodejs
-(cd "$web/tests" && ctest -j "${OX_WEB_JOBS:-$(nproc)}" --timeout 300 --output-on-failure)
+jobs=${OX_JOBS:-$(nproc)}
+ctest --test-dir "$web/tests" -j "$jobs" --timeout 300 --output-on-failure --no-tests=error
 
 # The native reference: the same game, clock and keys on the headless backend.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/release blocks_reference >/dev/null
+ninja -C build/release -j "$jobs" blocks_reference >/dev/null
 ref=$(mktemp -t ox-web-reference-XXXXXX)
-trap 'rm -f "$ref"' EXIT
-./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref"
+text=$(mktemp -t ox-web-text-XXXXXX)
+trap 'rm -f "$ref" "$text"' EXIT
+./build/release/tools/blocks_reference "$PWD/assets" 40 "$ref" "$text"
 # One page file at a time: each drives a Chromium of its own, and the
 # sound tests listen in real time.
-OX_WEB_DIR=$web OX_REFERENCE=$ref node --experimental-websocket --test --test-concurrency=1 platform/web/tests/page*_test.mjs
+OX_WEB_DIR=$web OX_REFERENCE=$ref OX_TEXT_REFERENCE=$text node --experimental-websocket --test --test-concurrency=1 platform/web/tests/page*_test.mjs
+
+# A game made by ox-new, built against the installed web package, in Chromium.
+ninja -C build/release ox-new >/dev/null
+bash platform/web/tests/template_page.sh "$web" build/release
