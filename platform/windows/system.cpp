@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/faults.h"
+#include "platform/files.h"
 #include "platform/host/build_host.h"
 #include "platform/host/fixed_values.h"
 #include "platform/sjis.h"
@@ -64,12 +64,9 @@ FILE* OpenFile(const std::string& enginePath, const char* mode) {
     for (const char* c = mode; *c; ++c)
         if (*c != 't' && *c != 'b') m += static_cast<wchar_t>(*c);
     m += L'b';
-    const bool readOnly = m.find(L'r') != std::wstring::npos && m.find(L'+') == std::wstring::npos;
-    // A file that became unreadable (its permission taken away, its medium gone).
-    if (readOnly && faults::Hit("file.read")) {
-        errno = EACCES;
-        return nullptr;
-    }
+    // Reading goes through the one opener of outside files: never blocking,
+    // regular files only.
+    if (m.find(L'r') != std::wstring::npos && m.find(L'+') == std::wstring::npos) return OpenForReading(enginePath);
     return _wfopen(windows::Wide(HostPath(enginePath)).c_str(), m.c_str());
 }
 

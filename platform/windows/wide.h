@@ -12,5 +12,8 @@ std::string Utf8(const std::wstring& wide);
 // A known folder of the user's ("appdata", "pictures", "localappdata",
 // "fonts") as a UTF-8 host path; "" when Windows does not say.
 std::string KnownFolder(const char* which);
+// The errno that stands for a Windows error code (GetLastError), EIO for
+// those without one.
+int ErrnoOf(unsigned long error);
 
 }  // namespace platform::windows

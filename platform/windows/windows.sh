@@ -11,10 +11,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 out=$root/build/windows deps=$root/build/windows-deps
-jobs=${OX_WINDOWS_JOBS:-$(nproc)}
+jobs=${OX_WINDOWS_JOBS:-${OX_JOBS:-$(nproc)}}
 
 PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 wine64 wine xvfb xauth xdotool x11-apps imagemagick zip
+  binutils-mingw-w64-x86-64 wine64 wine xvfb xauth xdotool x11-apps x11-utils openbox imagemagick zip
   cmake ninja-build python3 fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
 # What is not installed yet, installed in one go.
 mapfile -t missing < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>&1 |
@@ -76,8 +76,38 @@ deps_build() {
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
+# libspng and the zlib it inflates with, for PNG pictures: a handful of C
+# files each, compiled straight into static libraries in the prefix. FreeType
+# carries a zlib of its own whose names the linker would see twice: this one
+# is built with zlib's Z_PREFIX (every name begins with z_), and so is the
+# libspng that calls it; the one name already so, its table of messages,
+# is given another (as the web build does).
+spng_build() {
+  [ -f "$prefix/lib/libspng.a" ] && [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/LICENSE.zlib" ] && return
+  fetch z/zlib zlib_1.2.13.dfsg.orig.tar.bz2 71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1
+  fetch libs/libspng libspng_0.7.3.orig.tar.gz a50cadbe808ffda1a7fab17d145f52a23b163f34b3eb3696c7ecb5a52340fc1d
+  rm -rf "$deps/src/zlib-1.2.13.dfsg" "$deps/src/libspng-0.7.3"
+  tar -xf "$deps/src/zlib_1.2.13.dfsg.orig.tar.bz2" -C "$deps/src"
+  tar -xf "$deps/src/libspng_0.7.3.orig.tar.gz" -C "$deps/src"
+  local z=$deps/src/zlib-1.2.13.dfsg s=$deps/src/libspng-0.7.3 o=$deps/spng-build
+  local cc=x86_64-w64-mingw32-gcc-posix ar=x86_64-w64-mingw32-ar
+  rm -rf "$o" && mkdir -p "$o" "$prefix/lib" "$prefix/include"
+  local objs=()
+  for f in adler32 compress crc32 deflate inffast inflate inftrees trees zutil; do
+    "$cc" -O2 -DZ_PREFIX -Dz_errmsg=ox_z_errmsg -c "$z/$f.c" -o "$o/z_$f.o"
+    objs+=("$o/z_$f.o")
+  done
+  "$ar" rcs "$prefix/lib/libz.a" "${objs[@]}"
+  "$cc" -O2 -DZ_PREFIX -DSPNG_STATIC -I"$z" -c "$s/spng/spng.c" -o "$o/spng.o"
+  "$ar" rcs "$prefix/lib/libspng.a" "$o/spng.o"
+  cp "$s/spng/spng.h" "$z/zlib.h" "$z/zconf.h" "$prefix/include/"
+  cp "$s/LICENSE" "$prefix/LICENSE.libspng"
+  cp "$z/LICENSE" "$prefix/LICENSE.zlib"
+}
+
 build() {
   deps_build
+  spng_build
   cmake -S platform/windows -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DOX_WINDOWS_DEPS="$prefix" \
     -DOX_WINDOWS_TESTS="${OX_WINDOWS_TESTS:-OFF}" >/dev/null

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +23,12 @@
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
+
+namespace platform::windows::test {
+// A named pipe's server end (pipe_server.cpp); nullptr when it cannot be made.
+void* MakePipe(const std::string& name);
+void ClosePipe(void* pipe);
+}  // namespace platform::windows::test
 
 namespace {
 
@@ -124,25 +131,122 @@ TEST(WindowsReplacingFile, ReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(platform::ReplacingFile(platform::EnginePathOf(dir)).ok());
 }
 
-TEST(WindowsScreenshot, NewFilesInAFolderOfThePicturesFolder) {
-    const platform::LocalTime t{2026, 12, 22, 2, 10, 15, 2, 0};
-    platform::SetLocalTimeForTest(&t);
+TEST(WindowsScreenshot, AFolderOfThePicturesFolderAndNamesThatNeverReplace) {
     // A name of its own each run (the prefix's Pictures folder stays), with
     // characters a folder name cannot hold.
     const std::string tag = fs::path(oxtest::TempDir()).filename().string();
-    const std::string game = "ox:" + tag + "?";
-    const std::string first = platform::ClaimScreenshotFile(game);
-    const std::string second = platform::ClaimScreenshotFile(game);
-    platform::SetLocalTimeForTest(nullptr);
-    ASSERT_FALSE(first.empty());
-    const std::string folder = "ox_" + tag + "_";
-    EXPECT_TRUE(first.ends_with("\\Pictures\\" + folder + "\\" + folder + "-20261222-101502.bmp")) << first;
-    EXPECT_TRUE(second.ends_with("\\" + folder + "-20261222-101502-2.bmp")) << second;
-    EXPECT_TRUE(fs::exists(Wide(first)));
-    EXPECT_EQ(fs::file_size(Wide(second)), 0u);
-    fs::remove_all(Wide(first).parent_path());
+    std::string folder;
+    ASSERT_TRUE(platform::ScreenshotFolder("ox:" + tag + "?", &folder));
+    const std::string name = "ox_" + tag + "_";
+    EXPECT_TRUE(folder.ends_with("\\Pictures\\" + name)) << folder;
+    EXPECT_TRUE(fs::is_directory(Wide(folder)));
+    const platform::LocalTime t{2026, 12, 22, 2, 10, 15, 2, 0};
+    const std::string first = platform::ScreenshotPath(folder, t, 1);
+    EXPECT_EQ(first, folder + "\\" + name + "-20261222-101502.bmp");
+    EXPECT_EQ(platform::ScreenshotPath(folder, t, 2), folder + "\\" + name + "-20261222-101502-2.bmp");
+
+    // The move without replacing takes a free name and refuses a taken one,
+    // leaving both files as they were.
+    const std::string a = folder + "\\a.part", b = folder + "\\b.part";
+    std::ofstream(Wide(a), std::ios::binary) << "new";
+    ASSERT_TRUE(platform::MoveWithoutReplacing(a, first));
+    std::ofstream(Wide(b), std::ios::binary) << "other";
+    errno = 0;
+    EXPECT_FALSE(platform::MoveWithoutReplacing(b, first));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Slurp(first), "new");
+    EXPECT_EQ(Slurp(b), "other");
+
+    // Committed as new: the next free name, the taken one untouched.
+    {
+        platform::ReplacingFile r(platform::EnginePathOf(folder + "\\" + name + ".bmp"));
+        ASSERT_TRUE(r.Write("second", 6));
+        EXPECT_EQ(r.CommitAsNew([&](int n) { return platform::ScreenshotPath(folder, t, n); }, 3),
+                  platform::ScreenshotPath(folder, t, 2));
+    }
+    EXPECT_EQ(Slurp(first), "new");
+    EXPECT_EQ(Slurp(platform::ScreenshotPath(folder, t, 2)), "second");
+    fs::remove_all(Wide(folder));
     // The game's name is the program's, without ".exe".
     EXPECT_EQ(platform::ProgramName(), "test_windows_host");
+}
+
+TEST(WindowsReplacingFile, LeftoverTemporariesGoAndLiveOnesStay) {
+    const std::string dir = oxtest::TempDir();
+    const std::string target = dir + "\\score.dat";
+    const std::string engine = platform::EnginePathOf(target);
+    // A killed save's leftover: nobody holds it open.
+    const std::string stale = dir + "\\.score.dat.oxtmp-4242-1";
+    std::ofstream(Wide(stale), std::ios::binary) << "cut";
+    // A save still writing holds its temporary; another save of the same
+    // name must leave it alone, and both commit.
+    platform::ReplacingFile live(engine);
+    ASSERT_TRUE(live.Write("first", 5));
+    {
+        platform::ReplacingFile other(engine);
+        ASSERT_TRUE(other.ok());
+        EXPECT_FALSE(fs::exists(Wide(stale)));
+        ASSERT_TRUE(other.Write("second", 6));
+        ASSERT_TRUE(other.Commit());
+    }
+    EXPECT_EQ(Slurp(target), "second");
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(Slurp(target), "first");
+    EXPECT_TRUE(NoTemporaryIn(dir));
+}
+
+TEST(WindowsFiles, OnlyRegularFilesOpenAndNothingWaits) {
+    const std::string dir = oxtest::TempDir();
+    const std::string file = dir + "\\six.bin";
+    std::ofstream(Wide(file), std::ios::binary) << "sixsix";
+    // A pipe with a server and no free instance, and one with a free instance:
+    // neither holds the open, both are refused.
+    const std::string pipeName = "\\\\.\\pipe\\ox-test-" + fs::path(dir).filename().string();
+    void* pipe = platform::windows::test::MakePipe(pipeName);
+    ASSERT_NE(pipe, nullptr);
+    struct Case {
+        std::string path, why;
+    } cases[] = {
+        {dir + "\\none.bin", "missing"},
+        {dir + "\\no-folder\\none.bin", "missing"},
+        {dir, "not a regular file (a folder)"},
+        {"NUL", "not a regular file (a device)"},
+        {pipeName, "not a regular file (a pipe)"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(platform::OpenHostForReading(c.path, nullptr, &why), nullptr) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+    }
+    platform::windows::test::ClosePipe(pipe);
+    uint64_t size = 0;
+    FILE* f = platform::OpenForReading(platform::EnginePathOf(file), &size);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(size, 6u);
+    char got[8] = {};
+    EXPECT_EQ(std::fread(got, 1, sizeof got, f), 6u);
+    EXPECT_STREQ(got, "sixsix");
+    std::fclose(f);
+}
+
+TEST(WindowsSavePlaces, AnUnwritableProgramFolderSavesToAppData) {
+    const std::string program = oxtest::TempDir();
+    EXPECT_FALSE(platform::FolderRefusesWrites(program));
+    EXPECT_FALSE(platform::FolderRefusesWrites(program + "\\missing"));
+    EXPECT_TRUE(NoTemporaryIn(program));  // the probe is gone again
+    std::string data;
+    ASSERT_TRUE(platform::PlayerDataFolder("ox-test-" + fs::path(program).filename().string(), &data));
+    const char* appData = std::getenv("APPDATA");
+    ASSERT_NE(appData, nullptr);
+    EXPECT_EQ(data, std::string(appData) + "\\ox-test-" + fs::path(program).filename().string());
+    EXPECT_TRUE(fs::is_directory(Wide(data)));
+    fs::remove_all(Wide(data));
+    // A folder Windows refuses writes to (run.sh mounts one read-only).
+    const char* readOnly = std::getenv("OX_TEST_READONLY_FOLDER");
+    if (!readOnly || !*readOnly) GTEST_SKIP() << "no read-only folder given (OX_TEST_READONLY_FOLDER)";
+    EXPECT_TRUE(platform::FolderRefusesWrites(readOnly));
 }
 
 TEST(WindowsInstanceLock, ASecondHolderIsRefusedAndKnocksOnTheFirst) {
