@@ -108,7 +108,10 @@ spng_build() {
 build() {
   deps_build
   spng_build
-  cmake -S platform/windows -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # Optimised as the native build (-O2), without debug information: each
+  # static program would carry about 25 MB of it, some 2 GB over the suites.
+  cmake -S platform/windows -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DOX_WINDOWS_DEPS="$prefix" \
     -DOX_WINDOWS_TESTS="${OX_WINDOWS_TESTS:-OFF}" >/dev/null
   ninja -C "$out" -j "$jobs"

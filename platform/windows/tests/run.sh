@@ -31,7 +31,7 @@ if mountpoint -q "$readonly_dir" || mount -t tmpfs -o size=64k,ro tmpfs "$readon
 fi
 
 status=0
-(cd "$out/tests" && ctest --output-on-failure -j "${OX_WINDOWS_TEST_JOBS:-${OX_JOBS:-$(nproc)}}") || status=1
+(cd "$out/tests" && ctest --output-on-failure --no-tests=error -j "${OX_WINDOWS_TEST_JOBS:-${OX_JOBS:-$(nproc)}}") || status=1
 
 # The game's frame after the fixed key sequence on the headless backend: the
 # same bytes as the Linux build's (built here for the comparison).
@@ -55,7 +55,7 @@ ninja -C "$native" -j "${OX_WINDOWS_JOBS:-${OX_JOBS:-$(nproc)}}" ox-new >/dev/nu
 game=$out/wingame
 rm -rf "$game"
 "$native/tools/ox-new" wingame "$game" >/dev/null
-cmake -S "$game" -B "$game/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$game" -B "$game/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-mingw.cmake" -Dox_DIR="$out" >/dev/null
 template_ok=1
 cmake --build "$game/build" >/dev/null || template_ok=0

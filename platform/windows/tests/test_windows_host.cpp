@@ -21,6 +21,7 @@
 #include "platform/windows/font_files.h"
 #include "platform/windows/named_lock.h"
 #include "tests/support/harness.h"
+#include "tests/windows/wide_files.h"
 
 namespace fs = std::filesystem;
 
@@ -32,19 +33,9 @@ void ClosePipe(void* pipe);
 
 namespace {
 
-// A host path (UTF-8) as the wide path std::filesystem takes.
-fs::path Wide(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string Slurp(const std::string& hostUtf8) {
-    std::ifstream in(Wide(hostUtf8), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool NoTemporaryIn(const std::string& folder) {
-    for (const auto& e : fs::directory_iterator(Wide(folder)))
-        if (e.path().filename().u8string().starts_with(u8".")) return false;
-    return true;
-}
+using oxtest::windows::NoTemporaryIn;
+using oxtest::windows::Slurp;
+using oxtest::windows::Wide;
 
 }  // namespace
 
