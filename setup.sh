@@ -12,17 +12,20 @@ Installs the Debian packages ox needs (with sudo when not root), builds it
 into build/ and then:
   run        starts the game (the default)
   test       runs the whole test suite, the web build's too (and, with CI=true
-             or OX_FULL_TESTS=1, the sanitizer, thread-sanitizer, soak and
-             fuzz steps)
+             or OX_FULL_TESTS=1, the sanitizer, thread-sanitizer, soak, fuzz
+             and Windows steps)
   build      only builds
   web        builds the game for the browser and serves it on 127.0.0.1
   web-test   the web build's suites under node and its page tests in Chromium
+  windows    cross-builds the game for Windows into build/windows/ and zips it
+  windows-test  the Windows build's suites, window test and frame comparison
+             under Wine
   -h, --help prints this text (and installs nothing)
 
 Settings read from the environment:
   OX_JOBS=N          build and test jobs of every step: native, web, sanitizers,
                      fuzzers (default: the number of processors, $(nproc) here)
-  OX_FULL_TESTS=1    test also runs the sanitizer, soak and fuzz steps
+  OX_FULL_TESTS=1    test also runs the sanitizer, soak, fuzz and Windows steps
   CI=true            as OX_FULL_TESTS=1
   OX_SOAK_SECONDS=S  game time of the soak step (default 60)
   OX_FUZZ_SECONDS=S  time of each fuzz target (default 45)
@@ -35,7 +38,7 @@ EOF
 what=${1:-run}
 case "$what" in
   -h|--help) usage; exit 0 ;;
-  run|test|build|web|web-test) ;;
+  run|test|build|web|web-test|windows|windows-test) ;;
   *) usage >&2; exit 2 ;;
 esac
 
@@ -64,6 +67,8 @@ step() {
 case "$what" in
   web) step OX_JOBS="$JOBS" bash platform/web/web.sh serve; exit ;;
   web-test) step OX_JOBS="$JOBS" bash platform/web/web.sh test; exit ;;
+  windows) step OX_JOBS="$JOBS" bash platform/windows/windows.sh build; exit ;;
+  windows-test) step OX_JOBS="$JOBS" bash platform/windows/windows.sh test; exit ;;
 esac
 
 PACKAGES=(
@@ -140,6 +145,11 @@ case "$what" in
       # within 6 minutes on 2 cores.
       build build/fuzz CC=clang CXX=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_FUZZ=ON
       step bash fuzz/run.sh build/fuzz "${OX_FUZZ_SECONDS:-45}" "$JOBS"
+      # The Windows build under Wine: its suites, the frame comparison, the
+      # ox-new game and the real-window test (SDL2, FreeType, libspng and zlib
+      # cross-built from source the first time; all of it about 10 minutes
+      # on 2 cores).
+      step OX_JOBS="$JOBS" bash platform/windows/windows.sh test
     fi
     ;;
 esac

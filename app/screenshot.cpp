@@ -23,7 +23,8 @@ int TakeScreenshot() {
     // The picture is written whole under a hidden name first and then given
     // the first free name of this second: a kill or a full disk never leaves
     // an empty or cut picture, and no file is ever replaced.
-    const std::string stem = folder.substr(folder.rfind('/') + 1);
+    // The folder's own name, after the host's separator ('/', or '\\' on Windows).
+    const std::string stem = folder.substr(folder.find_last_of("/\\") + 1);
     platform::ReplacingFile f(platform::EnginePathOf(folder + "/" + stem + ".bmp"));
     if (!oxDraw::SaveScreenInto(f)) {
         if (f.error()) oxSystem::detail::ReportFailedSave("screenshot", folder, f.error());

@@ -6,6 +6,9 @@
 #   copied beside it under its own name (the engine loads "bmp\\ship.bmp"
 #   from the program's folder), and installed with them into
 #   INSTALL_DIR (default lib/NAME) with a link in bin/;
+# - with the MinGW-w64 toolchain (the Windows build), NAME.exe as a
+#   Windows game: no console, the icon and the manifest, its assets beside
+#   it, installed into INSTALL_DIR without the link in bin/;
 # - configured with emscripten (emcmake), the page instead: index.html,
 #   NAME.js, NAME.wasm and NAME.data (the ASSETS folders), the fonts and the
 #   SoundFont in parts under ox-files/ (fetched when needed), the synthesizer
@@ -32,6 +35,15 @@ function(ox_add_game name)
   endif()
   add_executable(${name} ${OXG_SOURCES})
   target_link_libraries(${name} PRIVATE ox::ox)
+  # A Windows game (MinGW-w64): no console, and the resources every game
+  # program carries (the icon, the manifest: per-monitor DPI awareness and
+  # the UTF-8 code page), which the Windows build names in OX_WINDOWS_RC.
+  if(MINGW)
+    target_link_options(${name} PRIVATE -mwindows)
+    if(OX_WINDOWS_RC)
+      target_sources(${name} PRIVATE ${OX_WINDOWS_RC})
+    endif()
+  endif()
 
   if("TITLE" IN_LIST OXG_KEYWORDS_MISSING_VALUES OR DEFINED OXG_TITLE)
     if(OXG_TITLE STREQUAL "")
@@ -98,6 +110,10 @@ function(ox_add_game name)
   foreach(abs ${folders})
     install(DIRECTORY ${abs} DESTINATION ${to})
   endforeach()
+  # Windows starts a game from its own folder (a shortcut, not a link).
+  if(WIN32)
+    return()
+  endif()
   # Started from bin/ through a link: the program's folder is where the link
   # leads, so its assets are found.
   file(RELATIVE_PATH link_target /${CMAKE_INSTALL_BINDIR} /${to}/${name})

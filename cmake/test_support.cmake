@@ -27,3 +27,17 @@ function(ox_link_game target)
     target_link_libraries(${target} PRIVATE ox_testgame)
   endif()
 endfunction()
+
+# The same for a cross build (web, Windows), whose GoogleTest is built from
+# Debian's sources (libgtest-dev ships them) with the build's own compiler,
+# and whose bitmap suite reads its references with Debian's stb headers,
+# seen through a folder of their own (not the host's whole include folder).
+function(ox_cross_test_support root build_dir)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${build_dir}/googletest EXCLUDE_FROM_ALL)
+  ox_test_support(${root} ${build_dir} ${ARGN})
+  file(MAKE_DIRECTORY ${build_dir}/host-include)
+  file(CREATE_LINK /usr/include/stb ${build_dir}/host-include/stb SYMBOLIC)
+  target_include_directories(ox_testsupport SYSTEM PUBLIC ${build_dir}/host-include)
+endfunction()

@@ -5,7 +5,9 @@
 # the folders by concern) never asks which platform it was built for, never
 # chooses by backend with IsHeadless(), and includes no backend's header; a
 # backend includes no other backend's header (the sdl backend may use the
-# desktop bindings, which serve it).
+# desktop bindings, which serve it; the Windows build's folder may use the
+# desktop lock's declaration the sdl table names, and the web build's code
+# page 932 converter and rand()).
 set -euo pipefail
 root=$1
 fail=0
@@ -20,7 +22,7 @@ fi
 p=$root/platform
 shared=("$p"/*.h)
 for d in "$p"/*/; do
-  case $(basename "$d") in sdl|headless|web|desktop) ;; *) shared+=("$d") ;; esac
+  case $(basename "$d") in sdl|headless|web|desktop|windows) ;; *) shared+=("$d") ;; esac
 done
 platform_macro='__EMSCRIPTEN__|EMSCRIPTEN|_WIN32|_WIN64|_MSC_VER|__MINGW32__|__CYGWIN__|__linux__|__linux|__gnu_linux__|__unix__|__unix|__APPLE__|__MACH__|__ANDROID__|__FreeBSD__|__NetBSD__|__OpenBSD__'
 if grep -rnE "${src[@]}" "^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b.*\b($platform_macro)\b" "${shared[@]}"; then
@@ -39,6 +41,7 @@ declare -A others=(
   [headless]='(sdl|web|desktop)/'
   [web]='headless\.h|(sdl|headless|desktop)/'
   [desktop]='headless\.h|(sdl|headless|web)/'
+  [windows]='headless\.h|(sdl|headless)/'
 )
 for b in "${!others[@]}"; do
   [ -d "$p/$b" ] || continue

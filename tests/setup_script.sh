@@ -73,11 +73,11 @@ for jobs in 3 ""; do
       *" ctest "*) [[ $line == *" --no-tests=error"* && $line == *" -j $n"* ]] \
         || fail "ctest step without --no-tests=error or -j $n: $line" ;;
       *" ninja "*) [[ $line == *" -j $n"* ]] || fail "build step without -j $n: $line" ;;
-      *web.sh*|*tsan_suites.sh*) [[ $line == *"OX_JOBS=$n "* ]] || fail "step without OX_JOBS=$n: $line" ;;
+      *web.sh*|*tsan_suites.sh*|*windows.sh*) [[ $line == *"OX_JOBS=$n "* ]] || fail "step without OX_JOBS=$n: $line" ;;
       *fuzz/run.sh*) [[ $line == *" $n" ]] || fail "fuzz step without $n jobs: $line" ;;
     esac
   done <<<"$err"
-  for s in web.sh tsan_suites.sh soak.sh fuzz/run.sh build/asan build/fuzz; do
+  for s in web.sh tsan_suites.sh soak.sh fuzz/run.sh build/asan build/fuzz windows.sh; do
     echo "$err" | grep -q -- "$s" || fail "the full test command has no $s step"
   done
 done

@@ -16,6 +16,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/sequencer.h"
+#include "platform/system.h"
 #include "support/harness.h"
 #include "tests/support/midi_suite.h"
 #include "tests/support/midi_file.h"
@@ -179,7 +180,8 @@ TEST_F(MidiHostile, NoCommandWaitsLongAndTheRefusalSaysWhy) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_LT(t.openMs, kOpenBoundMs) << c.name;
         EXPECT_LT(t.longest, kBoundMs) << c.name << " (open answered " << t.openCode << ")";
-        EXPECT_NE(err.find(path), std::string::npos) << c.name << ": " << err;
+        // The line names the file as the host does (Windows' separators there).
+        EXPECT_NE(err.find(platform::HostPath(platform::EnginePathOf(path))), std::string::npos) << c.name << ": " << err;
         EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
         std::printf("%s: open answered %u in %.1f ms, longest other call %.1f ms\n", c.name, t.openCode, t.openMs,
                     t.longest);

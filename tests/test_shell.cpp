@@ -562,7 +562,7 @@ TEST(Boxes, MessageAndAsk) {
 
 TEST(Log, OneLinePerCall) {
     std::string dir = oxtest::TempDir();
-    std::string cwd = std::filesystem::current_path();
+    std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
     oxSystem::Log("a=%d", 1);
     oxSystem::Log("b");

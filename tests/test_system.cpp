@@ -172,7 +172,7 @@ TEST_F(System, DataFolderFileBesideAShortSystemFolderName) {
     // A three-character system folder is no drive root: it needs its
     // separator like any other.
     platform::SetProgramPathForTest("C:\\Games\\Blocks\\blocks.exe");
-    std::string cwd = std::filesystem::current_path();
+    std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(oxtest::TempDir());
     std::filesystem::create_directory("abc");
     std::ofstream("abc/ox.ini") << "D:\\Save";
@@ -202,7 +202,7 @@ TEST_F(System, ValueFiles) {
     EXPECT_EQ(oxSystem::LoadValue("VALUE.DAT"), -2147483647 - 1);
 
     // A refused data path writes and reads nothing (never the working folder).
-    std::string cwd = std::filesystem::current_path();
+    std::string cwd = std::filesystem::current_path().string();
     std::string work = oxtest::TempDir();
     std::filesystem::current_path(work);
     std::ofstream("there.dat") << "9";

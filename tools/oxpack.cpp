@@ -201,7 +201,7 @@ int StartWork(const std::string& packArg, bool append, BuildSite* site) {
     }
     // The converters pass over a pack they cannot open: the reason is found
     // here, before any file is read.
-    FILE* f = std::fopen(site->work.c_str(), "wb");
+    FILE* f = std::fopen(site->work.string().c_str(), "wb");
     if (!f) return Report(kFailed, packArg + ": cannot be written: " + std::strerror(errno));
     std::fclose(f);
     return kOk;

@@ -1,5 +1,5 @@
-// Opening outside files for reading, their error line, and the folder search
-// over the host's directory listing.
+// Opening outside files for reading, and the folder search over the host's
+// directory listing.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -75,19 +75,6 @@ FILE* OpenHostForReading(const std::string& hostPath, uint64_t* size, std::strin
 
 FILE* OpenForReading(const std::string& enginePath, uint64_t* size, std::string* why) {
     return OpenHostForReading(enginePath.empty() ? std::string() : HostPath(enginePath), size, why);
-}
-
-void ReportHostFileProblem(const std::string& hostPath, const std::string& reason) {
-    if (hostPath.empty()) std::fprintf(stderr, "ox: %s\n", reason.c_str());
-    else std::fprintf(stderr, "ox: %s: %s\n", hostPath.c_str(), reason.c_str());
-}
-
-void ReportFileProblem(const std::string& enginePath, const std::string& reason) {
-    ReportHostFileProblem(HostPath(enginePath), reason);
-}
-
-std::vector<std::string> FindFiles(const std::string& engineFolder, const std::string& extension) {
-    return FindFiles(engineFolder, std::vector<std::string>{extension});
 }
 
 std::vector<std::string> FindFiles(const std::string& engineFolder, const std::vector<std::string>& extensions) {

@@ -14,19 +14,17 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <ctime>
 #include <vector>
 
 #include "platform/faults.h"
 #include "platform/host/build_host.h"
 #include "platform/files.h"
+#include "platform/host/fixed_values.h"
 #include "platform/sjis.h"
 
 namespace platform {
 namespace {
-std::string PROGRAM_PATH_OVERRIDE;  // Shift-JIS engine form, "" = the real one
-
 bool Exists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
@@ -56,14 +54,6 @@ std::string EnginePathOf(const std::string& hostPath) {
         if (c == '/') c = '\\';  // never a trail byte, which starts at 0x40
     return s;
 }
-
-std::string ProgramPath() {
-    if (!PROGRAM_PATH_OVERRIDE.empty()) return PROGRAM_PATH_OVERRIDE;
-    std::string host = detail::ProgramHostPath();
-    return host.empty() ? "" : EnginePathOf(host);
-}
-
-void SetProgramPathForTest(const std::string& sjisPath) { PROGRAM_PATH_OVERRIDE = sjisPath; }
 
 std::string SystemFolder() {
     const char* env = std::getenv("OX_SYSTEM_DIR");
@@ -115,68 +105,8 @@ FILE* OpenFile(const std::string& enginePath, const char* mode) {
     return std::fopen(HostPath(enginePath).c_str(), m.c_str());
 }
 
-bool ReadFile(const std::string& enginePath, std::string* out, size_t maxBytes, std::string* why) {
-    out->clear();
-    std::string reason;
-    uint64_t size = 0;
-    FILE* f = OpenForReading(enginePath, &size, &reason);
-    if (!f) {
-        if (why) *why = reason;
-        return false;
-    }
-    bool ok = true;
-    // Sized before anything is allocated: the limit is checked against the
-    // file's own size, and the bytes are read into room made once.
-    if (size > maxBytes) {
-        reason = "too large (" + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) + ")";
-        ok = false;
-    }
-    try {
-        if (ok) out->reserve(static_cast<size_t>(size));
-        char buf[65536];
-        size_t n;
-        while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-            if (out->size() + n > maxBytes) {  // it grew meanwhile
-                reason = "too large (more than " + std::to_string(maxBytes) + " bytes)";
-                ok = false;
-                break;
-            }
-            out->append(buf, n);
-        }
-    } catch (const std::bad_alloc&) {
-        reason = "out of memory (" + std::to_string(size) + " bytes)";
-        ok = false;
-    }
-    if (ok && std::ferror(f)) {
-        reason = std::string("cannot be read (") + std::strerror(errno) + ")";
-        ok = false;
-    }
-    std::fclose(f);
-    if (!ok) {
-        out->clear();
-        out->shrink_to_fit();
-        if (why) *why = reason;
-    }
-    return ok;
-}
-
-namespace {
-bool FIXED_DISK_SET = false, FIXED_MEMORY_SET = false;
-uint64_t FIXED_DISK = 0, FIXED_MEMORY = 0;  // bytes
-}  // namespace
-
-void SetDiskFreeForTest(const uint64_t* bytes) {
-    FIXED_DISK_SET = bytes != nullptr;
-    if (bytes) FIXED_DISK = *bytes;
-}
-
-void SetFreeMemoryForTest(const uint64_t* bytes) {
-    FIXED_MEMORY_SET = bytes != nullptr;
-    if (bytes) FIXED_MEMORY = *bytes;
-}
-
 uint64_t DiskFreeBytes(char) {
-    if (FIXED_DISK_SET) return FIXED_DISK;
+    if (uint64_t fixed; detail::FixedDiskFree(&fixed)) return fixed;
     std::string dir = HostPath(ProgramPath());
     size_t slash = dir.rfind('/');
     if (slash != std::string::npos) dir.resize(slash + 1);
@@ -186,7 +116,7 @@ uint64_t DiskFreeBytes(char) {
 }
 
 uint64_t FreePhysicalMemory() {
-    if (FIXED_MEMORY_SET) return FIXED_MEMORY;
+    if (uint64_t fixed; detail::FixedFreeMemory(&fixed)) return fixed;
     // MemAvailable is what a program can still get without swapping.
     if (FILE* f = std::fopen("/proc/meminfo", "r")) {
         char line[256];
@@ -214,18 +144,8 @@ OsVersionInfo GetOsVersion() {
     return v;
 }
 
-namespace {
-bool FIXED_TIME_SET = false;
-LocalTime FIXED_TIME{};
-}  // namespace
-
-void SetLocalTimeForTest(const LocalTime* t) {
-    FIXED_TIME_SET = t != nullptr;
-    if (t) FIXED_TIME = *t;
-}
-
 LocalTime GetLocalTime() {
-    if (FIXED_TIME_SET) return FIXED_TIME;
+    if (LocalTime fixed; detail::FixedLocalTime(&fixed)) return fixed;
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     time_t t = tv.tv_sec;

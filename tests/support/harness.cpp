@@ -65,7 +65,7 @@ std::string TempDir() {
         err = errno;
         if (err != EEXIST) break;
     }
-    std::fprintf(stderr, "cannot make a temporary folder in %s: %s\n", base.c_str(), std::strerror(err));
+    std::fprintf(stderr, "cannot make a temporary folder in %s: %s\n", base.string().c_str(), std::strerror(err));
     std::abort();
 }
 
