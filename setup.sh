@@ -87,6 +87,12 @@ PACKAGES=(
 if [ "$what" = test ]; then
   mapfile -t WEB_PACKAGES < <(grep -v '^#' platform/web/packages)
   PACKAGES+=("${WEB_PACKAGES[@]}")
+  # The full run also tests the Windows build: its cross compiler and Wine
+  # come in the same installation, after the one package-list update.
+  if [ "${CI:-}" = true ] || [ "${OX_FULL_TESTS:-}" = 1 ]; then
+    mapfile -t WINDOWS_PACKAGES < <(grep -v '^#' platform/windows/packages)
+    PACKAGES+=("${WINDOWS_PACKAGES[@]}")
+  fi
 fi
 
 if [ -z "$DRY_RUN" ]; then

@@ -13,9 +13,7 @@ cd "$root"
 out=$root/build/windows deps=$root/build/windows-deps
 jobs=${OX_WINDOWS_JOBS:-${OX_JOBS:-$(nproc)}}
 
-PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 wine64 wine xvfb xauth xdotool x11-apps x11-utils openbox imagemagick zip
-  cmake ninja-build python3 fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
+mapfile -t PACKAGES < <(grep -v '^#' platform/windows/packages)
 # What is not installed yet, installed in one go.
 mapfile -t missing < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>&1 |
   awk '$1 != "ii" {print $NF}')
