@@ -58,7 +58,7 @@ std::string HostPath(const std::string& enginePath) {
 }
 
 FILE* OpenFile(const std::string& enginePath, const char* mode) {
-    // Text modes of the original ("rt", "wt", "at") mean plain files here:
+    // Text modes of the engine's callers ("rt", "wt", "at") mean plain files here:
     // binary, no line-end translation.
     std::wstring m;
     for (const char* c = mode; *c; ++c)
