@@ -214,21 +214,6 @@ bool ReplacingFile::Write(const void* data, size_t bytes) {
     return true;
 }
 
-bool ReplacingFile::Flush() {
-    if (fd_ < 0) return false;
-    // The data reaches the disk before the name does: after a crash the name
-    // leads to the old file or to the whole new one.
-    if (faults::Hit("file.full")) {
-        Fail(ENOSPC);
-        return false;
-    }
-    if (detail::SyncToDisk(fd_) != 0) {
-        Fail(errno);
-        return false;
-    }
-    return true;
-}
-
 bool ReplacingFile::Commit() {
     if (!Flush()) return false;
     // Renamed while still open and locked: until the name is the target's,

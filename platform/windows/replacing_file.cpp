@@ -169,21 +169,6 @@ bool ReplacingFile::Write(const void* data, size_t bytes) {
     return true;
 }
 
-bool ReplacingFile::Flush() {
-    if (fd_ < 0) return false;
-    // The bytes are on the disk before the move, which is written through:
-    // after a crash the name leads to the old file or to the whole new one.
-    if (faults::Hit("file.full")) {
-        Fail(ENOSPC);
-        return false;
-    }
-    if (detail::SyncToDisk(fd_) != 0) {
-        Fail(errno);
-        return false;
-    }
-    return true;
-}
-
 bool ReplacingFile::Commit() {
     if (!Flush()) return false;
     // Moved while still held: until the name is the target's, no other save
