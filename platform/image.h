@@ -51,14 +51,12 @@ Surface* DecodeBmpSurface(const uint8_t* data, size_t size, const PixelFormat& f
 // Reads (OpenForReading: regular files only, sized first) and decodes an
 // engine path (see HostPath): a BMP or a PNG (DecodeImage).
 bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why = nullptr);
-// True when the file at an engine path opens (as OpenForReading opens) and
-// starts with the PNG signature; such a picture may carry transparency and
-// goes through LoadBmpFile instead of LoadBmpSurface.
-bool IsPngFile(const std::string& enginePath);
 // Reads an engine path and decodes a BMP straight onto a new surface
-// (DecodeBmpSurface). nullptr with a reason on failure.
+// (DecodeBmpSurface). nullptr with a reason on failure. A PNG, which may
+// carry transparency, is decoded into *png instead when png is given
+// (nullptr returned, *png filled, or left empty with a reason).
 Surface* LoadBmpSurface(const std::string& enginePath, const PixelFormat& format, MemoryKind memory,
-                        std::string* why = nullptr);
+                        std::string* why = nullptr, Image* png = nullptr);
 
 // Writes one row of surface->width 0x00RRGGBB pixels into row y of the
 // surface, each channel truncated to the format's bits.

@@ -79,10 +79,14 @@ platform::Surface* BitmapSurface(const std::string& path, uint16_t* width, uint1
     platform::Surface* s = nullptr;
     platform::Image image;
     const bool resource = DecodeResource(path.c_str(), &image);
-    // A PNG may carry transparency, laid over the key before the copy.
-    const bool png = !resource && platform::IsPngFile(path);
-    if (png && platform::LoadBmpFile(path, &image, why)) MatteForKey(&image);
-    if (resource || (png && !image.rgb.empty())) {
+    if (!resource) {
+        // A BMP is decoded straight onto the surface, so a large picture is
+        // not held twice; a PNG, which may carry transparency, comes back as
+        // a picture to lay over the key before the copy.
+        s = platform::LoadBmpSurface(path, format, detail::Memory(memory), why, &image);
+        if (!s && !image.rgb.empty()) MatteForKey(&image);
+    }
+    if (!s && !image.rgb.empty()) {
         s = platform::CreateSurface(image.width, image.height, format, detail::Memory(memory));
         // A picture that cannot be copied is not handed out as if it were loaded.
         if (s && CopyBitmap(s, &image, 0, 0, 0, 0) != DD_OK) {
@@ -90,9 +94,6 @@ platform::Surface* BitmapSurface(const std::string& path, uint16_t* width, uint1
             s = nullptr;
         }
         if (!s) *why = resource ? "the resource of this name cannot be put on a surface" : "the picture cannot be put on a surface";
-    } else if (!png) {
-        // Decoded straight onto the surface: a large picture is not held twice.
-        s = platform::LoadBmpSurface(path, format, detail::Memory(memory), why);
     }
     if (!s) return nullptr;
     *width = static_cast<uint16_t>(s->width);

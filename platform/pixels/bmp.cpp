@@ -412,17 +412,8 @@ bool LoadBmpFile(const std::string& enginePath, Image* out, std::string* why) {
     return DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why);
 }
 
-bool IsPngFile(const std::string& enginePath) {
-    FILE* f = OpenForReading(enginePath);
-    if (!f) return false;
-    uint8_t head[8];
-    const size_t got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return IsPng(head, got);
-}
-
 Surface* LoadBmpSurface(const std::string& enginePath, const PixelFormat& format, MemoryKind memory,
-                        std::string* why) {
+                        std::string* why, Image* png) {
     try {
         SurfaceTarget target(format, memory);
         // An uncompressed picture is read a row at a time after the part of
@@ -433,6 +424,11 @@ Surface* LoadBmpSurface(const std::string& enginePath, const PixelFormat& format
         if (!f) return nullptr;
         uint8_t head[14 + 124 + 16];
         const size_t got = std::fread(head, 1, sizeof head, f);
+        if (png && IsPng(head, got)) {
+            std::fclose(f);
+            LoadBmpFile(enginePath, png, why);
+            return nullptr;
+        }
         Header h;
         const size_t offset = got >= 14 ? U32(head + 10) : 0;
         if (size <= kMaxFileBytes && ReadHeader(head, got, &h, nullptr) && h.compression != BI_RLE8 &&
