@@ -78,10 +78,14 @@ void SetBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 2);
 }
 
+// The level the keyed kernels ran at, in the report (OX_SIMD lowers it).
+void LabelLevel(benchmark::State& state) { state.SetLabel(platform::cpu::NameOf(platform::cpu::Level())); }
+
 void BM_OxKeyedBltFast(benchmark::State& state) {
     OxPair p(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(platform::BltFast(p.dst, 0, 0, p.src, nullptr, true));
     SetBytes(state);
+    LabelLevel(state);
 }
 BENCHMARK(BM_OxKeyedBltFast)->ArgName("maxrun")->Arg(40)->Arg(8);
 
@@ -89,11 +93,11 @@ BENCHMARK(BM_OxKeyedBltFast)->ArgName("maxrun")->Arg(40)->Arg(8);
 template <int Path>
 void BM_KeyedRect(benchmark::State& state) {
     OxPair p(static_cast<int>(state.range(0)));
-    const platform::blit::KeyRect16Fn fn = Path == 0 ? platform::blit::KeyRect16Scalar
-                                         : Path == 1 ? platform::blit::sse2::KeyRect16
-                                                     : platform::blit::avx2::KeyRect16;
-    if (Path == 2 && !platform::cpu::Has(platform::cpu::Simd::Avx2)) {
-        state.SkipWithError("no AVX2");
+    const platform::blit::KeyRect16Fn forms[] = {platform::blit::KeyRect16Scalar, platform::blit::sse2::KeyRect16,
+                                                 platform::blit::avx2::KeyRect16, platform::blit::avx512::KeyRect16};
+    const platform::blit::KeyRect16Fn fn = forms[Path];
+    if (!platform::cpu::Has(static_cast<platform::cpu::Simd>(Path))) {
+        state.SkipWithError("not on this processor");
         return;
     }
     for (auto _ : state) {
@@ -105,6 +109,7 @@ void BM_KeyedRect(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_KeyedRect, 0)->Name("BM_KeyedRect/scalar")->ArgName("maxrun")->Arg(40)->Arg(8);
 BENCHMARK_TEMPLATE(BM_KeyedRect, 1)->Name("BM_KeyedRect/sse2")->ArgName("maxrun")->Arg(40)->Arg(8);
 BENCHMARK_TEMPLATE(BM_KeyedRect, 2)->Name("BM_KeyedRect/avx2")->ArgName("maxrun")->Arg(40)->Arg(8);
+BENCHMARK_TEMPLATE(BM_KeyedRect, 3)->Name("BM_KeyedRect/avx512")->ArgName("maxrun")->Arg(40)->Arg(8);
 
 // 100 keyed sprites cut from the picture, w x 48 pixels each, spread over
 // the screen: the per-call and per-row costs that a whole picture hides.
@@ -124,6 +129,7 @@ void BM_OxKeyedSprites(benchmark::State& state) {
             SpriteAt(i, w, &x, &y);
             benchmark::DoNotOptimize(platform::BltFast(p.dst, x, y, p.src, &r, true));
         }
+    LabelLevel(state);
 }
 BENCHMARK(BM_OxKeyedSprites)->ArgName("w")->Arg(1)->Arg(13)->Arg(64)->Arg(200);
 

@@ -50,7 +50,7 @@ template <class Fn>
 void RunEffectNoAvx2(benchmark::State& state, Fn effect) {
     platform::cpu::LimitSimdForTest(platform::cpu::Simd::Sse2);
     RunEffect(state, effect);
-    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
+    platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
 }
 void BM_DrawHalfNoAvx2(benchmark::State& state) {
     RunEffectNoAvx2(state, [](int n) { return oxDraw::DrawHalf(0, 0, n, 0, 0, W, H); });

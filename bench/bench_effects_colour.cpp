@@ -59,7 +59,7 @@ EFFECT_BENCH(DrawBlendGradientVertical, DrawBlendGradient(0, 0, 0, 10, 20, 1, 10
     void BM_##name##Sse2(benchmark::State& state) {                      \
         platform::cpu::LimitSimdForTest(platform::cpu::Simd::Sse2);      \
         RunEffect(state, [](int n) { return call; });                    \
-        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);      \
+        platform::cpu::LimitSimdForTest(platform::cpu::kWidest);         \
     }                                                                    \
     BENCHMARK(BM_##name##Sse2)->Unit(benchmark::kMicrosecond)
 

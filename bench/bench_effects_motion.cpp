@@ -82,7 +82,7 @@ template <class Fn>
 void RunLimited(benchmark::State& state, int64_t pixels, Fn effect) {
     platform::cpu::LimitSimdForTest(static_cast<platform::cpu::Simd>(state.range(0)));
     Run(state, pixels, effect);
-    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
+    platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
 }
 void BM_DrawRotateKernels(benchmark::State& state) {
     RunLimited(state, 400 * 400,

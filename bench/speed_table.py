@@ -8,6 +8,8 @@ its target and whether it holds.
 
 The AVX2 and SSE2 rows run their bench with OX_SIMD=avx2 and OX_SIMD=sse2;
 the others at the processor's widest set (or OX_SIMD as set by the caller).
+A row whose bench names the level its kernels ran at (its label) shows it
+beside the operation, so a widest-level row says whether that was AVX-512.
 With --repetitions 1 and a small --min-time the table is a quick look that
 shows only that every row runs. Exit status 0 when
 every row was measured (whether or not its target holds), 1 when a bench or
@@ -27,10 +29,16 @@ ROWS = [
      "SDL alpha+key+RLE", 0.35, None),
     ("DrawAlpha 0.4, 800 x 600, SSE2", "bench_effects", "sse2", "BM_DrawAlpha", "BM_SdlAlphaKeyedRle",
      "SDL alpha+key+RLE", 0.6, None),
+    # The keyed rows at the widest level, and at AVX2: what a processor
+    # without AVX-512 gets.
     ("keyed Put, transparent runs <= 40 px", "bench_blit", None, "BM_OxKeyedBltFast/maxrun:40",
+     "BM_SdlKeyedBlit/maxrun:40/rle:1", "SDL RLE keyed", 0.5, None),
+    ("keyed Put, transparent runs <= 40 px, AVX2", "bench_blit", "avx2", "BM_OxKeyedBltFast/maxrun:40",
      "BM_SdlKeyedBlit/maxrun:40/rle:1", "SDL RLE keyed", 0.5, None),
     ("100 keyed sprites 64 x 48", "bench_blit", None, "BM_OxKeyedSprites/w:64", "BM_SdlKeyedSprites/w:64/rle:1",
      "SDL RLE keyed", 0.5, None),
+    ("100 keyed sprites 64 x 48, AVX2", "bench_blit", "avx2", "BM_OxKeyedSprites/w:64",
+     "BM_SdlKeyedSprites/w:64/rle:1", "SDL RLE keyed", 0.5, None),
     ("Printf, one line", "bench_text", None, "BM_PrintfOneLine", "BM_SdlTtfSolidOneLine", "SDL_ttf solid+blit",
      0.12, None),
     ("mixer, 32 voices, one second", "bench_mixer", None, "BM_Mix32BuffersOneSecond", "BM_SdlMixer32ChunksOneSecond",
@@ -50,7 +58,8 @@ def Micro(us):
 
 
 def run_bench(path, names, simd, repetitions, min_time):
-    """Medians (µs of real time) of the named benches, from one process."""
+    """Medians (µs of real time) of the named benches, from one process, and
+    the labels the benches gave."""
     env = dict(os.environ)
     if simd:
         env["OX_SIMD"] = simd
@@ -67,12 +76,12 @@ def run_bench(path, names, simd, repetitions, min_time):
         out = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
                              stdin=subprocess.DEVNULL, timeout=1800)
     except (OSError, subprocess.TimeoutExpired) as e:
-        return {}, str(e)
+        return {}, {}, str(e)
     try:
         report = json.loads(out.stdout.decode("utf-8", "replace"))
     except ValueError:
-        return {}, "no report (exit %d): %s" % (out.returncode, out.stderr.decode("utf-8", "replace")[-300:])
-    medians = {}
+        return {}, {}, "no report (exit %d): %s" % (out.returncode, out.stderr.decode("utf-8", "replace")[-300:])
+    medians, labels = {}, {}
     for b in report.get("benchmarks", []):
         if b.get("error_occurred"):
             continue
@@ -80,7 +89,9 @@ def run_bench(path, names, simd, repetitions, min_time):
         if repetitions > 1 and b.get("aggregate_name") != "median":
             continue
         medians[name] = b["real_time"] * UNIT_US.get(b.get("time_unit", "ns"), 1e-3)
-    return medians, ""
+        if b.get("label"):
+            labels[name] = b["label"]
+    return medians, labels, ""
 
 
 def main():
@@ -102,7 +113,7 @@ def main():
     for (program, simd), names in groups.items():
         path = os.path.join(args.bench_dir, program)
         if not os.access(path, os.X_OK):
-            results[(program, simd)] = ({}, "no program " + path)
+            results[(program, simd)] = ({}, {}, "no program " + path)
             continue
         results[(program, simd)] = run_bench(path, sorted(names), simd, args.repetitions, args.min_time)
 
@@ -114,7 +125,9 @@ def main():
     print("|---|---|---|---|---|---|---|")
     missing = 0
     for label, program, simd, ox, peer, peerName, target, absolute in ROWS:
-        medians, error = results[(program, simd)]
+        medians, labels, error = results[(program, simd)]
+        if ox in labels:
+            label = "%s (ran at %s)" % (label, labels[ox])
         if ox not in medians or peer not in medians:
             missing += 1
             why = error or "missing %s" % " and ".join(n for n in (ox, peer) if n not in medians)

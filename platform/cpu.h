@@ -2,8 +2,10 @@
 // instruction set its rows may use.
 #pragma once
 
+#include <cstdint>
+
 // Functions defined between the two are compiled for AVX2; they may run only
-// where Level() says Simd::Avx2.
+// where Level() says Simd::Avx2 or wider.
 #if defined(__clang__)
 #define OX_TARGET_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define OX_TARGET_AVX2_END _Pragma("clang attribute pop")
@@ -12,30 +14,65 @@
 #define OX_TARGET_AVX2_END _Pragma("GCC pop_options")
 #endif
 
+// The same for AVX-512 (foundation, byte and word lanes, and the 128- and
+// 256-bit forms with masks); only where Level() says Simd::Avx512.
+#if defined(__clang__)
+#define OX_TARGET_AVX512_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2,avx512f,avx512bw,avx512vl\"))), apply_to = function)")
+#define OX_TARGET_AVX512_END _Pragma("clang attribute pop")
+#else
+#define OX_TARGET_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,avx512f,avx512bw,avx512vl\")")
+#define OX_TARGET_AVX512_END _Pragma("GCC pop_options")
+#endif
+
 namespace platform::cpu {
 
 // Ordered: a wider set includes the narrower ones.
-enum class Simd { Scalar, Sse2, Avx2 };
+enum class Simd { Scalar, Sse2, Avx2, Avx512 };
+// The widest level there is: LimitSimdForTest(kWidest) lifts the limit.
+constexpr Simd kWidest = Simd::Avx512;
 
-// What the processor has (SSE2 on every x86-64, AVX2 where it says so; Scalar
-// on other processors), lowered by $OX_SIMD = "scalar", "sse2" or "avx2" (read
-// once; another value is reported once on stderr and ignored). Ignores the
-// test limit.
+// What the processor's identification says, as far as the levels need it:
+// leaf 1's EDX and ECX, leaf 7's EBX (subleaf 0), and XCR0 (the register
+// states the operating system saves; read only where OSXSAVE is set).
+struct Identification {
+    uint32_t leaf1Edx = 0, leaf1Ecx = 0, leaf7Ebx = 0;
+    uint64_t xcr0 = 0;
+};
+// The widest level `id` allows: SSE2 where its bit is set; AVX2 where AVX
+// and AVX2 are and the OS saves the YMM state; AVX-512 where F, BW and VL are
+// and the OS also saves the opmask and ZMM states.
+Simd LevelOf(const Identification& id);
+
+// What the processor has (LevelOf its identification; Scalar on other
+// processors), lowered by $OX_SIMD = "scalar", "sse2", "avx2" or "avx512"
+// (read once; another value is reported once on stderr and ignored). Ignores
+// the test limit.
 Simd Available();
 // The set the kernels use now: Available(), lowered by LimitSimdForTest.
 Simd Level();
 // Test and benchmark hook: the kernels take at most `widest` until the next
-// call (Simd::Avx2 lifts the limit).
+// call (kWidest lifts the limit).
 void LimitSimdForTest(Simd widest);
 // True when Level() includes `level`.
 inline bool Has(Simd level) { return Level() >= level; }
-// The form of a kernel for Level(): one of the three given.
+// The form of a kernel for Level(): one of those given (a family with no
+// AVX-512 form runs its AVX2 form there).
+template <class Fn>
+Fn Choose(Fn scalar, Fn sse2, Fn avx2, Fn avx512) {
+    switch (Level()) {
+        case Simd::Scalar: return scalar;
+        case Simd::Sse2: return sse2;
+        case Simd::Avx2: return avx2;
+        case Simd::Avx512: return avx512;
+    }
+    return scalar;
+}
 template <class Fn>
 Fn Choose(Fn scalar, Fn sse2, Fn avx2) {
-    const Simd level = Level();
-    return level == Simd::Avx2 ? avx2 : level == Simd::Sse2 ? sse2 : scalar;
+    return Choose(scalar, sse2, avx2, avx2);
 }
-// "scalar", "sse2" or "avx2".
+// "scalar", "sse2", "avx2" or "avx512".
 const char* NameOf(Simd level);
 // The level of a processor that has `processor`, lowered by the setting
 // `value` (null or empty: not lowered); *known is false for a value that

@@ -189,7 +189,7 @@ TEST_F(Effects, ClippedDrawingStaysAlignedWithTheUnclippedOne) {
             }
         TearDown();
     }
-    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
+    platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
 }
 
 TEST_F(Effects, NothingLeftAfterClippingReturnsOneWithoutLocking) {
@@ -535,7 +535,7 @@ TEST_F(Effects, LargeDrawingsAgreeWithSinglePixels) {
         }
         TearDown();
     }
-    platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
+    platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
 }
 
 // ---- through screen set-up ----

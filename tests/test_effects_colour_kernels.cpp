@@ -259,7 +259,7 @@ TEST(ColourKernels, RunningBlurMatchesTheWindowRule) {
                 ASSERT_EQ(got, want) << c.w << "x" << c.h << " window " << c.nx << "x" << c.ny << " avx2 " << avx2;
             }
         }
-        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
+        platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
     }
 }
 

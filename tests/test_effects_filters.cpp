@@ -895,7 +895,7 @@ TEST_F(Filters, FailedLocksChangeNothing) {
 class Kernels : public Filters {
 protected:
     void TearDown() override {
-        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);
+        platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
         Filters::TearDown();
     }
     // A random picture on the whole back buffer, and its copy to run the

@@ -162,12 +162,12 @@ TEST(EffectKernels, PairedAlphaRulesGiveTheRuleOnEveryLevel) {
             if (platform::cpu::Has(Simd::Avx2))
                 CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { avx2::AlphaRowPair(s, d, n, rule); },
                             1);
-            for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+            for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2, Simd::Avx512}) {
                 platform::cpu::LimitSimdForTest(level);
                 const AlphaPairRowFn row = AlphaPairRow();
                 CompareRows(ref, [&](const uint16_t* s, uint16_t* d, size_t n) { row(s, d, n, rule); }, 1);
             }
-            platform::cpu::LimitSimdForTest(Simd::Avx2);
+            platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
         }
     }
 }

@@ -422,14 +422,14 @@ TEST_F(SurfaceTest, BlitToPrimaryPresentsTheSourceRectangle) {
 // ---- vector kernels against the scalar references -----------------------------
 
 // Runs a keyed rectangle kernel and its reference on the same random blocks:
-// every width from 0 to 200, unaligned starts, one row and several rows with
+// every width from 0 to 801, unaligned starts, one row and several rows with
 // pitches wider than the rows. Pixels before and between the rows are guard
 // values that must come through untouched; the buffers end with the block's
 // last pixel, so a read or write past it shows in the sanitizer build.
 template <typename Pixel, typename Fn>
 void CheckKeyedRects(const std::vector<Fn>& fast, Fn reference, std::mt19937& rng,
                      const std::function<Pixel(Pixel key)>& keyLike, Pixel key) {
-    for (size_t w = 0; w <= 200; ++w)
+    for (size_t w = 0; w <= 801; ++w)
         for (size_t offset : {0, 1, 3})
             for (size_t h : {1, 5}) {
                 SCOPED_TRACE(testing::Message() << "w " << w << " offset " << offset << " h " << h);
@@ -460,6 +460,10 @@ TEST(BlitKernels, KeyedRectsMatchScalarOnRandomData) {
         fast16.push_back(blit::avx2::KeyRect16);
         fast32.push_back(blit::avx2::KeyRect32);
     }
+    if (platform::cpu::Has(platform::cpu::Simd::Avx512)) {
+        fast16.push_back(blit::avx512::KeyRect16);
+        fast32.push_back(blit::avx512::KeyRect32);
+    }
     fast16.push_back(blit::KeyRect16());
     fast32.push_back(blit::KeyRect32());
     const uint16_t key16 = static_cast<uint16_t>(rng());
@@ -485,6 +489,9 @@ TEST(ProcessorLevel, TheSettingOnlyLowersAndUnknownValuesAreIgnored) {
         {Simd::Sse2, "avx2", Simd::Sse2, true},    {Simd::Scalar, "sse2", Simd::Scalar, true},
         {Simd::Avx2, "AVX2", Simd::Avx2, false},   {Simd::Sse2, "sse", Simd::Sse2, false},
         {Simd::Avx2, "sse2 ", Simd::Avx2, false},
+        {Simd::Avx512, nullptr, Simd::Avx512, true}, {Simd::Avx512, "avx2", Simd::Avx2, true},
+        {Simd::Avx512, "sse2", Simd::Sse2, true},    {Simd::Avx2, "avx512", Simd::Avx2, true},
+        {Simd::Sse2, "avx512", Simd::Sse2, true},    {Simd::Avx512, "avx512bw", Simd::Avx512, false},
     };
     for (const auto& c : cases) {
         bool known = !c.known;
@@ -502,23 +509,61 @@ TEST(ProcessorLevel, AnUnknownSettingIsReportedOnce) {
             const cpu::Simd first = cpu::Available();
             std::exit(cpu::Available() == first && cpu::Level() == first ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "^OX_SIMD=wide is not scalar, sse2 or avx2; ignored\n$");
+        testing::ExitedWithCode(0), "^OX_SIMD=wide is not scalar, sse2, avx2 or avx512; ignored\n$");
 }
 #endif
 
 TEST(ProcessorLevel, TheTestLimitLowersEveryDispatchAndLiftsAgain) {
     using cpu::Simd;
     const Simd available = cpu::Available();
-    for (Simd limit : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+    const blit::KeyRect16Fn forms[] = {blit::KeyRect16Scalar, blit::sse2::KeyRect16, blit::avx2::KeyRect16,
+                                       blit::avx512::KeyRect16};
+    for (Simd limit : {Simd::Scalar, Simd::Sse2, Simd::Avx2, Simd::Avx512}) {
         cpu::LimitSimdForTest(limit);
         const Simd level = cpu::Level();
         EXPECT_EQ(level, limit < available ? limit : available);
         EXPECT_EQ(cpu::Available(), available);
-        EXPECT_EQ(blit::KeyRect16(), level == Simd::Scalar ? blit::KeyRect16Scalar
-                                     : level == Simd::Sse2 ? blit::sse2::KeyRect16
-                                                           : blit::avx2::KeyRect16);
+        EXPECT_EQ(blit::KeyRect16(), forms[static_cast<int>(level)]) << cpu::NameOf(level);
+        // A family with no form of its own at the widest level runs its AVX2 form there.
+        EXPECT_EQ(blit::Fill16(), level == Simd::Scalar ? blit::Fill16Scalar
+                                  : level == Simd::Sse2 ? blit::sse2::Fill16
+                                                        : blit::avx2::Fill16);
     }
+    cpu::LimitSimdForTest(cpu::kWidest);
     EXPECT_EQ(cpu::Level(), available);
+}
+
+// The level is what the identification bits and the operating system's
+// saved register states together allow: a set whose registers the OS does
+// not save on a switch of tasks is as absent as one the processor lacks.
+TEST(ProcessorLevel, TheLevelNeedsTheInstructionsAndTheSavedState) {
+    using cpu::Simd;
+    constexpr uint32_t sse2 = 1u << 26, osxsave = 1u << 27, avx = 1u << 28;
+    constexpr uint32_t avx2 = 1u << 5, f = 1u << 16, bw = 1u << 30, vl = 1u << 31;
+    constexpr uint32_t ecx = osxsave | avx, all512 = avx2 | f | bw | vl;
+    const struct {
+        const char* what;
+        cpu::Identification id;
+        Simd level;
+    } cases[] = {
+        {"nothing", {0, 0, 0, 0}, Simd::Scalar},
+        {"SSE2 only", {sse2, 0, 0, 0}, Simd::Sse2},
+        {"AVX2, YMM saved", {sse2, ecx, avx2, 0x7}, Simd::Avx2},
+        {"AVX2 without OSXSAVE", {sse2, avx, avx2, 0x7}, Simd::Sse2},
+        {"AVX2 without AVX", {sse2, osxsave, avx2, 0x7}, Simd::Sse2},
+        {"AVX2, YMM not saved", {sse2, ecx, avx2, 0x3}, Simd::Sse2},
+        {"AVX-512, all saved", {sse2, ecx, all512, 0xE7}, Simd::Avx512},
+        {"AVX-512 and more state", {sse2, ecx, all512, 0x2FF}, Simd::Avx512},
+        {"AVX-512 without BW", {sse2, ecx, avx2 | f | vl, 0xE7}, Simd::Avx2},
+        {"AVX-512 without VL", {sse2, ecx, avx2 | f | bw, 0xE7}, Simd::Avx2},
+        {"AVX-512 without F", {sse2, ecx, avx2 | bw | vl, 0xE7}, Simd::Avx2},
+        {"opmask not saved", {sse2, ecx, all512, 0xC7}, Simd::Avx2},
+        {"upper ZMM0-15 not saved", {sse2, ecx, all512, 0xA7}, Simd::Avx2},
+        {"ZMM16-31 not saved", {sse2, ecx, all512, 0x67}, Simd::Avx2},
+        {"AVX-512 without OSXSAVE", {sse2, avx, all512, 0xE7}, Simd::Sse2},
+        {"AVX-512 bits, no SSE2", {0, ecx, all512, 0xE7}, Simd::Scalar},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cpu::LevelOf(c.id), c.level) << c.what;
 }
 
 TEST(BlitKernels, FillsMatchScalarOnOddWidths) {

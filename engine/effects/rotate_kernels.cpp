@@ -298,7 +298,7 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexR
 void IndexRow(Mapping m, const RotateRow& r, int32_t* index, int n) {
     const platform::cpu::Simd level = platform::cpu::Level();
     if (level == platform::cpu::Simd::Scalar || !RowFitsLanes(r, n)) return IndexRowScalar(m, r, index, n);
-    (level == platform::cpu::Simd::Avx2 ? IndexRowAvx2 : IndexRowSse2)(m, r, index, n);
+    (level >= platform::cpu::Simd::Avx2 ? IndexRowAvx2 : IndexRowSse2)(m, r, index, n);
 }
 
 }  // namespace oxDraw::rotate

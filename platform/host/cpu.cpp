@@ -8,13 +8,28 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace platform::cpu {
 namespace {
 
 Simd Processor() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) return Simd::Avx2;
-    return __builtin_cpu_supports("sse2") ? Simd::Sse2 : Simd::Scalar;
+    Identification id;
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return Simd::Scalar;
+    id.leaf1Edx = d;
+    id.leaf1Ecx = c;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) id.leaf7Ebx = b;
+    // XGETBV faults where the OS has not enabled it (OSXSAVE clear).
+    if (id.leaf1Ecx & (1u << 27)) {
+        unsigned lo, hi;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        id.xcr0 = (static_cast<uint64_t>(hi) << 32) | lo;
+    }
+    return LevelOf(id);
 #else
     return Simd::Scalar;
 #endif
@@ -26,13 +41,28 @@ Simd FromEnvironment(Simd processor) {
     const char* value = std::getenv("OX_SIMD");
     bool known = true;
     const Simd level = Lowered(processor, value, &known);
-    if (!known) std::fprintf(stderr, "OX_SIMD=%s is not scalar, sse2 or avx2; ignored\n", value);
+    if (!known) std::fprintf(stderr, "OX_SIMD=%s is not scalar, sse2, avx2 or avx512; ignored\n", value);
     return level;
 }
 
-std::atomic<Simd> TEST_LIMIT{Simd::Avx2};
+std::atomic<Simd> TEST_LIMIT{kWidest};
 
 }  // namespace
+
+Simd LevelOf(const Identification& id) {
+    auto all = [](uint64_t bits, uint64_t want) { return (bits & want) == want; };
+    constexpr uint32_t kSse2 = 1u << 26;                  // leaf 1 EDX
+    constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;  // leaf 1 ECX
+    constexpr uint32_t kAvx2 = 1u << 5, kAvx512F = 1u << 16, kAvx512Bw = 1u << 30, kAvx512Vl = 1u << 31;
+    // XCR0: SSE (1) and YMM (2) state; opmask (5), upper halves of ZMM0-15 (6), ZMM16-31 (7).
+    constexpr uint64_t kYmmState = 0x6, kZmmState = 0xE6;
+    if (!all(id.leaf1Edx, kSse2)) return Simd::Scalar;
+    const bool osSaves = all(id.leaf1Ecx, kOsxsave);
+    if (!osSaves || !all(id.leaf1Ecx, kAvx) || !all(id.leaf7Ebx, kAvx2) || !all(id.xcr0, kYmmState))
+        return Simd::Sse2;
+    if (!all(id.leaf7Ebx, kAvx512F | kAvx512Bw | kAvx512Vl) || !all(id.xcr0, kZmmState)) return Simd::Avx2;
+    return Simd::Avx512;
+}
 
 Simd Available() {
     static const Simd level = FromEnvironment(Processor());
@@ -46,7 +76,7 @@ void LimitSimdForTest(Simd widest) { TEST_LIMIT.store(widest, std::memory_order_
 Simd Lowered(Simd processor, const char* value, bool* known) {
     *known = true;
     if (!value || !*value) return processor;
-    for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2})
+    for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2, Simd::Avx512})
         if (std::strcmp(value, NameOf(level)) == 0) return Lower(processor, level);
     *known = false;
     return processor;
@@ -57,6 +87,7 @@ const char* NameOf(Simd level) {
         case Simd::Scalar: return "scalar";
         case Simd::Sse2: return "sse2";
         case Simd::Avx2: return "avx2";
+        case Simd::Avx512: return "avx512";
     }
     return "scalar";
 }

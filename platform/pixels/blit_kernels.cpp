@@ -1,8 +1,9 @@
 // The blitter's row kernels: a scalar reference for each, and branch-free
 // select loops over SSE2 (always there on x86-64) and AVX2, one body compiled
-// for each and chosen by cpu::Level(). A keyed copy compares every source
-// pixel with the key and blends the destination back in where they are equal,
-// so transparent runs of any shape cost the same as opaque ones.
+// for each, and masked stores over AVX-512, chosen by cpu::Level(). A keyed
+// copy compares every source pixel with the key and keeps the destination
+// where they are equal, so transparent runs of any shape cost the same as
+// opaque ones.
 #include "platform/pixels/blit_kernels.h"
 
 #include <cstring>
@@ -168,6 +169,79 @@ inline void KeyNarrow32(uint8_t* d, size_t dp, const uint8_t* s, size_t sp, size
 }  // namespace avx2
 OX_TARGET_AVX2_END
 
+// AVX-512 keys by storing through a mask of the pixels that differ from the
+// key: the destination is never read and transparent pixels are never
+// written. A row's last part vector loads and stores through the mask of the
+// lanes left (masked-off lanes neither fault nor store), so no row is too
+// narrow and no pixel is done twice.
+OX_TARGET_AVX512_BEGIN
+namespace avx512 {
+
+struct Lanes16 {
+    using P = uint16_t;
+    using M = __mmask32;
+    static constexpr size_t kLanes = 32;
+    static __m512i Key(uint16_t key) { return _mm512_set1_epi16(static_cast<short>(key)); }
+    static M Opaque(M lanes, __m512i v, __m512i key) { return _mm512_mask_cmpneq_epi16_mask(lanes, v, key); }
+    static __m512i LoadPart(M lanes, const P* s) { return _mm512_maskz_loadu_epi16(lanes, s); }
+    static void Store(P* d, M opaque, __m512i v) { _mm512_mask_storeu_epi16(d, opaque, v); }
+};
+
+// 32-bit pixels compare their colour bits only (the key already masked).
+struct Lanes32 {
+    using P = uint32_t;
+    using M = __mmask16;
+    static constexpr size_t kLanes = 16;
+    static __m512i Key(uint32_t key) { return _mm512_set1_epi32(static_cast<int>(key)); }
+    static M Opaque(M lanes, __m512i v, __m512i key) {
+        return _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(v, _mm512_set1_epi32(0xFFFFFF)), key);
+    }
+    static __m512i LoadPart(M lanes, const P* s) { return _mm512_maskz_loadu_epi32(lanes, s); }
+    static void Store(P* d, M opaque, __m512i v) { _mm512_mask_storeu_epi32(d, opaque, v); }
+};
+
+template <class L>
+[[gnu::always_inline]] inline void KeyRows(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch,
+                                           size_t w, size_t h, typename L::P key) {
+    using P = typename L::P;
+    using M = typename L::M;
+    constexpr size_t n = L::kLanes;
+    constexpr M all = static_cast<M>(~M{0});
+    const __m512i k = L::Key(key);
+    const size_t whole = w - w % n;
+    const M last = static_cast<M>((uint64_t{1} << (w % n)) - 1);
+    for (size_t y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
+        auto* d = reinterpret_cast<P*>(dst);
+        const auto* s = reinterpret_cast<const P*>(src);
+        size_t i = 0;
+        for (; i + 2 * n <= whole; i += 2 * n) {
+            const __m512i a = _mm512_loadu_si512(s + i), b = _mm512_loadu_si512(s + i + n);
+            L::Store(d + i, L::Opaque(all, a, k), a);
+            L::Store(d + i + n, L::Opaque(all, b, k), b);
+        }
+        if (i < whole) {
+            const __m512i a = _mm512_loadu_si512(s + i);
+            L::Store(d + i, L::Opaque(all, a, k), a);
+        }
+        if (last) {
+            const __m512i a = L::LoadPart(last, s + whole);
+            L::Store(d + whole, L::Opaque(last, a, k), a);
+        }
+    }
+}
+
+void KeyRect16(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
+               uint16_t key) {
+    KeyRows<Lanes16>(dst, dstPitch, src, srcPitch, w, h, key);
+}
+void KeyRect32(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
+               uint32_t key) {
+    KeyRows<Lanes32>(dst, dstPitch, src, srcPitch, w, h, key & 0xFFFFFF);
+}
+
+}  // namespace avx512
+OX_TARGET_AVX512_END
+
 #else  // no x86: the references stand in for the vector paths
 
 #define OX_SCALAR_KERNELS                                                                                  \
@@ -186,11 +260,23 @@ namespace avx2 {
 OX_SCALAR_KERNELS
 }
 #undef OX_SCALAR_KERNELS
+namespace avx512 {
+void KeyRect16(uint8_t* d, size_t dp, const uint8_t* s, size_t sp, size_t w, size_t h, uint16_t k) {
+    KeyRect16Scalar(d, dp, s, sp, w, h, k);
+}
+void KeyRect32(uint8_t* d, size_t dp, const uint8_t* s, size_t sp, size_t w, size_t h, uint32_t k) {
+    KeyRect32Scalar(d, dp, s, sp, w, h, k);
+}
+}  // namespace avx512
 
 #endif
 
-KeyRect16Fn KeyRect16() { return cpu::Choose<KeyRect16Fn>(KeyRect16Scalar, sse2::KeyRect16, avx2::KeyRect16); }
-KeyRect32Fn KeyRect32() { return cpu::Choose<KeyRect32Fn>(KeyRect32Scalar, sse2::KeyRect32, avx2::KeyRect32); }
+KeyRect16Fn KeyRect16() {
+    return cpu::Choose<KeyRect16Fn>(KeyRect16Scalar, sse2::KeyRect16, avx2::KeyRect16, avx512::KeyRect16);
+}
+KeyRect32Fn KeyRect32() {
+    return cpu::Choose<KeyRect32Fn>(KeyRect32Scalar, sse2::KeyRect32, avx2::KeyRect32, avx512::KeyRect32);
+}
 Fill16Fn Fill16() { return cpu::Choose<Fill16Fn>(Fill16Scalar, sse2::Fill16, avx2::Fill16); }
 Fill32Fn Fill32() { return cpu::Choose<Fill32Fn>(Fill32Scalar, sse2::Fill32, avx2::Fill32); }
 

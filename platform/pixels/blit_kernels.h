@@ -49,6 +49,11 @@ namespace avx2 {
 OX_BLIT_KERNELS
 }
 #undef OX_BLIT_KERNELS
+// Keyed copies only: the fills take the AVX2 form at that level.
+namespace avx512 {
+void KeyRect16(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h, uint16_t key);
+void KeyRect32(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h, uint32_t key);
+}  // namespace avx512
 
 // The kernels in use: the form of cpu::Level().
 KeyRect16Fn KeyRect16();

@@ -45,7 +45,7 @@ protected:
         if (DRAW.back) platform::ReleaseSurface(DRAW.back);
         DRAW.back = nullptr;
         unsetenv("OX_DEPTH");
-        platform::cpu::LimitSimdForTest(platform::cpu::Simd::Avx2);  // also after a failed assertion
+        platform::cpu::LimitSimdForTest(platform::cpu::kWidest);  // also after a failed assertion
     }
 
     // A back buffer of the desktop layout (15 = 5-5-5) with the tables built.
