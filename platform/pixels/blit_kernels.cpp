@@ -230,12 +230,16 @@ template <class L>
     }
 }
 
+// Rows of under 8 bytes go pixel by pixel: a masked vector costs more than
+// comparing and storing one to three pixels.
 void KeyRect16(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
                uint16_t key) {
+    if (w < 4) return KeyRect16Scalar(dst, dstPitch, src, srcPitch, w, h, key);
     KeyRows<Lanes16>(dst, dstPitch, src, srcPitch, w, h, key);
 }
 void KeyRect32(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, size_t w, size_t h,
                uint32_t key) {
+    if (w < 2) return KeyRect32Scalar(dst, dstPitch, src, srcPitch, w, h, key);
     KeyRows<Lanes32>(dst, dstPitch, src, srcPitch, w, h, key & 0xFFFFFF);
 }
 
