@@ -3,25 +3,14 @@
 // 56 text lines, one rectangle and a present.
 #include <benchmark/benchmark.h>
 
-#include "app/game/game.h"
-#include "app/shell_internal.h"
-#include "ox.h"
-#include "platform/headless.h"
-#include "tests/support/harness.h"
+#include "bench/game_frame.h"
 
 namespace {
 
 void BM_GameFrame(benchmark::State& state) {
-    oxtest::StartEngine(0);
-    oxtest::SetProgramDir(OX_BUILD_DIR);
-    GAME = GameState{};
-    GameInit();
-    oxDraw::SetVSync(0);
+    benchgame::Start();
     uint32_t t = 1000;
-    for (auto _ : state) {
-        platform::headless::SetTime(t += 16);
-        ox::RunFrame();
-    }
+    for (auto _ : state) benchgame::Frame(&t);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     oxtest::StopEngine();
 }

@@ -31,7 +31,7 @@ namespace oxDraw::colour {
 #define OX_LANES_BODY "engine/effects/colour_kernels_body.inc"
 #include "engine/effects/simd_bodies.inc"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if OX_SSE2_INTRINSICS
 
 namespace {
 // The block's own prefix in three shifted adds, plus the total carried from

@@ -15,6 +15,9 @@ Simd Processor() {
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("avx2")) return Simd::Avx2;
     return __builtin_cpu_supports("sse2") ? Simd::Sse2 : Simd::Scalar;
+#elif OX_SSE2_INTRINSICS
+    // A module built with wasm SIMD does not load without it.
+    return Simd::Sse2;
 #else
     return Simd::Scalar;
 #endif
