@@ -490,7 +490,7 @@ void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t*
 
 // ---- the vector row kernels: one body per instruction set ----
 
-// Without x86 vectors: the scalar forms under the vector names.
+// Where the build has not a set's vectors: the scalar forms under its names.
 #define OX_SCALAR_KERNELS                                                                                       \
     void BlurSumRow(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,   \
                     const Spread& sp) {                                                                         \

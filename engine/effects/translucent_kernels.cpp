@@ -70,7 +70,7 @@ void FadeRowScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f)
 
 // ---- the vector half mix and cross-fade: one body per instruction set ----
 
-// Without x86 vectors: the scalar forms under the vector names.
+// Where the build has not a set's vectors: the scalar forms under its names.
 #define OX_SCALAR_KERNELS                                                                                  \
     void HalfRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t m) { HalfRowScalar(s, d, n, m); }     \
     void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); } \

@@ -161,11 +161,11 @@ case "$what" in
   bench)
     OX_WEB_TESTS=OFF OX_WEB_BENCH=ON build
     # The game's frame and the kernels, scalar beside SIMD, under node; the
-    # native frame beside it when the native bench is built.
+    # native frame beside it (back to back, and paced at 60 Hz as the page's
+    # frame work below is) when the native bench is built.
     (cd "$out/bench" && node --no-experimental-fetch page_kernels_bench.js)
     if [ -x build/release/bench/bench_blocks ]; then
-      build/release/bench/bench_blocks --benchmark_filter=BM_GameFrame --benchmark_repetitions=5 \
-        --benchmark_report_aggregates_only=true
+      build/release/bench/bench_blocks --benchmark_filter=BM_GameFrame
     fi
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_load_bench.mjs
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_bench.mjs
