@@ -17,7 +17,8 @@
 #endif
 
 // A kernel's SSE2 form, or on wasm its scalar row: for the kernels whose SSE2
-// body the web bench measured slower than the scalar row there.
+// body the web bench (bench/web/page_kernels_bench.cpp) measured slower than
+// the scalar row there.
 #if defined(__wasm__)
 #define OX_SSE2_UNLESS_WASM(sse2Form, scalarForm) scalarForm
 #else

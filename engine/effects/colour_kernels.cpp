@@ -100,7 +100,7 @@ void BrightRowTable(const uint16_t* s, uint16_t* d, size_t n, const int amount[3
 
 void BrightRowScalar(const uint16_t* s, uint16_t* d, size_t n, const BrightSetup& b) {
     const Layout5& l = b.layout;
-    // wasm's vectorised form of this loop took 1.6 times as long (web bench).
+    // wasm's vectorised form of this loop took 1.7 times as long (web bench).
     OX_KEEP_SCALAR_ON_WASM
     for (size_t i = 0; i < n; ++i) {
         if (s[i] == 0) continue;
@@ -151,7 +151,7 @@ void FadeRowLanesScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeLane
 // ---- kept channels ----
 
 void ChannelsRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t mask) {
-    // wasm's vectorised form of this loop took 1.15 times as long (web bench).
+    // wasm's vectorised form of this loop took 1.2 times as long (web bench).
     OX_KEEP_SCALAR_ON_WASM
     for (size_t i = 0; i < n; ++i)
         if (s[i] != 0) d[i] = static_cast<uint16_t>(s[i] & mask);

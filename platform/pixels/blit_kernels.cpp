@@ -20,7 +20,7 @@ void KeyRect16Scalar(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t s
     for (size_t y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
         auto* d = reinterpret_cast<uint16_t*>(dst);
         const auto* s = reinterpret_cast<const uint16_t*>(src);
-        OX_KEEP_SCALAR_ON_WASM  // vectorised there it took 1.1 times as long (web bench)
+        OX_KEEP_SCALAR_ON_WASM  // vectorised there it took 1.15 times as long (web bench)
         for (size_t i = 0; i < w; ++i)
             if (s[i] != key) d[i] = s[i];
     }
@@ -32,7 +32,7 @@ void KeyRect32Scalar(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t s
     for (size_t y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
         auto* d = reinterpret_cast<uint32_t*>(dst);
         const auto* s = reinterpret_cast<const uint32_t*>(src);
-        OX_KEEP_SCALAR_ON_WASM  // vectorised there it took 1.1 times as long (web bench)
+        OX_KEEP_SCALAR_ON_WASM  // vectorised there it took 1.15 times as long (web bench)
         for (size_t i = 0; i < w; ++i)
             if ((s[i] & 0xFFFFFF) != key) d[i] = s[i];
     }
