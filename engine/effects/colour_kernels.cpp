@@ -440,7 +440,7 @@ const Kernels& Use() {
     // On wasm five SSE2 bodies measured slower than their scalar rows (web
     // bench, an 800 x 600 screen, scalar against SSE2 us): GreyRow 879/1157,
     // ShadeRow 982/1345, SmoothRow 2038/2667, Blur2Row 1862/2355, BlurWindows
-    // 1132/1195; there the page keeps the scalar rows. The rest ran 1.3 to 19
+    // 1132/1195; there the page keeps the scalar rows. The rest ran 1.3 to 12
     // times faster.
     static const Kernels kSse2{sse2::AddRow,
                                sse2::SubtractRow,

@@ -302,7 +302,8 @@ void IndexRow(Mapping m, const RotateRow& r, int32_t* index, int n) {
     if (level == platform::cpu::Simd::Scalar || !RowFitsLanes(r, n)) return IndexRowScalar(m, r, index, n);
     // On wasm the SSE2 lanes measured 4 times slower than the scalar rule (web
     // bench, a zoomed tiled 800 x 600 screen: 15.5 ms against 3.9).
-    (level == platform::cpu::Simd::Avx2 ? IndexRowAvx2 : OX_SSE2_UNLESS_WASM(IndexRowSse2, IndexRowScalar))(m, r, index, n);
+    const auto sse2 = OX_SSE2_UNLESS_WASM(IndexRowSse2, IndexRowScalar);
+    (level == platform::cpu::Simd::Avx2 ? IndexRowAvx2 : sse2)(m, r, index, n);
 }
 
 }  // namespace oxDraw::rotate

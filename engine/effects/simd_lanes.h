@@ -1,10 +1,10 @@
 // The vector vocabulary the kernel bodies are written in, once per
 // instruction set: namespace lanes::sse2 (eight 16-bit lanes, always there
-// on x86-64, and on wasm with 128-bit vectors) and lanes::avx2 (sixteen; compiled for AVX2, run only where
-// platform::cpu::Level() says so). A family compiles its body once in each
-// of its own sse2 and avx2 namespaces with the matching set in scope
-// (simd_bodies.inc), so that both copies do the same lane operations in the
-// same order.
+// on x86-64, and on wasm with 128-bit vectors) and lanes::avx2 (sixteen,
+// x86 only; compiled for AVX2, run only where platform::cpu::Level() says
+// so). A family compiles its body once in each of its own sse2 and avx2
+// namespaces with the matching set in scope (simd_bodies.inc), so that both
+// copies do the same lane operations in the same order.
 //
 // 16-bit lanes: V, kLanes, Load, Store, LoadBytes (kLanes bytes widened),
 // Set1, Zero, And, Or, AndNot(a, b) = ~a & b, Add, Sub, SubSat, MulHi, Min,
