@@ -4,6 +4,36 @@
 
 #include <cstdint>
 
+// SSE2 intrinsics are there: on every x86 build, and on a wasm build with
+// -msimd128 -msse2, whose <emmintrin.h> maps them onto wasm's 128-bit vectors.
+#if defined(__x86_64__) || defined(__i386__) || (defined(__wasm_simd128__) && defined(__SSE2__))
+#define OX_SSE2_INTRINSICS 1
+#else
+#define OX_SSE2_INTRINSICS 0
+#endif
+// AVX2 bodies: x86 only.
+#if defined(__x86_64__) || defined(__i386__)
+#define OX_AVX2_INTRINSICS 1
+#else
+#define OX_AVX2_INTRINSICS 0
+#endif
+
+// A kernel's SSE2 form, or on wasm its scalar row: for the kernels whose SSE2
+// body the web bench (bench/web/page_kernels_bench.cpp) measured slower than
+// the scalar row there.
+#if defined(__wasm__)
+#define OX_SSE2_UNLESS_WASM(sse2Form, scalarForm) scalarForm
+#else
+#define OX_SSE2_UNLESS_WASM(sse2Form, scalarForm) sse2Form
+#endif
+// Before a scalar loop that wasm's auto-vectoriser makes slower: keeps it scalar
+// there (nothing elsewhere).
+#if defined(__wasm__) && defined(__clang__)
+#define OX_KEEP_SCALAR_ON_WASM _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define OX_KEEP_SCALAR_ON_WASM
+#endif
+
 // Functions defined between the two are compiled for AVX2; they may run only
 // where Level() says Simd::Avx2 or wider.
 #if defined(__clang__)
@@ -44,8 +74,9 @@ struct Identification {
 // and the OS also saves the opmask and ZMM states.
 Simd LevelOf(const Identification& id);
 
-// What the processor has (LevelOf its identification; Scalar on other
-// processors), lowered by $OX_SIMD = "scalar", "sse2", "avx2" or "avx512"
+// What the processor has (LevelOf its identification on x86; SSE2 on a wasm
+// build with 128-bit vectors, which loads only where they are; Scalar
+// elsewhere), lowered by $OX_SIMD = "scalar", "sse2", "avx2" or "avx512"
 // (read once; another value is reported once on stderr and ignored). Ignores
 // the test limit.
 Simd Available();

@@ -500,6 +500,19 @@ TEST(ProcessorLevel, TheSettingOnlyLowersAndUnknownValuesAreIgnored) {
     }
 }
 
+// The level reported is the one the build's bodies run: SSE2 wherever its
+// intrinsics are compiled in (every x86 build, a wasm build with SIMD), AVX2
+// only where its bodies exist.
+TEST(ProcessorLevel, TheReportedLevelIsWhatTheBuildsBodiesRun) {
+    using cpu::Simd;
+    if (const char* v = std::getenv("OX_SIMD"); v && *v) GTEST_SKIP() << "OX_SIMD lowers the level here";
+    const Simd available = cpu::Available();
+    EXPECT_EQ(available >= Simd::Sse2, OX_SSE2_INTRINSICS == 1) << cpu::NameOf(available);
+    if (!OX_AVX2_INTRINSICS) {
+        EXPECT_NE(available, Simd::Avx2);
+    }
+}
+
 #if GTEST_HAS_DEATH_TEST
 TEST(ProcessorLevel, AnUnknownSettingIsReportedOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, which has not read it yet

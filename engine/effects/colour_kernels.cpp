@@ -100,6 +100,8 @@ void BrightRowTable(const uint16_t* s, uint16_t* d, size_t n, const int amount[3
 
 void BrightRowScalar(const uint16_t* s, uint16_t* d, size_t n, const BrightSetup& b) {
     const Layout5& l = b.layout;
+    // wasm's vectorised form of this loop took 1.7 times as long (web bench).
+    OX_KEEP_SCALAR_ON_WASM
     for (size_t i = 0; i < n; ++i) {
         if (s[i] == 0) continue;
         const uint16_t sv = Splittable(s[i], l);
@@ -121,6 +123,9 @@ void GreyRowTable(const uint16_t* s, uint16_t* d, size_t n, const uint32_t shift
 }
 
 void GreyRowScalar(const uint16_t* s, uint16_t* d, size_t n, const Layout5& l) {
+    // wasm's vectorised form of this loop (its divide by 3 in lanes) took 3.5
+    // times as long (web bench).
+    OX_KEEP_SCALAR_ON_WASM
     for (size_t i = 0; i < n; ++i) {
         if (s[i] == 0) continue;
         const uint16_t sv = Splittable(s[i], l);
@@ -146,6 +151,8 @@ void FadeRowLanesScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeLane
 // ---- kept channels ----
 
 void ChannelsRowScalar(const uint16_t* s, uint16_t* d, size_t n, uint16_t mask) {
+    // wasm's vectorised form of this loop took 1.2 times as long (web bench).
+    OX_KEEP_SCALAR_ON_WASM
     for (size_t i = 0; i < n; ++i)
         if (s[i] != 0) d[i] = static_cast<uint16_t>(s[i] & mask);
 }
@@ -430,9 +437,24 @@ const Kernels& Use() {
     static const Kernels kAvx2{avx2::AddRow,    avx2::SubtractRow, avx2::BrightRow, avx2::GreyRow,
                                avx2::ChannelsRow, avx2::FadeRowLanes, avx2::ShadeRow,  avx2::MirrorRow, avx2::SmoothRow,
                                avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows, PrefixSums3Sse2};
-    static const Kernels kSse2{sse2::AddRow,    sse2::SubtractRow, sse2::BrightRow, sse2::GreyRow,
-                               sse2::ChannelsRow, sse2::FadeRowLanes, sse2::ShadeRow,  sse2::MirrorRow, sse2::SmoothRow,
-                               sse2::Blur2Row,  sse2::ColumnSums,  sse2::BlurWindows, PrefixSums3Sse2};
+    // On wasm five SSE2 bodies measured slower than their scalar rows (web
+    // bench, an 800 x 600 screen, scalar against SSE2 us): GreyRow 879/1157,
+    // ShadeRow 982/1345, SmoothRow 2038/2667, Blur2Row 1862/2355, BlurWindows
+    // 1132/1195; there the page keeps the scalar rows. The rest ran 1.3 to 12
+    // times faster.
+    static const Kernels kSse2{sse2::AddRow,
+                               sse2::SubtractRow,
+                               sse2::BrightRow,
+                               OX_SSE2_UNLESS_WASM(sse2::GreyRow, GreyRowScalar),
+                               sse2::ChannelsRow,
+                               sse2::FadeRowLanes,
+                               OX_SSE2_UNLESS_WASM(sse2::ShadeRow, ShadeRowScalar),
+                               sse2::MirrorRow,
+                               OX_SSE2_UNLESS_WASM(sse2::SmoothRow, SmoothRowScalar),
+                               OX_SSE2_UNLESS_WASM(sse2::Blur2Row, Blur2RowScalar),
+                               sse2::ColumnSums,
+                               OX_SSE2_UNLESS_WASM(sse2::BlurWindows, BlurWindowsScalar),
+                               PrefixSums3Sse2};
     static const Kernels kScalar{AddRowScalar,    SubtractRowScalar, BrightRowScalar,   GreyRowScalar,
                                  ChannelsRowScalar, FadeRowLanesScalar, ShadeRowScalar, MirrorRowScalar,
                                  SmoothRowScalar, Blur2RowScalar,    ColumnSumsScalar,  BlurWindowsScalar,

@@ -6,7 +6,7 @@
 
 namespace oxDraw::colour {
 
-// Without x86 vectors: the scalar forms under the vector names.
+// Where the build has not a set's vectors: the scalar forms under its names.
 #define OX_SCALAR_KERNELS                                                                                          \
     void AddRow(const uint16_t* s, uint16_t* d, size_t n, const AddSetup& a) { AddRowScalar(s, d, n, a); }        \
     void SubtractRow(const uint16_t* s, uint16_t* d, size_t n, const Layout5& l) { SubtractRowScalar(s, d, n, l); } \
@@ -31,7 +31,7 @@ namespace oxDraw::colour {
 #define OX_LANES_BODY "engine/effects/colour_kernels_body.inc"
 #include "engine/effects/simd_bodies.inc"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if OX_SSE2_INTRINSICS
 
 namespace {
 // The block's own prefix in three shifted adds, plus the total carried from

@@ -490,7 +490,7 @@ void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t*
 
 // ---- the vector row kernels: one body per instruction set ----
 
-// Without x86 vectors: the scalar forms under the vector names.
+// Where the build has not a set's vectors: the scalar forms under its names.
 #define OX_SCALAR_KERNELS                                                                                       \
     void BlurSumRow(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,   \
                     const Spread& sp) {                                                                         \
@@ -507,8 +507,17 @@ void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t*
 #define OX_LANES_BODY "engine/effects/filter_kernels_body.inc"
 #include "engine/effects/simd_bodies.inc"
 
-NoiseRowFn NoiseRow() { return platform::cpu::Choose<NoiseRowFn>(NoiseRowScalar, sse2::NoiseRow, avx2::NoiseRow); }
-FireRowFn FireRow() { return platform::cpu::Choose<FireRowFn>(FireRowScalar, sse2::FireRow, avx2::FireRow); }
+// On wasm the SSE2 noise and fire rows measured slower than their scalar rows
+// (web bench, an 800 x 600 screen: 1277 us against 1080, 2333 against 1500);
+// the glow (1107 against 1153) and the blur sums (145 against 247) faster.
+NoiseRowFn NoiseRow() {
+    return platform::cpu::Choose<NoiseRowFn>(NoiseRowScalar, OX_SSE2_UNLESS_WASM(sse2::NoiseRow, NoiseRowScalar),
+                                             avx2::NoiseRow);
+}
+FireRowFn FireRow() {
+    return platform::cpu::Choose<FireRowFn>(FireRowScalar, OX_SSE2_UNLESS_WASM(sse2::FireRow, FireRowScalar),
+                                            avx2::FireRow);
+}
 GlowRowFn GlowRow() { return platform::cpu::Choose<GlowRowFn>(GlowRowScalar, sse2::GlowRow, avx2::GlowRow); }
 BlurSumRowFn BlurSumRow() {
     return platform::cpu::Choose<BlurSumRowFn>(BlurSumRowScalar, sse2::BlurSumRow, avx2::BlurSumRow);

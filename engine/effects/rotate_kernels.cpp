@@ -8,11 +8,8 @@
 #include "engine/effects/motion.h"
 #include "platform/cpu.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if OX_SSE2_INTRINSICS
 #include <immintrin.h>
-#define OX_X86 1
-#else
-#define OX_X86 0
 #endif
 
 namespace oxDraw::rotate {
@@ -82,7 +79,7 @@ bool RowFitsLanes(const RotateRow& r, int n) {
            r.sw < kLimit && r.sh < kLimit && r.sh * r.step < INT32_MAX;
 }
 
-#if OX_X86
+#if OX_SSE2_INTRINSICS
 // The lane templates pass 32-byte vectors between inlined helpers that end
 // up inside the AVX2 functions; the ABI note (given where the templates are
 // instantiated, at the end of the file) does not concern them.
@@ -120,6 +117,7 @@ void IndexSse2(const RotateRow& r, int32_t* index, int n) {
 }
 }  // namespace sse2lanes
 
+#if OX_AVX2_INTRINSICS
 // Everything of the AVX2 copy is compiled for AVX2; it runs only where the
 // processor has it.
 #if defined(__clang__)
@@ -254,18 +252,12 @@ void IndexAvx2(const RotateRow& r, int32_t* index, int n) {
 #else
 #pragma GCC pop_options
 #endif
+using avx2lanes::IndexAvx2;
+#endif
 
 using sse2lanes::IndexSse2;
-using avx2lanes::IndexAvx2;
 
 }  // namespace
-
-void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
-    avx2lanes::StoreRow(source, index, d, n);
-}
-void IndexRowTabledAvx2(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
-    avx2lanes::IndexTabled(r, t, index, n);
-}
 
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     switch (m) {
@@ -274,6 +266,17 @@ void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) {
         case Mapping::Zoom: IndexSse2<Mapping::Zoom>(r, index, n); break;
         case Mapping::ZoomTile: IndexSse2<Mapping::ZoomTile>(r, index, n); break;
     }
+}
+#else
+void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
+#endif
+
+#if OX_AVX2_INTRINSICS
+void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    avx2lanes::StoreRow(source, index, d, n);
+}
+void IndexRowTabledAvx2(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
+    avx2lanes::IndexTabled(r, t, index, n);
 }
 
 void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
@@ -291,14 +294,16 @@ void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int
 void IndexRowTabledAvx2(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
     IndexRowTabledScalar(r, t, index, n);
 }
-void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 #endif
 
 void IndexRow(Mapping m, const RotateRow& r, int32_t* index, int n) {
     const platform::cpu::Simd level = platform::cpu::Level();
     if (level == platform::cpu::Simd::Scalar || !RowFitsLanes(r, n)) return IndexRowScalar(m, r, index, n);
-    (level >= platform::cpu::Simd::Avx2 ? IndexRowAvx2 : IndexRowSse2)(m, r, index, n);
+    // On wasm the SSE2 lanes measured 4 times slower than the scalar rule (web
+    // bench, a zoomed tiled 800 x 600 screen: 15.5 ms against 3.9).
+    const auto sse2 = OX_SSE2_UNLESS_WASM(IndexRowSse2, IndexRowScalar);
+    (level >= platform::cpu::Simd::Avx2 ? IndexRowAvx2 : sse2)(m, r, index, n);
 }
 
 }  // namespace oxDraw::rotate

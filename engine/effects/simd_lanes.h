@@ -1,10 +1,10 @@
 // The vector vocabulary the kernel bodies are written in, once per
 // instruction set: namespace lanes::sse2 (eight 16-bit lanes, always there
-// on x86-64) and lanes::avx2 (sixteen; compiled for AVX2, run only where
-// platform::cpu::Level() says so). A family compiles its body once in each
-// of its own sse2 and avx2 namespaces with the matching set in scope
-// (simd_bodies.inc), so that both copies do the same lane operations in the
-// same order.
+// on x86-64, and on wasm with 128-bit vectors) and lanes::avx2 (sixteen,
+// x86 only; compiled for AVX2, run only where platform::cpu::Level() says
+// so). A family compiles its body once in each of its own sse2 and avx2
+// namespaces with the matching set in scope (simd_bodies.inc), so that both
+// copies do the same lane operations in the same order.
 //
 // 16-bit lanes: V, kLanes, Load, Store, LoadBytes (kLanes bytes widened),
 // Set1, Zero, And, Or, AndNot(a, b) = ~a & b, Add, Sub, SubSat, MulHi, Min,
@@ -23,7 +23,7 @@
 
 #include "platform/cpu.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if OX_SSE2_INTRINSICS
 #include <immintrin.h>
 
 namespace oxDraw::lanes {
@@ -81,6 +81,7 @@ inline V MulAddPairs(V a, V b) { return _mm_madd_epi16(a, b); }
 inline V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
 }  // namespace sse2
 
+#if OX_AVX2_INTRINSICS
 OX_TARGET_AVX2_BEGIN
 namespace avx2 {
 using V = __m256i;
@@ -135,6 +136,7 @@ inline V MulAddPairs(V a, V b) { return _mm256_madd_epi16(a, b); }
 inline V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
 }  // namespace avx2
 OX_TARGET_AVX2_END
+#endif
 
 }  // namespace oxDraw::lanes
 

@@ -12,12 +12,6 @@
 #include "engine/effects/simd_lanes.h"
 #include "platform/cpu.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define OX_X86 1
-#else
-#define OX_X86 0
-#endif
-
 namespace oxDraw::translucent {
 
 // ---- half mix ----
@@ -76,7 +70,7 @@ void FadeRowScalar(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f)
 
 // ---- the vector half mix and cross-fade: one body per instruction set ----
 
-// Without x86 vectors: the scalar forms under the vector names.
+// Where the build has not a set's vectors: the scalar forms under its names.
 #define OX_SCALAR_KERNELS                                                                                  \
     void HalfRow(const uint16_t* s, uint16_t* d, size_t n, uint16_t m) { HalfRowScalar(s, d, n, m); }     \
     void FadeRow(const uint16_t* s, uint16_t* d, size_t n, const FadeSetup& f) { FadeRowScalar(s, d, n, f); } \
@@ -136,7 +130,7 @@ void AlphaRowTable(const uint16_t* s, uint16_t* d, size_t n, const AlphaMix& m, 
     }
 }
 
-#if OX_X86
+#if OX_AVX2_INTRINSICS
 // The rule itself, four channel values at a time in double precision: the
 // same conversions, products, sum and truncation as AlphaRowDirect (separate
 // multiply and add, never fused), so every pixel comes out the same.
@@ -324,7 +318,7 @@ void AlphaRowLanes(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r
     });
 }
 
-#if OX_X86
+#if OX_SSE2_INTRINSICS
 // s x A + d x B with A = Ah x 2^13 + Al (and B likewise; all halves below
 // 2^13 + 1, so that they are signed 16-bit factors): (s x Ah + d x Bh) << 13
 // plus s x Al + d x Bl, each a multiply-add of interleaved (s, d) pairs.
@@ -359,7 +353,11 @@ void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r
     }
     AlphaRowInt(s + i, d + i, n - i, r);
 }
+#else
+void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) { AlphaRowInt(s, d, n, r); }
+#endif
 
+#if OX_AVX2_INTRINSICS
 __attribute__((target("avx2"))) void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n,
                                                        const AlphaLanes& r) {
     __m128i shift[3];
@@ -393,7 +391,6 @@ __attribute__((target("avx2"))) void AlphaRowLanesAvx2(const uint16_t* s, uint16
 }
 
 #else
-void AlphaRowIntSse2(const uint16_t* s, uint16_t* d, size_t n, const AlphaInt& r) { AlphaRowInt(s, d, n, r); }
 void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLanes& r) { AlphaRowLanes(s, d, n, r); }
 #endif
 
@@ -402,7 +399,10 @@ void AlphaRowLanesAvx2(const uint16_t* s, uint16_t* d, size_t n, const AlphaLane
 HalfRowFn HalfRow() { return platform::cpu::Choose<HalfRowFn>(HalfRowScalar, sse2::HalfRow, avx2::HalfRow); }
 FadeRowFn FadeRow() { return platform::cpu::Choose<FadeRowFn>(FadeRowScalar, sse2::FadeRow, avx2::FadeRow); }
 AlphaIntRowFn AlphaIntRow() {
-    return platform::cpu::Choose<AlphaIntRowFn>(AlphaRowInt, AlphaRowIntSse2, AlphaRowIntAvx2);
+    // On wasm the SSE2 sum measured slower than the scalar row (web bench, an
+    // 800 x 600 screen: 1716 us against 1131).
+    return platform::cpu::Choose<AlphaIntRowFn>(AlphaRowInt, OX_SSE2_UNLESS_WASM(AlphaRowIntSse2, AlphaRowInt),
+                                                AlphaRowIntAvx2);
 }
 AlphaPairRowFn AlphaPairRow() {
     return platform::cpu::Choose<AlphaPairRowFn>(AlphaRowPairScalar, sse2::AlphaRowPair, avx2::AlphaRowPair);

@@ -30,6 +30,9 @@ Simd Processor() {
         id.xcr0 = (static_cast<uint64_t>(hi) << 32) | lo;
     }
     return LevelOf(id);
+#elif OX_SSE2_INTRINSICS
+    // A module built with wasm SIMD does not load without it.
+    return Simd::Sse2;
 #else
     return Simd::Scalar;
 #endif

@@ -6,9 +6,11 @@
 #   platform/web/web.sh serve    builds, then serves build/web/ on 127.0.0.1
 #   platform/web/web.sh test     builds, then runs the suites under node and the
 #                                page tests in headless Chromium
-#   platform/web/web.sh bench    bytes before the first frame and its time (cold and
-#                                warm), frame times and present cost in Chromium (and
-#                                the audio output's latency, cost and underruns)
+#   platform/web/web.sh bench    the game's frame and each kernel family, scalar and
+#                                SIMD, under node (native frame beside it); bytes
+#                                before the first frame and its time (cold and warm),
+#                                frame times and present cost in Chromium (and the
+#                                audio output's latency, cost and underruns)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 what=${1:-serve}
@@ -140,7 +142,8 @@ build() {
   spng
   fluidsynth
   emcmake cmake -S platform/web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DOX_WEB_FREETYPE="$deps/freetype" -DOX_WEB_SPNG="$deps/spng" -DOX_WEB_FLUIDSYNTH="$fluid_js" -DOX_WEB_TESTS="${OX_WEB_TESTS:-ON}" >/dev/null
+    -DOX_WEB_FREETYPE="$deps/freetype" -DOX_WEB_SPNG="$deps/spng" -DOX_WEB_FLUIDSYNTH="$fluid_js" -DOX_WEB_TESTS="${OX_WEB_TESTS:-ON}" \
+    -DOX_WEB_BENCH="${OX_WEB_BENCH:-OFF}" >/dev/null
   ninja -C "$out" -j "$OX_JOBS"
 }
 
@@ -156,7 +159,14 @@ case "$what" in
     bash platform/web/tests/run.sh "$out"
     ;;
   bench)
-    OX_WEB_TESTS=OFF build
+    OX_WEB_TESTS=OFF OX_WEB_BENCH=ON build
+    # The game's frame and the kernels, scalar beside SIMD, under node; the
+    # native frame beside it (back to back, and paced at 60 Hz as the page's
+    # frame work below is) when the native bench is built.
+    (cd "$out/bench" && node --no-experimental-fetch page_kernels_bench.js)
+    if [ -x build/release/bench/bench_blocks ]; then
+      build/release/bench/bench_blocks --benchmark_filter=BM_GameFrame
+    fi
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_load_bench.mjs
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_bench.mjs
     OX_WEB_DIR=$out node --experimental-websocket platform/web/tests/page_midi_bench.mjs

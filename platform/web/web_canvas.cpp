@@ -31,6 +31,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cpu.h"
 #include "platform/window/backend.h"
 #include "platform/window/present_scale.h"
 #include "platform/surface.h"
@@ -232,6 +233,9 @@ void ToCanvasBytes(const Surface& s, const Rect& r) {
         for (int y = 0; y < CANVAS.h; ++y) {
             const uint16_t* src = reinterpret_cast<const uint16_t*>(s.pixels + static_cast<size_t>(r.top + y) * s.pitch) + r.left;
             uint32_t* dst = CANVAS.rgba.data() + static_cast<size_t>(y) * CANVAS.w;
+            // Vectorised for wasm SIMD (a lane-by-lane look-up) this loop made
+            // the 2D present 1.2 times as long (page_bench).
+            OX_KEEP_SCALAR_ON_WASM
             for (int x = 0; x < CANVAS.w; ++x) dst[x] = table[src[x]];
         }
         return;

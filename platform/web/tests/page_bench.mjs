@@ -58,6 +58,9 @@ try {
     console.log(`${path}: frame interval over ${d.length} frames: median ${at(0.5)} ms, 99th percentile ${at(0.99)} ms`);
     console.log(`${path}: present (convert and hand to the canvas): ${(stats.presentMs / stats.presents).toFixed(3)} ms per frame`);
     console.log(`${path}: the program's own time (frame work and present, between yields): ${(stats.busyMs / stats.presents).toFixed(3)} ms per frame`);
+    // The game's own frame, the figure bench_blocks' BM_GameFrame gives natively
+    // (and page_kernels_bench under node).
+    console.log(`${path}: frame work (the program's own time less the present): ${((stats.busyMs - stats.presentMs) / stats.presents).toFixed(3)} ms per frame`);
     const perFrame = (kind) => (((cpu1[kind] ?? 0) - (cpu0[kind] ?? 0)) * 1000 / stats.presents).toFixed(2);
     console.log(`${path}: browser CPU per frame: page ${perFrame('renderer')} ms, GPU process ${perFrame('gpu-process')} ms`);
   }
