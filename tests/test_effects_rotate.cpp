@@ -685,45 +685,95 @@ namespace {
 using oxDraw::rotate::Mapping;
 using oxDraw::rotate::RotateRow;
 
-// A random row of width n: source and offsets of ordinary sizes, positions
-// near 0 (truncation toward zero), ordinary ones and near the lanes' limit,
-// any angle, zooms of every sign and size.
+// A random row of width n: source and offsets of ordinary sizes (powers of
+// two among them), positions near 0 (truncation toward zero), ordinary ones
+// and near the lanes' limit, any angle, zooms of every sign and size: floats
+// (which the lanes may multiply by their reciprocals, quotients landing on
+// integers among them) and doubles that are not floats.
 RotateRow RandomRow(std::mt19937& rng, int n) {
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
-    static const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12};
+    static const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12,
+                                   1.7f, 0.3f, -0.3f, 3.0f, -3.0f, 0.1f, 1.0f / 3, 7.0f, 1e-40f, 16777215.0f, 16777216.0f,
+                                   -16777215.0f};
+    auto zoom = [&]() -> double {
+        switch (pick(0, 2)) {
+            case 0: return zooms[pick(0, std::size(zooms) - 1)];
+            case 1: return static_cast<float>(0.5 + 0.004 * static_cast<double>(pick(0, 800)));  // a floor's depths
+            default: return static_cast<float>(std::ldexp(static_cast<double>(pick(1, 1 << 24)), static_cast<int>(pick(-26, 2))) *
+                                               (pick(0, 1) ? 1 : -1));
+        }
+    };
+    auto size = [&] { return pick(0, 1) ? INT64_C(1) << pick(0, 8) : pick(1, 300); };
     RotateRow r;
-    r.sw = pick(1, 300), r.sh = pick(1, 300);
-    r.step = r.sw + pick(0, 9);
+    r.sw = size(), r.sh = size();
+    r.step = pick(0, 1) ? r.sw : r.sw + pick(0, 9);
     r.ox = pick(-400, 400), r.oy = pick(-400, 400);
     const int64_t spread = (n % 3 == 0) ? 2000 : (n % 3 == 1) ? 400000 : 1070000000;
     r.u0 = pick(-spread, spread), r.v0 = pick(-spread, spread);
     const int angle = static_cast<int>(pick(0, 359));
     r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
     r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
-    r.zx = zooms[pick(0, std::size(zooms) - 1)], r.zy = zooms[pick(0, std::size(zooms) - 1)];
+    r.zx = zoom(), r.zy = zoom();
     return r;
 }
 
 TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
     std::mt19937 rng(1234);
     const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
-    int rows = 0;
+    int rows = 0, tries = 0;
     for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
-        for (int n = 0; n <= 70; ++n)
+        for (int n = 0; n <= 801; n += (n < 70 ? 1 : 13))
             for (int align = 0; align < 4; ++align) {
                 const RotateRow r = RandomRow(rng, n);
+                ++tries;
                 if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
                 std::vector<int32_t> want(n + 4, 7), sse(n + 4, 7), wide(n + 4, 7);
                 oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);
                 oxDraw::rotate::IndexRowSse2(m, r, sse.data() + align, n);
-                ASSERT_EQ(sse, want) << "SSE2, mapping " << static_cast<int>(m) << " width " << n;
+                ASSERT_EQ(sse, want) << "SSE2, mapping " << static_cast<int>(m) << " width " << n << " zooms " << r.zx
+                                     << ", " << r.zy << " sizes " << r.sw << " x " << r.sh;
                 if (avx2) {
                     oxDraw::rotate::IndexRowAvx2(m, r, wide.data() + align, n);
-                    ASSERT_EQ(wide, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n;
+                    ASSERT_EQ(wide, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n << " zooms "
+                                          << r.zx << ", " << r.zy << " sizes " << r.sw << " x " << r.sh;
                 }
                 ++rows;
             }
-    EXPECT_GT(rows, 4 * 71 * 4 * 9 / 10);
+    EXPECT_GT(rows, tries * 9 / 10);
+}
+
+// Multiplying by the zoom's reciprocal where ZoomReciprocal allows it gives
+// the truncated quotient of the division, over every position of a range,
+// for zooms whose quotients land on integers or just beside them and for
+// floats spread over several binades; where it refuses, the lanes divide.
+TEST(RotateKernels, ZoomReciprocalsGiveTheDivisionsTruncatedQuotients) {
+    std::vector<float> zooms = {1.0f, 3.0f, 0.1f, 1.0f / 3, 0.7f, 1.7f, 2.9f, 1e-3f, 1e-40f, 16777215.0f,
+                                std::nextafter(1.0f, 2.0f), std::nextafter(3.0f, 0.0f), std::nextafter(0.1f, 1.0f)};
+    std::mt19937 rng(99);
+    for (int m = 1; m < 128; m += 2)  // small odd mantissas: many quotients are integers
+        for (int e = -8; e <= 4; ++e) zooms.push_back(std::ldexp(static_cast<float>(m), e));
+    for (int k = 0; k < 3000; ++k)  // random mantissas at exponents 2^-8 .. 2^4
+        zooms.push_back(std::ldexp(static_cast<float>((rng() & 0x7FFFFF) | 0x800000), -23 + static_cast<int>(rng() % 13) - 8));
+    constexpr int64_t kSpan = 3000;
+    int64_t multiplied = 0;
+    for (float z : zooms)
+        for (const double zoom : {static_cast<double>(z), -static_cast<double>(z)}) {
+            const double r = oxDraw::rotate::ZoomReciprocal(zoom, kSpan);
+            if (r == 0) continue;
+            for (int64_t t = -kSpan; t <= kSpan; ++t) {
+                const double q = std::trunc(static_cast<double>(t) * r);
+                ASSERT_EQ(q, static_cast<double>(oxDraw::TruncWide(static_cast<double>(t) / zoom)))
+                    << "t " << t << " zoom " << zoom;
+            }
+            ++multiplied;
+        }
+    EXPECT_GT(multiplied, 2 * static_cast<int64_t>(zooms.size()) - 6);
+    // Refused: doubles that are not floats, zooms of 2^24 and more, zero,
+    // and spans whose quotients would come near 2^25.
+    for (const double zoom : {1.7, 1e-12, 16777216.0, 1e300, 0.0, -0.0, static_cast<double>(INFINITY)})
+        EXPECT_EQ(oxDraw::rotate::ZoomReciprocal(zoom, 100), 0) << zoom;
+    EXPECT_EQ(oxDraw::rotate::ZoomReciprocal(0.5f, INT64_C(1) << 24), 0);
+    EXPECT_NE(oxDraw::rotate::ZoomReciprocal(0.5f, (INT64_C(1) << 24) - 2), 0);
 }
 
 TEST(RotateKernels, TabledIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {

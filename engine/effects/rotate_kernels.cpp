@@ -2,6 +2,7 @@
 // forms over SSE2 and AVX2.
 #include "engine/effects/rotate_kernels.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -18,6 +19,9 @@
 namespace oxDraw::rotate {
 
 namespace {
+
+// 1 / 360 rounded up to the next double (UpwardReciprocal), for the lanes.
+const double kUpward360 = UpwardReciprocal(360.0);
 
 bool tile(Mapping m) { return m == Mapping::Tile || m == Mapping::ZoomTile; }
 bool zoomed(Mapping m) { return m == Mapping::Zoom || m == Mapping::ZoomTile; }
@@ -74,6 +78,23 @@ StoreRowFn StoreRow() {
     return platform::cpu::Has(platform::cpu::Simd::Avx2) ? StoreRowAvx2 : StoreRowScalar;
 }
 
+double UpwardReciprocal(double d) { return std::nextafter(1.0 / d, INFINITY); }
+
+double ZoomReciprocal(double zoom, int64_t maxAbsT) {
+    const double a = std::fabs(zoom);
+    // Tested in this order so that the float conversion stays in range.
+    if (!(a > 0 && a < 0x1p24) || static_cast<double>(static_cast<float>(zoom)) != zoom) return 0;
+    const double r = UpwardReciprocal(a);
+    if (static_cast<double>(maxAbsT) * r >= 0x1p25) return 0;
+    return std::copysign(r, zoom);
+}
+
+int64_t MaxAxisSpan(int64_t p0, int32_t step, int n, int64_t offset) {
+    const int64_t last = p0 + static_cast<int64_t>(n > 0 ? n - 1 : 0) * step;
+    const int64_t far = std::max(p0 < 0 ? -p0 : p0, last < 0 ? -last : last);
+    return far / 360 + (offset < 0 ? -offset : offset);
+}
+
 bool RowFitsLanes(const RotateRow& r, int n) {
     constexpr int64_t kLimit = INT64_C(1) << 30;
     auto fits = [](int64_t v) { return v > -kLimit && v < kLimit; };
@@ -110,6 +131,24 @@ struct Sse2 {
     // Truncation toward zero of values below 2^31 in magnitude.
     static D Trunc(D a) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(a)); }
     static void Store(int32_t* out, D a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(a)); }
+    // 32-bit lanes: the truncated halves of two D joined (four lanes).
+    using I = __m128i;
+    static I ToInt(D a) { return _mm_cvttpd_epi32(a); }
+    static I Join(I low, I high) { return _mm_unpacklo_epi64(low, high); }
+    static I Set1x32(int32_t v) { return _mm_set1_epi32(v); }
+    static I And32(I a, I b) { return _mm_and_si128(a, b); }
+    static I Add32(I a, I b) { return _mm_add_epi32(a, b); }
+    static I Abs32(I a) {
+        const __m128i s = _mm_srai_epi32(a, 31);
+        return _mm_sub_epi32(_mm_xor_si128(a, s), s);
+    }
+    // Low 32 bits of the products (lanes 0 and 2, then 1 and 3).
+    static I Mullo32(I a, I b) {
+        const __m128i even = _mm_mul_epu32(a, b), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    }
+    static void Store32(int32_t* out, I a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a); }
 };
 
 #include "engine/effects/rotate_lanes.inc"
@@ -239,6 +278,15 @@ struct Avx2 {
     static void Store(int32_t* out, D a) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(a));
     }
+    using I = __m256i;
+    static I ToInt(D a) { return _mm256_castsi128_si256(_mm256_cvttpd_epi32(a)); }
+    static I Join(I low, I high) { return _mm256_inserti128_si256(low, _mm256_castsi256_si128(high), 1); }
+    static I Set1x32(int32_t v) { return _mm256_set1_epi32(v); }
+    static I And32(I a, I b) { return _mm256_and_si256(a, b); }
+    static I Add32(I a, I b) { return _mm256_add_epi32(a, b); }
+    static I Abs32(I a) { return _mm256_abs_epi32(a); }
+    static I Mullo32(I a, I b) { return _mm256_mullo_epi32(a, b); }
+    static void Store32(int32_t* out, I a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a); }
 };
 
 #include "engine/effects/rotate_lanes.inc"

@@ -38,6 +38,25 @@ void IndexRowScalar(Mapping mapping, const RotateRow& row, int32_t* index, int n
 // the int range are done by the scalar rule.
 void IndexRowSse2(Mapping mapping, const RotateRow& row, int32_t* index, int n);
 void IndexRowAvx2(Mapping mapping, const RotateRow& row, int32_t* index, int n);
+// The double above fl(1 / d), for d > 0: at least 1 / d and at most
+// (1 + 2^-51) / d. For integers N >= 0 and a divisor d for which N / d is a
+// multiple of 1 / D (D an integer), trunc(N x UpwardReciprocal(d)) is
+// floor(N / d) whenever (floor(N / d) + 1) x D < 2^50: the product is at
+// least N / d, so it does not fall below the quotient, and at most
+// (k + 1 - 1 / D)(1 + 2^-51), more than half a spacing of doubles below
+// k + 1, so it cannot round up to it. The lanes divide by 360 and by tile
+// sizes so (D is the divisor).
+double UpwardReciprocal(double d);
+// The signed reciprocal by which a row of positions t (integers, |t| <=
+// maxAbsT) may be multiplied in place of dividing by `zoom`, truncated
+// alike, or 0 where that is not shown exact. A float zoom below 2^24 is
+// M x 2^E with M < 2^24 and E <= 0, so t / zoom is a multiple of 1 / M:
+// below 2^29 in magnitude, its rounding (at most 2^-24) moves it onto or
+// across no integer, so trunc(t / zoom) in doubles is the exact quotient;
+// below 2^25 the reciprocal gives that quotient (D = M above).
+double ZoomReciprocal(double zoom, int64_t maxAbsT);
+// The largest |U div 360 - offset| over the row's n positions from p0 on.
+int64_t MaxAxisSpan(int64_t p0, int32_t step, int n, int64_t offset);
 // True when U, V and the offsets stay within +-2^30 over the row's n
 // pixels and the source indices fit 32 bits.
 bool RowFitsLanes(const RotateRow& row, int n);
