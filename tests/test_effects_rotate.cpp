@@ -812,22 +812,28 @@ TEST(RotateKernels, TabledIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
             }
 }
 
-TEST(RotateKernels, GatheredStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
-    if (!platform::cpu::Has(platform::cpu::Simd::Avx2)) GTEST_SKIP() << "no AVX2 here";
+TEST(RotateKernels, VectorStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
     std::mt19937 rng(77);
-    // Source values with zeros among them, some of them with only the flag bit set.
+    // Source values with zeros among them, some of them with only the flag
+    // bit set, and values of 0x8000 and more (which a saturating pack would spoil).
     std::vector<uint32_t> source(5000);
     for (auto& v : source) v = rng() % 4 == 0 ? 0 : rng() % 5 == 0 ? 0x10000u : (rng() & 0xFFFF) | 0x10000u;
     for (int n = 0; n <= 801; n += (n < 40 ? 1 : 29))
         for (int align = 0; align < 8; align += 3) {
             std::vector<int32_t> index(n + align);
-            for (auto& i : index) i = rng() % 3 == 0 ? -1 - static_cast<int32_t>(rng() % 1000) : static_cast<int32_t>(rng() % source.size());
+            for (auto& i : index)
+                i = rng() % 3 == 0 ? -1 - static_cast<int32_t>(rng() % 1000) - (rng() % 2 ? 0 : INT32_MAX - 1000)
+                                   : static_cast<int32_t>(rng() % source.size());
             std::vector<uint16_t> want(n + align + 3);
             for (auto& v : want) v = static_cast<uint16_t>(rng());
-            std::vector<uint16_t> got = want;
+            std::vector<uint16_t> sse = want, wide = want;
             oxDraw::rotate::StoreRowScalar(source.data(), index.data() + align, want.data() + align, n);
-            oxDraw::rotate::StoreRowAvx2(source.data(), index.data() + align, got.data() + align, n);
-            ASSERT_EQ(got, want) << "width " << n << " start " << align;
+            oxDraw::rotate::StoreRowSse2(source.data(), index.data() + align, sse.data() + align, n);
+            ASSERT_EQ(sse, want) << "SSE2, width " << n << " start " << align;
+            if (!avx2) continue;
+            oxDraw::rotate::StoreRowAvx2(source.data(), index.data() + align, wide.data() + align, n);
+            ASSERT_EQ(wide, want) << "AVX2, width " << n << " start " << align;
         }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/effects/effects.h"
 #include "engine/effects/motion.h"
 #include "engine/effects/rotate_kernels.h"
+#include "platform/cpu.h"
 
 namespace oxDraw {
 
@@ -173,8 +174,9 @@ void FlattenTinted(const RotateRow& r, const uint16_t* s, Pixel&& pixel) {
     uint32_t* t = g_flat;
     for (int64_t v = 0; v < r.sh; ++v)
         for (int64_t u = 0; u < r.sw; ++u) {
+            // Without a branch: transparent runs are short and irregular.
             const uint16_t p = s[v * r.step + u];
-            *t++ = p == 0 ? 0 : pixel(p) | 0x10000u;
+            *t++ = (pixel(p) | 0x10000u) & (0u - static_cast<uint32_t>(p != 0));
         }
 }
 
@@ -210,10 +212,12 @@ bool UsableZoom(float zoom) { return zoom < 0.0f || zoom > 0.0f; }
 // The operations that store the source pixel as it is.
 int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom, int number, int sx1, int sy1,
                int sx2, int sy2, int64_t ox, int64_t oy) {
-    // With the gathered store, the source rectangle is widened once per call.
+    // With a vector store, the source rectangle is widened once per call;
+    // the tables are read by the AVX2 kernel only.
     const bool widen = rotate::StoreRow() != rotate::StoreRowScalar && SourceFits(sx1, sy1, sx2, sy2);
+    const bool tables = platform::cpu::Has(platform::cpu::Simd::Avx2);
     bool widened = false, tabled = false;
-    rotate::AxisTables tables{};
+    rotate::AxisTables axes{};
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, ox, oy,
                   [&](RotateRow row, const uint16_t* s, uint16_t* d, int n, int64_t, const Rotation& r) {
                       row.zx = row.zy = zoom;
@@ -221,10 +225,10 @@ int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom
                       if (!widened) Flatten(row, s);
                       row.step = row.sw;
                       if (!widened) {
-                          tabled = Tabulate(m, r, row, &tables);
+                          tabled = tables && !rotate::LanesOutrunTables(m, row) && Tabulate(m, r, row, &axes);
                           widened = true;
                       }
-                      DrawStored(m, row, g_flat, d, n, tabled ? &tables : nullptr);
+                      DrawStored(m, row, g_flat, d, n, tabled ? &axes : nullptr);
                   });
 }
 

@@ -74,8 +74,13 @@ void IndexRowTabledScalar(const RotateRow& r, const AxisTables& t, int32_t* inde
     }
 }
 
-StoreRowFn StoreRow() {
-    return platform::cpu::Has(platform::cpu::Simd::Avx2) ? StoreRowAvx2 : StoreRowScalar;
+StoreRowFn StoreRow() { return platform::cpu::Choose<StoreRowFn>(StoreRowScalar, StoreRowSse2, StoreRowAvx2); }
+
+bool LanesOutrunTables(Mapping m, const RotateRow& r) {
+    const bool pow2 = (r.sw & (r.sw - 1)) == 0 && (r.sh & (r.sh - 1)) == 0;
+    if (m == Mapping::Tile) return pow2;
+    // The lanes multiply by the zoom's reciprocal (the span is checked row by row).
+    return m == Mapping::ZoomTile && pow2 && ZoomReciprocal(r.zx, 0) != 0 && ZoomReciprocal(r.zy, 0) != 0;
 }
 
 double UpwardReciprocal(double d) { return std::nextafter(1.0 / d, INFINITY); }
@@ -156,6 +161,30 @@ struct Sse2 {
 template <Mapping M>
 void IndexSse2(const RotateRow& r, int32_t* index, int n) {
     IndexRowLanes<Sse2, M>(r, index, n);
+}
+
+// Eight pixels a step without a branch: each value read where its index
+// points (a pixel showing nothing reads entry 0 and drops it), then a blend.
+void StoreRow(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        alignas(16) uint32_t v[8];
+        for (int k = 0; k < 8; ++k) {
+            const int32_t at = index[i + k], none = at >> 31;
+            v[k] = source[at & ~none] & static_cast<uint32_t>(~none);
+        }
+        const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+        const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(v + 4));
+        const __m128i zero = _mm_setzero_si128();
+        // The low 16 bits of each value, sign-extended so that the saturating pack keeps them.
+        auto low16 = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
+        const __m128i value = _mm_packs_epi32(low16(low), low16(high));
+        const __m128i keep = _mm_packs_epi32(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero));
+        __m128i* to = reinterpret_cast<__m128i*>(d + i);
+        const __m128i old = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, value)));
+    }
+    StoreRowScalar(source, index + i, d + i, n - i);
 }
 }  // namespace sse2lanes
 
@@ -308,6 +337,9 @@ using avx2lanes::IndexAvx2;
 
 }  // namespace
 
+void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    sse2lanes::StoreRow(source, index, d, n);
+}
 void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     avx2lanes::StoreRow(source, index, d, n);
 }
@@ -333,6 +365,9 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     }
 }
 #else
+void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    StoreRowScalar(source, index, d, n);
+}
 void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     StoreRowScalar(source, index, d, n);
 }

@@ -87,9 +87,15 @@ void IndexRowTabledAvx2(const RotateRow& row, const AxisTables& t, int32_t* inde
 // index[i] >= 0 and that source value is not 0; other pixels keep theirs.
 using StoreRowFn = void (*)(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
 void StoreRowScalar(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
-// Eight pixels a step: a gather of the source values and a blend.
+// Eight pixels a step: the source values read one by one (SSE2) or
+// gathered (AVX2), and a blend.
+void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
 void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
-// The store of platform::cpu::Level() (the scalar one below AVX2).
+// The store of platform::cpu::Level().
 StoreRowFn StoreRow();
+
+// True when the lanes of IndexRow find a call's indices faster than the
+// per-call tables (tiles of power-of-two sizes, at a float zoom for ZoomTile).
+bool LanesOutrunTables(Mapping mapping, const RotateRow& row);
 
 }  // namespace oxDraw::rotate
