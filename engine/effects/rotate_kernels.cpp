@@ -78,9 +78,15 @@ StoreRowFn StoreRow() { return platform::cpu::Choose<StoreRowFn>(StoreRowScalar,
 
 bool LanesOutrunTables(Mapping m, const RotateRow& r) {
     const bool pow2 = (r.sw & (r.sw - 1)) == 0 && (r.sh & (r.sh - 1)) == 0;
-    if (m == Mapping::Tile) return pow2;
-    // The lanes multiply by the zoom's reciprocal (the span is checked row by row).
-    return m == Mapping::ZoomTile && pow2 && ZoomReciprocal(r.zx, 0) != 0 && ZoomReciprocal(r.zy, 0) != 0;
+    // The zoomed lanes multiply by the zoom's reciprocal (the span is checked row by row).
+    const bool exact = ZoomReciprocal(r.zx, 0) != 0 && ZoomReciprocal(r.zy, 0) != 0;
+    switch (m) {
+        case Mapping::Plain: return false;  // the tabled kernel works it out in integer lanes
+        case Mapping::Tile: return pow2;
+        case Mapping::Zoom: return exact;
+        case Mapping::ZoomTile: return exact && pow2;
+    }
+    return false;
 }
 
 double UpwardReciprocal(double d) { return std::nextafter(1.0 / d, INFINITY); }
@@ -154,6 +160,10 @@ struct Sse2 {
                                   _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
     }
     static void Store32(int32_t* out, I a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a); }
+    static I Xor32(I a, I b) { return _mm_xor_si128(a, b); }
+    static I Or32(I a, I b) { return _mm_or_si128(a, b); }
+    static I AndNot32(I a, I b) { return _mm_andnot_si128(a, b); }
+    static I CmpGt32(I a, I b) { return _mm_cmpgt_epi32(a, b); }
 };
 
 #include "engine/effects/rotate_lanes.inc"
@@ -316,6 +326,10 @@ struct Avx2 {
     static I Abs32(I a) { return _mm256_abs_epi32(a); }
     static I Mullo32(I a, I b) { return _mm256_mullo_epi32(a, b); }
     static void Store32(int32_t* out, I a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a); }
+    static I Xor32(I a, I b) { return _mm256_xor_si256(a, b); }
+    static I Or32(I a, I b) { return _mm256_or_si256(a, b); }
+    static I AndNot32(I a, I b) { return _mm256_andnot_si256(a, b); }
+    static I CmpGt32(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
 };
 
 #include "engine/effects/rotate_lanes.inc"

@@ -95,7 +95,8 @@ void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int
 StoreRowFn StoreRow();
 
 // True when the lanes of IndexRow find a call's indices faster than the
-// per-call tables (tiles of power-of-two sizes, at a float zoom for ZoomTile).
+// per-call tables: tiles of power-of-two sizes, and the zoomed mappings at
+// float zooms (ZoomTile again with power-of-two sizes).
 bool LanesOutrunTables(Mapping mapping, const RotateRow& row);
 
 }  // namespace oxDraw::rotate
