@@ -1,4 +1,5 @@
 // Rotation and zoom of objects, and the tunnel map and its drawing.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -312,6 +313,57 @@ TEST_F(Rotation, NegativeZoomsFollowTheRuleAndAFloorThroughZeroShowsACeiling) {
         EXPECT_NE(Px(x1 + 60, y1 + 10), kBackground);
         EXPECT_EQ(Px(x1 + 60, y1 + 32), kBackground);
     }
+}
+
+// Every operation draws at every instruction-set level what the scalar rule
+// draws: sources of power-of-two and other sizes, zooms that the lanes
+// multiply by and ones they must divide by, floors whose depth grows as a
+// game's does and through 0, the rectangle clipped on two sides.
+TEST_F(Rotation, EveryLevelDrawsWhatTheScalarRuleDraws) {
+    using platform::cpu::Simd;
+    std::mt19937 rng(5);
+    auto picture = [&](int, int) -> uint32_t { return rng() % 10 < 3 ? 0u : 1 + rng() % 0xFFFF; };
+    const struct {
+        int n, w, h;
+    } sources[] = {{MakeObject(64, 32, picture), 64, 32}, {MakeObject(37, 23, picture), 37, 23}};
+    using Draw = int (*)(int angle, int n, int w, int h);
+    const struct {
+        const char* what;
+        Draw draw;
+    } calls[] = {
+        {"rotate", [](int a, int n, int w, int h) { return oxDraw::DrawRotate(-30, -20, 350, 260, a, n, 0, 0, w, h); }},
+        {"tile", [](int a, int n, int w, int h) { return oxDraw::DrawRotateTile(-30, -20, 350, 260, a, n, 0, 0, w, h); }},
+        {"zoom 1.7", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoom(-30, -20, 350, 260, a, 1.7f, n, 0, 0, w, h); }},
+        {"zoom -0.7", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoom(-30, -20, 350, 260, a, -0.7f, n, 0, 0, w, h); }},
+        {"zoom tile 0.3", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoomTile(-30, -20, 350, 260, a, 0.3f, n, 0, 0, w, h); }},
+        {"zoom tile 3", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoomTile(-30, -20, 350, 260, a, 3.0f, n, 0, 0, w, h); }},
+        {"zoom tile 3e-6", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoomTile(-30, -20, 350, 260, a, 3e-6f, n, 0, 0, w, h); }},
+        {"floor", [](int a, int n, int w, int h) {
+             return oxDraw::DrawRotateFloor(-30, -20, 350, 260, a, 0.5f, 0.004f, 0.5f, 0.004f, 0.9f, 0.8f, 1.0f, n, 0, 0, w, h);
+         }},
+        {"floor through 0", [](int a, int n, int w, int h) {
+             return oxDraw::DrawRotateFloor(-30, -20, 350, 260, a, -1.0f, 1.0f / 128, -0.6f, 0.0071f, 0.5f, 1.0f, 0.3f, n, 0, 0, w, h);
+         }},
+    };
+    oxDraw::SetClip(10, 5, 300, 230);
+    const Simd widest = platform::cpu::Available();
+    for (const auto& call : calls)
+        for (const auto& src : sources)
+            for (int angle : {0, 37, 90, 200, 323}) {
+                SCOPED_TRACE(std::string(call.what) + ", " + std::to_string(src.w) + " x " + std::to_string(src.h) +
+                             ", angle " + std::to_string(angle));
+                std::vector<uint32_t> rule;
+                for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+                    if (level > widest) break;
+                    platform::cpu::LimitSimdForTest(level);
+                    Clear();
+                    EXPECT_EQ(call.draw(angle, src.n, src.w, src.h), 1);
+                    if (level == Simd::Scalar) rule = Pixels();
+                    else EXPECT_EQ(Differences(Pixels(), rule), 0) << platform::cpu::NameOf(level);
+                }
+                EXPECT_GT(std::count_if(rule.begin(), rule.end(), [](uint32_t p) { return p != kBackground; }), 100);
+            }
+    platform::cpu::LimitSimdForTest(Simd::Avx2);
 }
 
 TEST_F(Rotation, BadArgumentsAreRefusedOrBroughtIntoRange) {
