@@ -889,6 +889,29 @@ TEST(RotateKernels, VectorStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment
         }
 }
 
+TEST(RotateKernels, TintedRowsEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    std::mt19937 rng(31);
+    std::vector<uint16_t> table(oxDraw::rotate::kTintEntries);
+    for (auto& v : table) v = rng() % 7 == 0 ? 0 : static_cast<uint16_t>(rng());  // tinted to 0 sometimes
+    for (int n = 0; n <= 801; n += (n < 40 ? 1 : 23))
+        for (int align = 0; align < 8; align += 3) {
+            // Pixel values of 0 among others, the largest among them.
+            std::vector<uint16_t> row(n + align);
+            for (auto& p : row) p = rng() % 4 == 0 ? 0 : rng() % 9 == 0 ? 0xFFFF : static_cast<uint16_t>(rng());
+            std::vector<uint32_t> want(n + align + 2, 7), got = want;
+            for (int i = 0; i < n; ++i) {
+                const uint16_t p = row[align + i];
+                want[align + i] = p == 0 ? 0 : table[p] | 0x10000u;
+            }
+            oxDraw::rotate::TintRowScalar(row.data() + align, table.data(), got.data() + align, n);
+            ASSERT_EQ(got, want) << "scalar, width " << n;
+            if (!platform::cpu::Has(platform::cpu::Simd::Avx2)) continue;
+            std::fill(got.begin(), got.end(), 7);
+            oxDraw::rotate::TintRowAvx2(row.data() + align, table.data(), got.data() + align, n);
+            ASSERT_EQ(got, want) << "AVX2, width " << n << " start " << align;
+        }
+}
+
 TEST(RotateKernels, RowsBeyondTheLanesTakeTheRule) {
     RotateRow r{100, 50, 40, 3, -2, INT64_C(1) << 40, -(INT64_C(1) << 41), 287, 216, 1.0, 1.0};
     ASSERT_FALSE(oxDraw::rotate::RowFitsLanes(r, 64));

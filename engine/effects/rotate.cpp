@@ -123,7 +123,7 @@ struct TintTable {
     float factor[3];    // red, green, blue factors (compared bit for bit)
     uint32_t mask[3];   // channel masks of the layout
     int built;          // 1 once value holds them
-    uint16_t value[65536];
+    uint16_t value[rotate::kTintEntries];  // the last two unused
 };
 TintTable TINT;
 // The source rectangle of a call, row after row (step sw), in 32-bit values
@@ -319,8 +319,13 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
                       r.zx = zx, r.zy = zy;
                       if (tintOnce) {
                           if (!tinted) {
-                              if (table) FlattenTinted(r, s, [](uint16_t p) { return TINT.value[p]; });
-                              else FlattenTinted(r, s, tint);
+                              if (table) {
+                                  const rotate::TintRowFn row = rotate::TintRow();
+                                  for (int64_t v = 0; v < r.sh; ++v)
+                                      row(s + v * r.step, TINT.value, g_flat + v * r.sw, static_cast<int>(r.sw));
+                              } else {
+                                  FlattenTinted(r, s, tint);
+                              }
                               tinted = true;
                           }
                           RotateRow flat = r;

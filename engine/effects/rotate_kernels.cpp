@@ -74,6 +74,13 @@ void IndexRowTabledScalar(const RotateRow& r, const AxisTables& t, int32_t* inde
     }
 }
 
+void TintRowScalar(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) {
+    // Without a branch: transparent runs are short and irregular.
+    for (int i = 0; i < n; ++i) out[i] = (table[s[i]] | 0x10000u) & (0u - static_cast<uint32_t>(s[i] != 0));
+}
+
+TintRowFn TintRow() { return platform::cpu::Has(platform::cpu::Simd::Avx2) ? TintRowAvx2 : TintRowScalar; }
+
 StoreRowFn StoreRow() { return platform::cpu::Choose<StoreRowFn>(StoreRowScalar, StoreRowSse2, StoreRowAvx2); }
 
 bool LanesOutrunTables(Mapping m, const RotateRow& r) {
@@ -293,6 +300,19 @@ void StoreRow(const uint32_t* source, const int32_t* index, uint16_t* d, int n) 
     StoreRowScalar(source, index + i, d + i, n - i);
 }
 
+void TintRow(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) {
+    const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFFFF), flag = _mm256_set1_epi32(0x10000);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        // Four bytes at each pixel's entry: its value and the next one's, dropped.
+        const __m256i t = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), p, 2);
+        const __m256i v = _mm256_or_si256(_mm256_and_si256(t, low), flag);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_andnot_si256(_mm256_cmpeq_epi32(p, zero), v));
+    }
+    TintRowScalar(s + i, table, out + i, n - i);
+}
+
 struct Avx2 {
     using D = __m256d;
     static constexpr int kLanes = 4;
@@ -351,6 +371,7 @@ using avx2lanes::IndexAvx2;
 
 }  // namespace
 
+void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { avx2lanes::TintRow(s, table, out, n); }
 void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     sse2lanes::StoreRow(source, index, d, n);
 }
@@ -379,6 +400,7 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     }
 }
 #else
+void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { TintRowScalar(s, table, out, n); }
 void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     StoreRowScalar(source, index, d, n);
 }

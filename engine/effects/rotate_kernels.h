@@ -94,6 +94,17 @@ void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int
 // The store of platform::cpu::Level().
 StoreRowFn StoreRow();
 
+// A floor's source row widened for the store: out[i] = 0 where s[i] is 0,
+// else table[s[i]] | 0x10000 (the table holds kTintEntries values; the
+// vector form reads, and drops, the two after the last pixel value's).
+constexpr int kTintEntries = 65536 + 2;
+using TintRowFn = void (*)(const uint16_t* s, const uint16_t* table, uint32_t* out, int n);
+void TintRowScalar(const uint16_t* s, const uint16_t* table, uint32_t* out, int n);
+// Eight pixels a step, the table read with a gather.
+void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n);
+// The form of platform::cpu::Level() (the scalar one below AVX2).
+TintRowFn TintRow();
+
 // True when the lanes of IndexRow find a call's indices faster than the
 // per-call tables: tiles of power-of-two sizes, and the zoomed mappings at
 // float zooms (ZoomTile again with power-of-two sizes).
