@@ -889,6 +889,24 @@ TEST(RotateKernels, VectorStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment
         }
 }
 
+TEST(RotateKernels, WidenedRowsHoldThePixelsOnRandomRowsOfEveryWidthAndAlignment) {
+    std::mt19937 rng(32);
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
+    for (int n = 0; n <= 801; n += (n < 40 ? 1 : 23))
+        for (int align = 0; align < 8; align += 3) {
+            std::vector<uint16_t> row(n + align);
+            for (auto& p : row) p = static_cast<uint16_t>(rng());
+            std::vector<uint32_t> want(n + align + 2, 7), got = want;
+            for (int i = 0; i < n; ++i) want[align + i] = row[align + i];
+            for (const auto widen : {oxDraw::rotate::WidenRowScalar, oxDraw::rotate::WidenRowSse2, oxDraw::rotate::WidenRowAvx2}) {
+                if (widen == oxDraw::rotate::WidenRowAvx2 && !avx2) continue;
+                std::fill(got.begin(), got.end(), 7);
+                widen(row.data() + align, got.data() + align, n);
+                ASSERT_EQ(got, want) << "width " << n << " start " << align;
+            }
+        }
+}
+
 TEST(RotateKernels, TintedRowsEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
     std::mt19937 rng(31);
     std::vector<uint16_t> table(oxDraw::rotate::kTintEntries);

@@ -167,7 +167,8 @@ bool Tabulate(Mapping m, const Rotation& r, const RotateRow& row, rotate::AxisTa
 // Plain pixels are widened as they are; tinted ones carry bit 16.
 void Flatten(const RotateRow& r, const uint16_t* s) {
     uint32_t* t = g_flat;
-    for (int64_t v = 0; v < r.sh; ++v, t += r.sw) std::copy(s + v * r.step, s + v * r.step + r.sw, t);
+    const rotate::WidenRowFn widen = rotate::WidenRow();
+    for (int64_t v = 0; v < r.sh; ++v, t += r.sw) widen(s + v * r.step, t, static_cast<int>(r.sw));
 }
 template <class Pixel>
 void FlattenTinted(const RotateRow& r, const uint16_t* s, Pixel&& pixel) {

@@ -74,6 +74,10 @@ void IndexRowTabledScalar(const RotateRow& r, const AxisTables& t, int32_t* inde
     }
 }
 
+void WidenRowScalar(const uint16_t* s, uint32_t* out, int n) { std::copy(s, s + n, out); }
+
+WidenRowFn WidenRow() { return platform::cpu::Choose<WidenRowFn>(WidenRowScalar, WidenRowSse2, WidenRowAvx2); }
+
 void TintRowScalar(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) {
     // Without a branch: transparent runs are short and irregular.
     for (int i = 0; i < n; ++i) out[i] = (table[s[i]] | 0x10000u) & (0u - static_cast<uint32_t>(s[i] != 0));
@@ -178,6 +182,17 @@ struct Sse2 {
 template <Mapping M>
 void IndexSse2(const RotateRow& r, int32_t* index, int n) {
     IndexRowLanes<Sse2, M>(r, index, n);
+}
+
+void WidenRow(const uint16_t* s, uint32_t* out, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(p, zero));
+    }
+    WidenRowScalar(s + i, out + i, n - i);
 }
 
 // Eight pixels a step without a branch: each value read where its index
@@ -300,6 +315,14 @@ void StoreRow(const uint32_t* source, const int32_t* index, uint16_t* d, int n) 
     StoreRowScalar(source, index + i, d + i, n - i);
 }
 
+void WidenRow(const uint16_t* s, uint32_t* out, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))));
+    WidenRowScalar(s + i, out + i, n - i);
+}
+
 void TintRow(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) {
     const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFFFF), flag = _mm256_set1_epi32(0x10000);
     int i = 0;
@@ -371,6 +394,8 @@ using avx2lanes::IndexAvx2;
 
 }  // namespace
 
+void WidenRowSse2(const uint16_t* s, uint32_t* out, int n) { sse2lanes::WidenRow(s, out, n); }
+void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n) { avx2lanes::WidenRow(s, out, n); }
 void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { avx2lanes::TintRow(s, table, out, n); }
 void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     sse2lanes::StoreRow(source, index, d, n);
@@ -400,6 +425,8 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     }
 }
 #else
+void WidenRowSse2(const uint16_t* s, uint32_t* out, int n) { WidenRowScalar(s, out, n); }
+void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n) { WidenRowScalar(s, out, n); }
 void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { TintRowScalar(s, table, out, n); }
 void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     StoreRowScalar(source, index, d, n);

@@ -94,6 +94,14 @@ void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int
 // The store of platform::cpu::Level().
 StoreRowFn StoreRow();
 
+// A source row widened for the store as it is: out[i] = s[i].
+using WidenRowFn = void (*)(const uint16_t* s, uint32_t* out, int n);
+void WidenRowScalar(const uint16_t* s, uint32_t* out, int n);
+void WidenRowSse2(const uint16_t* s, uint32_t* out, int n);
+void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n);
+// The form of platform::cpu::Level().
+WidenRowFn WidenRow();
+
 // A floor's source row widened for the store: out[i] = 0 where s[i] is 0,
 // else table[s[i]] | 0x10000 (the table holds kTintEntries values; the
 // vector form reads, and drops, the two after the last pixel value's).
