@@ -3,6 +3,7 @@
 #include "engine/effects/rotate_kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -175,6 +176,8 @@ struct Sse2 {
     static I Or32(I a, I b) { return _mm_or_si128(a, b); }
     static I AndNot32(I a, I b) { return _mm_andnot_si128(a, b); }
     static I CmpGt32(I a, I b) { return _mm_cmpgt_epi32(a, b); }
+    static __m128i MakeCount(int n) { return _mm_cvtsi32_si128(n); }
+    static I Sll32(I a, __m128i n) { return _mm_sll_epi32(a, n); }
 };
 
 #include "engine/effects/rotate_lanes.inc"
@@ -373,6 +376,8 @@ struct Avx2 {
     static I Or32(I a, I b) { return _mm256_or_si256(a, b); }
     static I AndNot32(I a, I b) { return _mm256_andnot_si256(a, b); }
     static I CmpGt32(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
+    static __m128i MakeCount(int n) { return _mm_cvtsi32_si128(n); }
+    static I Sll32(I a, __m128i n) { return _mm256_sll_epi32(a, n); }
 };
 
 #include "engine/effects/rotate_lanes.inc"
