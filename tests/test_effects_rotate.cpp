@@ -182,6 +182,49 @@ TEST_F(Rotation, FloorAtUnitZoomAndFactorsIsTheTileButForTheGreenBit) {
         }
 }
 
+// Every pixel value of the layout, tinted by factors inside and outside
+// 0..1 (held to 0..31) at every level, is what the split table and the
+// factors give: a 256 x 256 source holds each value once, drawn as it is
+// (angle 0, unit zoom) in two halves.
+void ExpectEveryValueTintedAsTheSplitGives(int n) {
+    using platform::cpu::Simd;
+    const float factors[][3] = {{0.9f, 0.8f, 1.0f}, {0.37f, 0.51f, 0.99f}, {2.0f, -1.0f, NAN}, {0.0f, 1.0f, 0.5f}};
+    for (const auto& f : factors) {
+        auto tint = [&](uint32_t p) {
+            const uint8_t* c = oxDraw::EFFECTS.split[p];
+            uint32_t out = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const int64_t v = std::clamp<int64_t>(oxDraw::TruncWide(c[ch] * static_cast<double>(f[ch])), 0, 31);
+                out |= static_cast<uint32_t>(v) << DRAW.pf.shift5[ch];
+            }
+            return out;
+        };
+        for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+            if (level > platform::cpu::Available()) break;
+            platform::cpu::LimitSimdForTest(level);
+            for (int half = 0; half < 2; ++half) {
+                oxDraw::FillRect(0, 0, 256, 128, kBackground);
+                ASSERT_EQ(oxDraw::DrawRotateFloor(0, 0, 256, 128, 0, 1.0f, 0.0f, 1.0f, 0.0f, f[0], f[1], f[2], n, 0,
+                                                  128 * half, 256, 128 * half + 128),
+                          1);
+                int wrong = 0;
+                for (int y = 0; y < 128; ++y)
+                    for (int x = 0; x < 256; ++x) {
+                        const uint32_t p = static_cast<uint32_t>((128 * half + y) * 256 + x);
+                        wrong += platform::ReadRaw(DRAW.back, x, y) != (p == 0 ? kBackground : tint(p));
+                    }
+                EXPECT_EQ(wrong, 0) << platform::cpu::NameOf(level) << ", factors " << f[0] << " " << f[1] << " "
+                                    << f[2] << ", half " << half;
+            }
+        }
+    }
+    platform::cpu::LimitSimdForTest(Simd::Avx2);
+}
+
+TEST_F(Rotation, FloorTintsEveryPixelValueAsTheSplitGives) {
+    ExpectEveryValueTintedAsTheSplitGives(MakeObject(256, 256, [](int x, int y) { return static_cast<uint32_t>(y * 256 + x); }));
+}
+
 // On a 5-5-5 screen every channel is 5 bits: the floor at unit factors is
 // the tile exactly, and halved factors land at that layout's shifts.
 class Rotation555 : public motiontest::MotionTest {
@@ -191,6 +234,10 @@ protected:
         MotionTest::SetUp();
     }
 };
+
+TEST_F(Rotation555, FloorTintsEveryPixelValueAsTheSplitGives) {
+    ExpectEveryValueTintedAsTheSplitGives(MakeObject(256, 256, [](int x, int y) { return static_cast<uint32_t>(y * 256 + x); }));
+}
 
 TEST_F(Rotation555, FloorKeepsEveryBitOfA555Picture) {
     ASSERT_EQ(DRAW.pf.mask[1], 0x03E0u);
@@ -820,6 +867,8 @@ TEST(RotateKernels, ZoomReciprocalsGiveTheDivisionsTruncatedQuotients) {
             ++multiplied;
         }
     EXPECT_GT(multiplied, 2 * static_cast<int64_t>(zooms.size()) - 6);
+    for (const double d : {1.0, 3.0, 360.0, 0.1, 1e-300, 4.9e-324, 1e300, static_cast<double>(INFINITY)})
+        EXPECT_EQ(oxDraw::rotate::UpwardReciprocal(d), std::nextafter(1.0 / d, INFINITY)) << d;
     // Refused: doubles that are not floats, zooms of 2^24 and more, zero,
     // and spans whose quotients would come near 2^25.
     for (const double zoom : {1.7, 1e-12, 16777216.0, 1e300, 0.0, -0.0, static_cast<double>(INFINITY)})
@@ -927,6 +976,19 @@ TEST(RotateKernels, TintedRowsEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) 
             std::fill(got.begin(), got.end(), 7);
             oxDraw::rotate::TintRowAvx2(row.data() + align, table.data(), got.data() + align, n);
             ASSERT_EQ(got, want) << "AVX2, width " << n << " start " << align;
+            // The rule in the lanes, for either layout's fields and random tints.
+            oxDraw::rotate::TintRule rule;
+            const bool top = rng() % 2;
+            for (int ch = 0; ch < 3; ++ch) {
+                for (auto& c : rule.tinted[ch]) c = static_cast<uint8_t>(rng() % 32);
+                static constexpr uint32_t k565[3] = {11, 6, 0}, k555[3] = {10, 5, 0};
+                rule.at[ch] = rule.place[ch] = top ? k565[ch] : k555[ch];
+            }
+            rule.top = top;
+            std::fill(want.begin(), want.end(), 7), std::fill(got.begin(), got.end(), 7);
+            oxDraw::rotate::TintRuleRowScalar(row.data() + align, rule, want.data() + align, n);
+            oxDraw::rotate::TintRuleRowAvx2(row.data() + align, rule, got.data() + align, n);
+            ASSERT_EQ(got, want) << "rule in the lanes, width " << n << " start " << align;
         }
 }
 

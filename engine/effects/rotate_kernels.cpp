@@ -84,6 +84,15 @@ void TintRowScalar(const uint16_t* s, const uint16_t* table, uint32_t* out, int 
     for (int i = 0; i < n; ++i) out[i] = (table[s[i]] | 0x10000u) & (0u - static_cast<uint32_t>(s[i] != 0));
 }
 
+void TintRuleRowScalar(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t p = (s[i] & 0x8000u) && !rule.top ? 0 : s[i];
+        uint32_t v = 0;
+        for (int ch = 0; ch < 3; ++ch) v |= static_cast<uint32_t>(rule.tinted[ch][(p >> rule.at[ch]) & 31]) << rule.place[ch];
+        out[i] = s[i] == 0 ? 0 : (v & 0xFFFFu) | 0x10000u;
+    }
+}
+
 TintRowFn TintRow() { return platform::cpu::Has(platform::cpu::Simd::Avx2) ? TintRowAvx2 : TintRowScalar; }
 
 StoreRowFn StoreRow() { return platform::cpu::Choose<StoreRowFn>(StoreRowScalar, StoreRowSse2, StoreRowAvx2); }
@@ -101,7 +110,11 @@ bool LanesOutrunTables(Mapping m, const RotateRow& r) {
     return false;
 }
 
-double UpwardReciprocal(double d) { return std::nextafter(1.0 / d, INFINITY); }
+double UpwardReciprocal(double d) {
+    // The next double above a positive one is the next bit pattern (below infinity).
+    const double q = 1.0 / d;
+    return q < INFINITY ? std::bit_cast<double>(std::bit_cast<uint64_t>(q) + 1) : q;
+}
 
 double ZoomReciprocal(double zoom, int64_t maxAbsT) {
     const double a = std::fabs(zoom);
@@ -339,6 +352,44 @@ void TintRow(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) {
     TintRowScalar(s + i, table, out + i, n - i);
 }
 
+void TintRuleRow(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) {
+    __m256i low[3], high[3];
+    __m128i at[3], place[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        low[ch] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rule.tinted[ch])));
+        high[ch] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rule.tinted[ch] + 16)));
+        at[ch] = _mm_cvtsi32_si128(static_cast<int>(rule.at[ch]));
+        place[ch] = _mm_cvtsi32_si128(static_cast<int>(rule.place[ch]));
+    }
+    const __m256i five = _mm256_set1_epi16(31), fifteen = _mm256_set1_epi16(15), byte = _mm256_set1_epi16(0xFF);
+    const __m256i outside = rule.top ? _mm256_setzero_si256() : _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i zero = _mm256_setzero_si256(), flag = _mm256_set1_epi32(0x10000);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        // A pixel outside the layout has components 0.
+        const __m256i q = _mm256_andnot_si256(_mm256_srai_epi16(_mm256_and_si256(p, outside), 15), p);
+        __m256i v = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            // Component c in each 16-bit lane's low byte, its high byte 0: the
+            // byte shuffles give entry c & 15 of either half below and entry 0
+            // above, which the mask drops.
+            const __m256i c = _mm256_and_si256(_mm256_srl_epi16(q, at[ch]), five);
+            const __m256i t = _mm256_blendv_epi8(_mm256_shuffle_epi8(low[ch], c), _mm256_shuffle_epi8(high[ch], c),
+                                                 _mm256_cmpgt_epi16(c, fifteen));
+            v = _mm256_or_si256(v, _mm256_sll_epi16(_mm256_and_si256(t, byte), place[ch]));
+        }
+        const __m256i transparent = _mm256_cmpeq_epi16(p, zero);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i vh = half ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v);
+            const __m128i th = half ? _mm256_extracti128_si256(transparent, 1) : _mm256_castsi256_si128(transparent);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * half),
+                                _mm256_andnot_si256(_mm256_cvtepi16_epi32(th), _mm256_or_si256(_mm256_cvtepu16_epi32(vh), flag)));
+        }
+    }
+    TintRuleRowScalar(s + i, rule, out + i, n - i);
+}
+
 struct Avx2 {
     using D = __m256d;
     static constexpr int kLanes = 4;
@@ -402,6 +453,9 @@ using avx2lanes::IndexAvx2;
 void WidenRowSse2(const uint16_t* s, uint32_t* out, int n) { sse2lanes::WidenRow(s, out, n); }
 void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n) { avx2lanes::WidenRow(s, out, n); }
 void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { avx2lanes::TintRow(s, table, out, n); }
+void TintRuleRowAvx2(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) {
+    avx2lanes::TintRuleRow(s, rule, out, n);
+}
 void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     sse2lanes::StoreRow(source, index, d, n);
 }
@@ -433,6 +487,7 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
 void WidenRowSse2(const uint16_t* s, uint32_t* out, int n) { WidenRowScalar(s, out, n); }
 void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n) { WidenRowScalar(s, out, n); }
 void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { TintRowScalar(s, table, out, n); }
+void TintRuleRowAvx2(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) { TintRuleRowScalar(s, rule, out, n); }
 void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     StoreRowScalar(source, index, d, n);
 }

@@ -113,6 +113,20 @@ void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n)
 // The form of platform::cpu::Level() (the scalar one below AVX2).
 TintRowFn TintRow();
 
+// The floor's colour rule for layouts whose 5-bit components are
+// (p >> at) & 31: tinted[ch][c] is component c of channel ch tinted, placed
+// at bit place[ch]; where `top` is false, bit 15 lies outside the layout and
+// a pixel with it set has components 0 (5-5-5). The rows are those of
+// TintRowScalar for the table this rule makes.
+struct TintRule {
+    uint8_t tinted[3][32];
+    uint32_t at[3], place[3];
+    bool top;
+};
+void TintRuleRowScalar(const uint16_t* s, const TintRule& rule, uint32_t* out, int n);
+// Sixteen pixels a step, each component looked up in its table in the lanes.
+void TintRuleRowAvx2(const uint16_t* s, const TintRule& rule, uint32_t* out, int n);
+
 // True when the lanes of IndexRow find a call's indices faster than the
 // per-call tables: tiles of power-of-two sizes, and the zoomed mappings at
 // float zooms (ZoomTile again with power-of-two sizes).
