@@ -4,8 +4,11 @@
 // that pixel's index in the source (row x step + column), or -1 when the
 // pixel shows nothing; the caller then reads and stores. The scalar kernel
 // follows each mapping rule literally; the SSE2 and AVX2 kernels compute the
-// same indices in double lanes (exact for these integers, the zoom division
-// the same IEEE division) and are tested against it on random rows.
+// same indices in double lanes (exact for these integers: the divisions by
+// 360 and by the tile size, and by the zoom where that is shown exact, are
+// multiplications by upward reciprocals, other zooms the same IEEE
+// division), taking them to 32-bit lanes where the mapping allows, and are
+// tested against it on random rows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
