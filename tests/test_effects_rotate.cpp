@@ -1,4 +1,5 @@
 // Rotation and zoom of objects, and the tunnel map and its drawing.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -181,6 +182,49 @@ TEST_F(Rotation, FloorAtUnitZoomAndFactorsIsTheTileButForTheGreenBit) {
         }
 }
 
+// Every pixel value of the layout, tinted by factors inside and outside
+// 0..1 (held to 0..31) at every level, is what the split table and the
+// factors give: a 256 x 256 source holds each value once, drawn as it is
+// (angle 0, unit zoom) in two halves.
+void ExpectEveryValueTintedAsTheSplitGives(int n) {
+    using platform::cpu::Simd;
+    const float factors[][3] = {{0.9f, 0.8f, 1.0f}, {0.37f, 0.51f, 0.99f}, {2.0f, -1.0f, NAN}, {0.0f, 1.0f, 0.5f}};
+    for (const auto& f : factors) {
+        auto tint = [&](uint32_t p) {
+            const uint8_t* c = oxDraw::EFFECTS.split[p];
+            uint32_t out = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const int64_t v = std::clamp<int64_t>(oxDraw::TruncWide(c[ch] * static_cast<double>(f[ch])), 0, 31);
+                out |= static_cast<uint32_t>(v) << DRAW.pf.shift5[ch];
+            }
+            return out;
+        };
+        for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+            if (level > platform::cpu::Available()) break;
+            platform::cpu::LimitSimdForTest(level);
+            for (int half = 0; half < 2; ++half) {
+                oxDraw::FillRect(0, 0, 256, 128, kBackground);
+                ASSERT_EQ(oxDraw::DrawRotateFloor(0, 0, 256, 128, 0, 1.0f, 0.0f, 1.0f, 0.0f, f[0], f[1], f[2], n, 0,
+                                                  128 * half, 256, 128 * half + 128),
+                          1);
+                int wrong = 0;
+                for (int y = 0; y < 128; ++y)
+                    for (int x = 0; x < 256; ++x) {
+                        const uint32_t p = static_cast<uint32_t>((128 * half + y) * 256 + x);
+                        wrong += platform::ReadRaw(DRAW.back, x, y) != (p == 0 ? kBackground : tint(p));
+                    }
+                EXPECT_EQ(wrong, 0) << platform::cpu::NameOf(level) << ", factors " << f[0] << " " << f[1] << " "
+                                    << f[2] << ", half " << half;
+            }
+        }
+    }
+    platform::cpu::LimitSimdForTest(Simd::Avx2);
+}
+
+TEST_F(Rotation, FloorTintsEveryPixelValueAsTheSplitGives) {
+    ExpectEveryValueTintedAsTheSplitGives(MakeObject(256, 256, [](int x, int y) { return static_cast<uint32_t>(y * 256 + x); }));
+}
+
 // On a 5-5-5 screen every channel is 5 bits: the floor at unit factors is
 // the tile exactly, and halved factors land at that layout's shifts.
 class Rotation555 : public motiontest::MotionTest {
@@ -190,6 +234,10 @@ protected:
         MotionTest::SetUp();
     }
 };
+
+TEST_F(Rotation555, FloorTintsEveryPixelValueAsTheSplitGives) {
+    ExpectEveryValueTintedAsTheSplitGives(MakeObject(256, 256, [](int x, int y) { return static_cast<uint32_t>(y * 256 + x); }));
+}
 
 TEST_F(Rotation555, FloorKeepsEveryBitOfA555Picture) {
     ASSERT_EQ(DRAW.pf.mask[1], 0x03E0u);
@@ -312,6 +360,57 @@ TEST_F(Rotation, NegativeZoomsFollowTheRuleAndAFloorThroughZeroShowsACeiling) {
         EXPECT_NE(Px(x1 + 60, y1 + 10), kBackground);
         EXPECT_EQ(Px(x1 + 60, y1 + 32), kBackground);
     }
+}
+
+// Every operation draws at every instruction-set level what the scalar rule
+// draws: sources of power-of-two and other sizes, zooms that the lanes
+// multiply by and ones they must divide by, floors whose depth grows as a
+// game's does and through 0, the rectangle clipped on two sides.
+TEST_F(Rotation, EveryLevelDrawsWhatTheScalarRuleDraws) {
+    using platform::cpu::Simd;
+    std::mt19937 rng(5);
+    auto picture = [&](int, int) -> uint32_t { return rng() % 10 < 3 ? 0u : 1 + rng() % 0xFFFF; };
+    const struct {
+        int n, w, h;
+    } sources[] = {{MakeObject(64, 32, picture), 64, 32}, {MakeObject(37, 23, picture), 37, 23}};
+    using Draw = int (*)(int angle, int n, int w, int h);
+    const struct {
+        const char* what;
+        Draw draw;
+    } calls[] = {
+        {"rotate", [](int a, int n, int w, int h) { return oxDraw::DrawRotate(-30, -20, 350, 260, a, n, 0, 0, w, h); }},
+        {"tile", [](int a, int n, int w, int h) { return oxDraw::DrawRotateTile(-30, -20, 350, 260, a, n, 0, 0, w, h); }},
+        {"zoom 1.7", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoom(-30, -20, 350, 260, a, 1.7f, n, 0, 0, w, h); }},
+        {"zoom -0.7", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoom(-30, -20, 350, 260, a, -0.7f, n, 0, 0, w, h); }},
+        {"zoom tile 0.3", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoomTile(-30, -20, 350, 260, a, 0.3f, n, 0, 0, w, h); }},
+        {"zoom tile 3", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoomTile(-30, -20, 350, 260, a, 3.0f, n, 0, 0, w, h); }},
+        {"zoom tile 3e-6", [](int a, int n, int w, int h) { return oxDraw::DrawRotateZoomTile(-30, -20, 350, 260, a, 3e-6f, n, 0, 0, w, h); }},
+        {"floor", [](int a, int n, int w, int h) {
+             return oxDraw::DrawRotateFloor(-30, -20, 350, 260, a, 0.5f, 0.004f, 0.5f, 0.004f, 0.9f, 0.8f, 1.0f, n, 0, 0, w, h);
+         }},
+        {"floor through 0", [](int a, int n, int w, int h) {
+             return oxDraw::DrawRotateFloor(-30, -20, 350, 260, a, -1.0f, 1.0f / 128, -0.6f, 0.0071f, 0.5f, 1.0f, 0.3f, n, 0, 0, w, h);
+         }},
+    };
+    oxDraw::SetClip(10, 5, 300, 230);
+    const Simd widest = platform::cpu::Available();
+    for (const auto& call : calls)
+        for (const auto& src : sources)
+            for (int angle : {0, 37, 90, 200, 323}) {
+                SCOPED_TRACE(std::string(call.what) + ", " + std::to_string(src.w) + " x " + std::to_string(src.h) +
+                             ", angle " + std::to_string(angle));
+                std::vector<uint32_t> rule;
+                for (Simd level : {Simd::Scalar, Simd::Sse2, Simd::Avx2}) {
+                    if (level > widest) break;
+                    platform::cpu::LimitSimdForTest(level);
+                    Clear();
+                    EXPECT_EQ(call.draw(angle, src.n, src.w, src.h), 1);
+                    if (level == Simd::Scalar) rule = Pixels();
+                    else EXPECT_EQ(Differences(Pixels(), rule), 0) << platform::cpu::NameOf(level);
+                }
+                EXPECT_GT(std::count_if(rule.begin(), rule.end(), [](uint32_t p) { return p != kBackground; }), 100);
+            }
+    platform::cpu::LimitSimdForTest(Simd::Avx2);
 }
 
 TEST_F(Rotation, BadArgumentsAreRefusedOrBroughtIntoRange) {
@@ -685,45 +784,97 @@ namespace {
 using oxDraw::rotate::Mapping;
 using oxDraw::rotate::RotateRow;
 
-// A random row of width n: source and offsets of ordinary sizes, positions
-// near 0 (truncation toward zero), ordinary ones and near the lanes' limit,
-// any angle, zooms of every sign and size.
+// A random row of width n: source and offsets of ordinary sizes (powers of
+// two among them), positions near 0 (truncation toward zero), ordinary ones
+// and near the lanes' limit, any angle, zooms of every sign and size: floats
+// (which the lanes may multiply by their reciprocals, quotients landing on
+// integers among them) and doubles that are not floats.
 RotateRow RandomRow(std::mt19937& rng, int n) {
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
-    static const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12};
+    static const double zooms[] = {1.0, 2.0, 0.5, 1.7, 0.3, 3.25, 1e-12, 1e12, -1.0, -2.0, -0.5, -1.7, -0.3, -1e-12, -1e12,
+                                   1.7f, 0.3f, -0.3f, 3.0f, -3.0f, 0.1f, 1.0f / 3, 7.0f, 1e-40f, 16777215.0f, 16777216.0f,
+                                   -16777215.0f};
+    auto zoom = [&]() -> double {
+        switch (pick(0, 2)) {
+            case 0: return zooms[pick(0, std::size(zooms) - 1)];
+            case 1: return static_cast<float>(0.5 + 0.004 * static_cast<double>(pick(0, 800)));  // a floor's depths
+            default: return static_cast<float>(std::ldexp(static_cast<double>(pick(1, 1 << 24)), static_cast<int>(pick(-26, 2))) *
+                                               (pick(0, 1) ? 1 : -1));
+        }
+    };
+    auto size = [&] { return pick(0, 1) ? INT64_C(1) << pick(0, 8) : pick(1, 300); };
     RotateRow r;
-    r.sw = pick(1, 300), r.sh = pick(1, 300);
-    r.step = r.sw + pick(0, 9);
+    r.sw = size(), r.sh = size();
+    r.step = pick(0, 1) ? r.sw : r.sw + pick(0, 9);
     r.ox = pick(-400, 400), r.oy = pick(-400, 400);
     const int64_t spread = (n % 3 == 0) ? 2000 : (n % 3 == 1) ? 400000 : 1070000000;
     r.u0 = pick(-spread, spread), r.v0 = pick(-spread, spread);
     const int angle = static_cast<int>(pick(0, 359));
     r.s = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * angle / 360) * 360));
     r.c = static_cast<int32_t>(std::trunc(std::sin(2 * 3.141592653589793 * (angle + 90) / 360) * 360));
-    r.zx = zooms[pick(0, std::size(zooms) - 1)], r.zy = zooms[pick(0, std::size(zooms) - 1)];
+    r.zx = zoom(), r.zy = zoom();
     return r;
 }
 
 TEST(RotateKernels, VectorIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
     std::mt19937 rng(1234);
     const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
-    int rows = 0;
+    int rows = 0, tries = 0;
     for (Mapping m : {Mapping::Plain, Mapping::Tile, Mapping::Zoom, Mapping::ZoomTile})
-        for (int n = 0; n <= 70; ++n)
+        for (int n = 0; n <= 801; n += (n < 70 ? 1 : 13))
             for (int align = 0; align < 4; ++align) {
                 const RotateRow r = RandomRow(rng, n);
+                ++tries;
                 if (!oxDraw::rotate::RowFitsLanes(r, n)) continue;
                 std::vector<int32_t> want(n + 4, 7), sse(n + 4, 7), wide(n + 4, 7);
                 oxDraw::rotate::IndexRowScalar(m, r, want.data() + align, n);
                 oxDraw::rotate::IndexRowSse2(m, r, sse.data() + align, n);
-                ASSERT_EQ(sse, want) << "SSE2, mapping " << static_cast<int>(m) << " width " << n;
+                ASSERT_EQ(sse, want) << "SSE2, mapping " << static_cast<int>(m) << " width " << n << " zooms " << r.zx
+                                     << ", " << r.zy << " sizes " << r.sw << " x " << r.sh;
                 if (avx2) {
                     oxDraw::rotate::IndexRowAvx2(m, r, wide.data() + align, n);
-                    ASSERT_EQ(wide, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n;
+                    ASSERT_EQ(wide, want) << "AVX2, mapping " << static_cast<int>(m) << " width " << n << " zooms "
+                                          << r.zx << ", " << r.zy << " sizes " << r.sw << " x " << r.sh;
                 }
                 ++rows;
             }
-    EXPECT_GT(rows, 4 * 71 * 4 * 9 / 10);
+    EXPECT_GT(rows, tries * 9 / 10);
+}
+
+// Multiplying by the zoom's reciprocal where ZoomReciprocal allows it gives
+// the truncated quotient of the division, over every position of a range,
+// for zooms whose quotients land on integers or just beside them and for
+// floats spread over several binades; where it refuses, the lanes divide.
+TEST(RotateKernels, ZoomReciprocalsGiveTheDivisionsTruncatedQuotients) {
+    std::vector<float> zooms = {1.0f, 3.0f, 0.1f, 1.0f / 3, 0.7f, 1.7f, 2.9f, 1e-3f, 1e-40f, 16777215.0f,
+                                std::nextafter(1.0f, 2.0f), std::nextafter(3.0f, 0.0f), std::nextafter(0.1f, 1.0f)};
+    std::mt19937 rng(99);
+    for (int m = 1; m < 128; m += 2)  // small odd mantissas: many quotients are integers
+        for (int e = -8; e <= 4; ++e) zooms.push_back(std::ldexp(static_cast<float>(m), e));
+    for (int k = 0; k < 3000; ++k)  // random mantissas at exponents 2^-8 .. 2^4
+        zooms.push_back(std::ldexp(static_cast<float>((rng() & 0x7FFFFF) | 0x800000), -23 + static_cast<int>(rng() % 13) - 8));
+    constexpr int64_t kSpan = 3000;
+    int64_t multiplied = 0;
+    for (float z : zooms)
+        for (const double zoom : {static_cast<double>(z), -static_cast<double>(z)}) {
+            const double r = oxDraw::rotate::ZoomReciprocal(zoom, kSpan);
+            if (r == 0) continue;
+            for (int64_t t = -kSpan; t <= kSpan; ++t) {
+                const double q = std::trunc(static_cast<double>(t) * r);
+                ASSERT_EQ(q, static_cast<double>(oxDraw::TruncWide(static_cast<double>(t) / zoom)))
+                    << "t " << t << " zoom " << zoom;
+            }
+            ++multiplied;
+        }
+    EXPECT_GT(multiplied, 2 * static_cast<int64_t>(zooms.size()) - 6);
+    for (const double d : {1.0, 3.0, 360.0, 0.1, 1e-300, 4.9e-324, 1e300, static_cast<double>(INFINITY)})
+        EXPECT_EQ(oxDraw::rotate::UpwardReciprocal(d), std::nextafter(1.0 / d, INFINITY)) << d;
+    // Refused: doubles that are not floats, zooms of 2^24 and more, zero,
+    // and spans whose quotients would come near 2^25.
+    for (const double zoom : {1.7, 1e-12, 16777216.0, 1e300, 0.0, -0.0, static_cast<double>(INFINITY)})
+        EXPECT_EQ(oxDraw::rotate::ZoomReciprocal(zoom, 100), 0) << zoom;
+    EXPECT_EQ(oxDraw::rotate::ZoomReciprocal(0.5f, INT64_C(1) << 24), 0);
+    EXPECT_NE(oxDraw::rotate::ZoomReciprocal(0.5f, (INT64_C(1) << 24) - 2), 0);
 }
 
 TEST(RotateKernels, TabledIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
@@ -762,22 +913,82 @@ TEST(RotateKernels, TabledIndicesEqualTheRuleOnRandomRowsOfEveryWidthAndAlignmen
             }
 }
 
-TEST(RotateKernels, GatheredStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
-    if (!platform::cpu::Has(platform::cpu::Simd::Avx2)) GTEST_SKIP() << "no AVX2 here";
+TEST(RotateKernels, VectorStoresEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
     std::mt19937 rng(77);
-    // Source values with zeros among them, some of them with only the flag bit set.
+    // Source values with zeros among them, some of them with only the flag
+    // bit set, and values of 0x8000 and more (which a saturating pack would spoil).
     std::vector<uint32_t> source(5000);
     for (auto& v : source) v = rng() % 4 == 0 ? 0 : rng() % 5 == 0 ? 0x10000u : (rng() & 0xFFFF) | 0x10000u;
     for (int n = 0; n <= 801; n += (n < 40 ? 1 : 29))
         for (int align = 0; align < 8; align += 3) {
             std::vector<int32_t> index(n + align);
-            for (auto& i : index) i = rng() % 3 == 0 ? -1 - static_cast<int32_t>(rng() % 1000) : static_cast<int32_t>(rng() % source.size());
+            for (auto& i : index)
+                i = rng() % 3 == 0 ? -1 - static_cast<int32_t>(rng() % 1000) - (rng() % 2 ? 0 : INT32_MAX - 1000)
+                                   : static_cast<int32_t>(rng() % source.size());
             std::vector<uint16_t> want(n + align + 3);
             for (auto& v : want) v = static_cast<uint16_t>(rng());
-            std::vector<uint16_t> got = want;
+            std::vector<uint16_t> sse = want, wide = want;
             oxDraw::rotate::StoreRowScalar(source.data(), index.data() + align, want.data() + align, n);
-            oxDraw::rotate::StoreRowAvx2(source.data(), index.data() + align, got.data() + align, n);
-            ASSERT_EQ(got, want) << "width " << n << " start " << align;
+            oxDraw::rotate::StoreRowSse2(source.data(), index.data() + align, sse.data() + align, n);
+            ASSERT_EQ(sse, want) << "SSE2, width " << n << " start " << align;
+            if (!avx2) continue;
+            oxDraw::rotate::StoreRowAvx2(source.data(), index.data() + align, wide.data() + align, n);
+            ASSERT_EQ(wide, want) << "AVX2, width " << n << " start " << align;
+        }
+}
+
+TEST(RotateKernels, WidenedRowsHoldThePixelsOnRandomRowsOfEveryWidthAndAlignment) {
+    std::mt19937 rng(32);
+    const bool avx2 = platform::cpu::Has(platform::cpu::Simd::Avx2);
+    for (int n = 0; n <= 801; n += (n < 40 ? 1 : 23))
+        for (int align = 0; align < 8; align += 3) {
+            std::vector<uint16_t> row(n + align);
+            for (auto& p : row) p = static_cast<uint16_t>(rng());
+            std::vector<uint32_t> want(n + align + 2, 7), got = want;
+            for (int i = 0; i < n; ++i) want[align + i] = row[align + i];
+            for (const auto widen : {oxDraw::rotate::WidenRowScalar, oxDraw::rotate::WidenRowSse2, oxDraw::rotate::WidenRowAvx2}) {
+                if (widen == oxDraw::rotate::WidenRowAvx2 && !avx2) continue;
+                std::fill(got.begin(), got.end(), 7);
+                widen(row.data() + align, got.data() + align, n);
+                ASSERT_EQ(got, want) << "width " << n << " start " << align;
+            }
+        }
+}
+
+TEST(RotateKernels, TintedRowsEqualTheRuleOnRandomRowsOfEveryWidthAndAlignment) {
+    std::mt19937 rng(31);
+    std::vector<uint16_t> table(oxDraw::rotate::kTintEntries);
+    for (auto& v : table) v = rng() % 7 == 0 ? 0 : static_cast<uint16_t>(rng());  // tinted to 0 sometimes
+    for (int n = 0; n <= 801; n += (n < 40 ? 1 : 23))
+        for (int align = 0; align < 8; align += 3) {
+            // Pixel values of 0 among others, the largest among them.
+            std::vector<uint16_t> row(n + align);
+            for (auto& p : row) p = rng() % 4 == 0 ? 0 : rng() % 9 == 0 ? 0xFFFF : static_cast<uint16_t>(rng());
+            std::vector<uint32_t> want(n + align + 2, 7), got = want;
+            for (int i = 0; i < n; ++i) {
+                const uint16_t p = row[align + i];
+                want[align + i] = p == 0 ? 0 : table[p] | 0x10000u;
+            }
+            oxDraw::rotate::TintRowScalar(row.data() + align, table.data(), got.data() + align, n);
+            ASSERT_EQ(got, want) << "scalar, width " << n;
+            if (!platform::cpu::Has(platform::cpu::Simd::Avx2)) continue;
+            std::fill(got.begin(), got.end(), 7);
+            oxDraw::rotate::TintRowAvx2(row.data() + align, table.data(), got.data() + align, n);
+            ASSERT_EQ(got, want) << "AVX2, width " << n << " start " << align;
+            // The rule in the lanes, for either layout's fields and random tints.
+            oxDraw::rotate::TintRule rule;
+            const bool top = rng() % 2;
+            for (int ch = 0; ch < 3; ++ch) {
+                for (auto& c : rule.tinted[ch]) c = static_cast<uint8_t>(rng() % 32);
+                static constexpr uint32_t k565[3] = {11, 6, 0}, k555[3] = {10, 5, 0};
+                rule.at[ch] = rule.place[ch] = top ? k565[ch] : k555[ch];
+            }
+            rule.top = top;
+            std::fill(want.begin(), want.end(), 7), std::fill(got.begin(), got.end(), 7);
+            oxDraw::rotate::TintRuleRowScalar(row.data() + align, rule, want.data() + align, n);
+            oxDraw::rotate::TintRuleRowAvx2(row.data() + align, rule, got.data() + align, n);
+            ASSERT_EQ(got, want) << "rule in the lanes, width " << n << " start " << align;
         }
 }
 

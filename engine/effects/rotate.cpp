@@ -14,6 +14,7 @@
 #include "engine/effects/effects.h"
 #include "engine/effects/motion.h"
 #include "engine/effects/rotate_kernels.h"
+#include "platform/cpu.h"
 
 namespace oxDraw {
 
@@ -122,7 +123,7 @@ struct TintTable {
     float factor[3];    // red, green, blue factors (compared bit for bit)
     uint32_t mask[3];   // channel masks of the layout
     int built;          // 1 once value holds them
-    uint16_t value[65536];
+    uint16_t value[rotate::kTintEntries];  // the last two unused
 };
 TintTable TINT;
 // The source rectangle of a call, row after row (step sw), in 32-bit values
@@ -166,21 +167,44 @@ bool Tabulate(Mapping m, const Rotation& r, const RotateRow& row, rotate::AxisTa
 // Plain pixels are widened as they are; tinted ones carry bit 16.
 void Flatten(const RotateRow& r, const uint16_t* s) {
     uint32_t* t = g_flat;
-    for (int64_t v = 0; v < r.sh; ++v, t += r.sw) std::copy(s + v * r.step, s + v * r.step + r.sw, t);
+    const rotate::WidenRowFn widen = rotate::WidenRow();
+    for (int64_t v = 0; v < r.sh; ++v, t += r.sw) widen(s + v * r.step, t, static_cast<int>(r.sw));
 }
 template <class Pixel>
 void FlattenTinted(const RotateRow& r, const uint16_t* s, Pixel&& pixel) {
     uint32_t* t = g_flat;
     for (int64_t v = 0; v < r.sh; ++v)
         for (int64_t u = 0; u < r.sw; ++u) {
+            // Without a branch: transparent runs are short and irregular.
             const uint16_t p = s[v * r.step + u];
-            *t++ = p == 0 ? 0 : pixel(p) | 0x10000u;
+            *t++ = (pixel(p) | 0x10000u) & (0u - static_cast<uint32_t>(p != 0));
         }
 }
 
 // Below this many pixels a floor is cheaper tinted per component than
 // tabulated (the table has 65,536 entries).
 constexpr int64_t kTintTableMinPixels = 1 << 17;
+
+// The floor's rule as the lanes take it, for the two 16-bit layouts (the
+// split table gives their components as shifted fields, and 0 for a 5-5-5
+// pixel with bit 15 set); false for others. scaled: the floor's tinted
+// components, placed.
+bool TintRuleOf(const uint16_t (&scaled)[3][32], rotate::TintRule* rule) {
+    const PixelInfo& pf = DRAW.pf;
+    const bool is565 = pf.shift[0] == 11 && pf.shift[1] == 5 && pf.shift[2] == 0 && pf.max[0] == 31 &&
+                       pf.max[1] == 63 && pf.max[2] == 31;
+    const bool is555 = pf.shift[0] == 10 && pf.shift[1] == 5 && pf.shift[2] == 0 && pf.max[0] == 31 &&
+                       pf.max[1] == 31 && pf.max[2] == 31;
+    if (!is565 && !is555) return false;
+    static constexpr uint32_t kAt565[3] = {11, 6, 0}, kAt555[3] = {10, 5, 0};
+    for (int ch = 0; ch < 3; ++ch) {
+        rule->at[ch] = is565 ? kAt565[ch] : kAt555[ch];
+        rule->place[ch] = pf.shift5[ch];
+        for (int c = 0; c < 32; ++c) rule->tinted[ch][c] = static_cast<uint8_t>(scaled[ch][c] >> pf.shift5[ch]);
+    }
+    rule->top = is565;
+    return true;
+}
 
 int64_t Centring(int64_t destination, int64_t source) { return (destination - source) >> 1; }
 
@@ -210,10 +234,12 @@ bool UsableZoom(float zoom) { return zoom < 0.0f || zoom > 0.0f; }
 // The operations that store the source pixel as it is.
 int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom, int number, int sx1, int sy1,
                int sx2, int sy2, int64_t ox, int64_t oy) {
-    // With the gathered store, the source rectangle is widened once per call.
+    // With a vector store, the source rectangle is widened once per call;
+    // the tables are read by the AVX2 kernel only.
     const bool widen = rotate::StoreRow() != rotate::StoreRowScalar && SourceFits(sx1, sy1, sx2, sy2);
+    const bool tables = platform::cpu::Has(platform::cpu::Simd::Avx2);
     bool widened = false, tabled = false;
-    rotate::AxisTables tables{};
+    rotate::AxisTables axes{};
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, ox, oy,
                   [&](RotateRow row, const uint16_t* s, uint16_t* d, int n, int64_t, const Rotation& r) {
                       row.zx = row.zy = zoom;
@@ -221,10 +247,10 @@ int RotateWith(Mapping m, int x1, int y1, int x2, int y2, int angle, double zoom
                       if (!widened) Flatten(row, s);
                       row.step = row.sw;
                       if (!widened) {
-                          tabled = Tabulate(m, r, row, &tables);
+                          tabled = tables && !rotate::LanesOutrunTables(m, row) && Tabulate(m, r, row, &axes);
                           widened = true;
                       }
-                      DrawStored(m, row, g_flat, d, n, tabled ? &tables : nullptr);
+                      DrawStored(m, row, g_flat, d, n, tabled ? &axes : nullptr);
                   });
 }
 
@@ -277,12 +303,17 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
         const uint8_t* c = EFFECTS.split[p];
         return static_cast<uint16_t>(scaled[0][c[0]] | scaled[1][c[1]] | scaled[2][c[2]]);
     };
+    // The source rectangle is tinted at the first row drawn, when it fits:
+    // at AVX2 in the 16-bit layouts by the components' tables in the lanes.
+    const bool tintOnce = SourceFits(sx1, sy1, sx2, sy2);
+    rotate::TintRule rule;
+    const bool inLanes = tintOnce && platform::cpu::Has(platform::cpu::Simd::Avx2) && TintRuleOf(scaled, &rule);
     const bool cached = std::memcmp(TINT.factor, factor, sizeof factor) == 0 &&
                         std::memcmp(TINT.mask, DRAW.pf.mask, sizeof TINT.mask) == 0 && TINT.built;
     const int64_t area = std::clamp<int64_t>(static_cast<int64_t>(x2) - x1, 0, 1 << 16) *
                          std::clamp<int64_t>(static_cast<int64_t>(y2) - y1, 0, 1 << 16);
     bool table = cached;
-    if (!cached && area >= kTintTableMinPixels) {
+    if (!cached && !inLanes && area >= kTintTableMinPixels) {
         for (int p = 0; p < 65536; ++p) TINT.value[p] = tint(static_cast<uint16_t>(p));
         std::memcpy(TINT.factor, factor, sizeof factor);
         std::memcpy(TINT.mask, DRAW.pf.mask, sizeof TINT.mask);
@@ -305,9 +336,7 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
             if (still) row = j - 1;
         }
     };
-    // The source rectangle tinted at the first row drawn, when it fits.
     bool tinted = false;
-    const bool tintOnce = SourceFits(sx1, sy1, sx2, sy2);
     return Rotate(x1, y1, x2, y2, angle, number, sx1, sy1, sx2, sy2, PlainOffset(x2, x1, sx2, sx1),
                   PlainOffset(y2, y1, sy2, sy1), [&](RotateRow r, const uint16_t* s, uint16_t* d, int n, int64_t j, const Rotation&) {
                       advanceTo(j);
@@ -315,8 +344,17 @@ int DrawRotateFloor(int x1, int y1, int x2, int y2, int angle, float zx0, float 
                       r.zx = zx, r.zy = zy;
                       if (tintOnce) {
                           if (!tinted) {
-                              if (table) FlattenTinted(r, s, [](uint16_t p) { return TINT.value[p]; });
-                              else FlattenTinted(r, s, tint);
+                              if (inLanes) {
+                                  for (int64_t v = 0; v < r.sh; ++v)
+                                      rotate::TintRuleRowAvx2(s + v * r.step, rule, g_flat + v * r.sw,
+                                                              static_cast<int>(r.sw));
+                              } else if (table) {
+                                  const rotate::TintRowFn row = rotate::TintRow();
+                                  for (int64_t v = 0; v < r.sh; ++v)
+                                      row(s + v * r.step, TINT.value, g_flat + v * r.sw, static_cast<int>(r.sw));
+                              } else {
+                                  FlattenTinted(r, s, tint);
+                              }
                               tinted = true;
                           }
                           RotateRow flat = r;

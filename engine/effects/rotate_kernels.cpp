@@ -2,6 +2,8 @@
 // forms over SSE2 and AVX2.
 #include "engine/effects/rotate_kernels.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -15,6 +17,9 @@
 namespace oxDraw::rotate {
 
 namespace {
+
+// 1 / 360 rounded up to the next double (UpwardReciprocal), for the lanes.
+const double kUpward360 = UpwardReciprocal(360.0);
 
 bool tile(Mapping m) { return m == Mapping::Tile || m == Mapping::ZoomTile; }
 bool zoomed(Mapping m) { return m == Mapping::Zoom || m == Mapping::ZoomTile; }
@@ -67,8 +72,60 @@ void IndexRowTabledScalar(const RotateRow& r, const AxisTables& t, int32_t* inde
     }
 }
 
-StoreRowFn StoreRow() {
-    return platform::cpu::Has(platform::cpu::Simd::Avx2) ? StoreRowAvx2 : StoreRowScalar;
+void WidenRowScalar(const uint16_t* s, uint32_t* out, int n) { std::copy(s, s + n, out); }
+
+WidenRowFn WidenRow() { return platform::cpu::Choose<WidenRowFn>(WidenRowScalar, WidenRowSse2, WidenRowAvx2); }
+
+void TintRowScalar(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) {
+    // Without a branch: transparent runs are short and irregular.
+    for (int i = 0; i < n; ++i) out[i] = (table[s[i]] | 0x10000u) & (0u - static_cast<uint32_t>(s[i] != 0));
+}
+
+void TintRuleRowScalar(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t p = (s[i] & 0x8000u) && !rule.top ? 0 : s[i];
+        uint32_t v = 0;
+        for (int ch = 0; ch < 3; ++ch) v |= static_cast<uint32_t>(rule.tinted[ch][(p >> rule.at[ch]) & 31]) << rule.place[ch];
+        out[i] = s[i] == 0 ? 0 : (v & 0xFFFFu) | 0x10000u;
+    }
+}
+
+TintRowFn TintRow() { return platform::cpu::Has(platform::cpu::Simd::Avx2) ? TintRowAvx2 : TintRowScalar; }
+
+StoreRowFn StoreRow() { return platform::cpu::Choose<StoreRowFn>(StoreRowScalar, StoreRowSse2, StoreRowAvx2); }
+
+bool LanesOutrunTables(Mapping m, const RotateRow& r) {
+    const bool pow2 = (r.sw & (r.sw - 1)) == 0 && (r.sh & (r.sh - 1)) == 0;
+    // The zoomed lanes multiply by the zoom's reciprocal (the span is checked row by row).
+    const bool exact = ZoomReciprocal(r.zx, 0) != 0 && ZoomReciprocal(r.zy, 0) != 0;
+    switch (m) {
+        case Mapping::Plain: return false;  // the tabled kernel works it out in integer lanes
+        case Mapping::Tile: return pow2;
+        case Mapping::Zoom: return exact;
+        case Mapping::ZoomTile: return exact && pow2;
+    }
+    return false;
+}
+
+double UpwardReciprocal(double d) {
+    // The next double above a positive one is the next bit pattern (below infinity).
+    const double q = 1.0 / d;
+    return q < INFINITY ? std::bit_cast<double>(std::bit_cast<uint64_t>(q) + 1) : q;
+}
+
+double ZoomReciprocal(double zoom, int64_t maxAbsT) {
+    const double a = std::fabs(zoom);
+    // Tested in this order so that the float conversion stays in range.
+    if (!(a > 0 && a < 0x1p24) || static_cast<double>(static_cast<float>(zoom)) != zoom) return 0;
+    const double r = UpwardReciprocal(a);
+    if (static_cast<double>(maxAbsT) * r >= 0x1p25) return 0;
+    return std::copysign(r, zoom);
+}
+
+int64_t MaxAxisSpan(int64_t p0, int32_t step, int n, int64_t offset) {
+    const int64_t last = p0 + static_cast<int64_t>(n > 0 ? n - 1 : 0) * step;
+    const int64_t far = std::max(p0 < 0 ? -p0 : p0, last < 0 ? -last : last);
+    return far / 360 + (offset < 0 ? -offset : offset);
 }
 
 bool RowFitsLanes(const RotateRow& r, int n) {
@@ -107,6 +164,30 @@ struct Sse2 {
     // Truncation toward zero of values below 2^31 in magnitude.
     static D Trunc(D a) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(a)); }
     static void Store(int32_t* out, D a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(a)); }
+    // 32-bit lanes: the truncated halves of two D joined (four lanes).
+    using I = __m128i;
+    static I ToInt(D a) { return _mm_cvttpd_epi32(a); }
+    static I Join(I low, I high) { return _mm_unpacklo_epi64(low, high); }
+    static I Set1x32(int32_t v) { return _mm_set1_epi32(v); }
+    static I And32(I a, I b) { return _mm_and_si128(a, b); }
+    static I Add32(I a, I b) { return _mm_add_epi32(a, b); }
+    static I Abs32(I a) {
+        const __m128i s = _mm_srai_epi32(a, 31);
+        return _mm_sub_epi32(_mm_xor_si128(a, s), s);
+    }
+    // Low 32 bits of the products (lanes 0 and 2, then 1 and 3).
+    static I Mullo32(I a, I b) {
+        const __m128i even = _mm_mul_epu32(a, b), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    }
+    static void Store32(int32_t* out, I a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a); }
+    static I Xor32(I a, I b) { return _mm_xor_si128(a, b); }
+    static I Or32(I a, I b) { return _mm_or_si128(a, b); }
+    static I AndNot32(I a, I b) { return _mm_andnot_si128(a, b); }
+    static I CmpGt32(I a, I b) { return _mm_cmpgt_epi32(a, b); }
+    static __m128i MakeCount(int n) { return _mm_cvtsi32_si128(n); }
+    static I Sll32(I a, __m128i n) { return _mm_sll_epi32(a, n); }
 };
 
 #include "engine/effects/rotate_lanes.inc"
@@ -114,6 +195,41 @@ struct Sse2 {
 template <Mapping M>
 void IndexSse2(const RotateRow& r, int32_t* index, int n) {
     IndexRowLanes<Sse2, M>(r, index, n);
+}
+
+void WidenRow(const uint16_t* s, uint32_t* out, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(p, zero));
+    }
+    WidenRowScalar(s + i, out + i, n - i);
+}
+
+// Eight pixels a step without a branch: each value read where its index
+// points (a pixel showing nothing reads entry 0 and drops it), then a blend.
+void StoreRow(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        alignas(16) uint32_t v[8];
+        for (int k = 0; k < 8; ++k) {
+            const int32_t at = index[i + k], none = at >> 31;
+            v[k] = source[at & ~none] & static_cast<uint32_t>(~none);
+        }
+        const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+        const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(v + 4));
+        const __m128i zero = _mm_setzero_si128();
+        // The low 16 bits of each value, sign-extended so that the saturating pack keeps them.
+        auto low16 = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
+        const __m128i value = _mm_packs_epi32(low16(low), low16(high));
+        const __m128i keep = _mm_packs_epi32(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero));
+        __m128i* to = reinterpret_cast<__m128i*>(d + i);
+        const __m128i old = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, value)));
+    }
+    StoreRowScalar(source, index + i, d + i, n - i);
 }
 }  // namespace sse2lanes
 
@@ -213,6 +329,65 @@ void StoreRow(const uint32_t* source, const int32_t* index, uint16_t* d, int n) 
     StoreRowScalar(source, index + i, d + i, n - i);
 }
 
+void WidenRow(const uint16_t* s, uint32_t* out, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))));
+    WidenRowScalar(s + i, out + i, n - i);
+}
+
+void TintRow(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) {
+    const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFFFF), flag = _mm256_set1_epi32(0x10000);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        // Four bytes at each pixel's entry: its value and the next one's, dropped.
+        const __m256i t = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), p, 2);
+        const __m256i v = _mm256_or_si256(_mm256_and_si256(t, low), flag);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_andnot_si256(_mm256_cmpeq_epi32(p, zero), v));
+    }
+    TintRowScalar(s + i, table, out + i, n - i);
+}
+
+void TintRuleRow(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) {
+    __m256i low[3], high[3];
+    __m128i at[3], place[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        low[ch] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rule.tinted[ch])));
+        high[ch] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rule.tinted[ch] + 16)));
+        at[ch] = _mm_cvtsi32_si128(static_cast<int>(rule.at[ch]));
+        place[ch] = _mm_cvtsi32_si128(static_cast<int>(rule.place[ch]));
+    }
+    const __m256i five = _mm256_set1_epi16(31), fifteen = _mm256_set1_epi16(15), byte = _mm256_set1_epi16(0xFF);
+    const __m256i outside = rule.top ? _mm256_setzero_si256() : _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i zero = _mm256_setzero_si256(), flag = _mm256_set1_epi32(0x10000);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        // A pixel outside the layout has components 0.
+        const __m256i q = _mm256_andnot_si256(_mm256_srai_epi16(_mm256_and_si256(p, outside), 15), p);
+        __m256i v = zero;
+        for (int ch = 0; ch < 3; ++ch) {
+            // Component c in each 16-bit lane's low byte, its high byte 0: the
+            // byte shuffles give entry c & 15 of either half below and entry 0
+            // above, which the mask drops.
+            const __m256i c = _mm256_and_si256(_mm256_srl_epi16(q, at[ch]), five);
+            const __m256i t = _mm256_blendv_epi8(_mm256_shuffle_epi8(low[ch], c), _mm256_shuffle_epi8(high[ch], c),
+                                                 _mm256_cmpgt_epi16(c, fifteen));
+            v = _mm256_or_si256(v, _mm256_sll_epi16(_mm256_and_si256(t, byte), place[ch]));
+        }
+        const __m256i transparent = _mm256_cmpeq_epi16(p, zero);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i vh = half ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v);
+            const __m128i th = half ? _mm256_extracti128_si256(transparent, 1) : _mm256_castsi256_si128(transparent);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * half),
+                                _mm256_andnot_si256(_mm256_cvtepi16_epi32(th), _mm256_or_si256(_mm256_cvtepu16_epi32(vh), flag)));
+        }
+    }
+    TintRuleRowScalar(s + i, rule, out + i, n - i);
+}
+
 struct Avx2 {
     using D = __m256d;
     static constexpr int kLanes = 4;
@@ -237,6 +412,21 @@ struct Avx2 {
     static void Store(int32_t* out, D a) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(a));
     }
+    using I = __m256i;
+    static I ToInt(D a) { return _mm256_castsi128_si256(_mm256_cvttpd_epi32(a)); }
+    static I Join(I low, I high) { return _mm256_inserti128_si256(low, _mm256_castsi256_si128(high), 1); }
+    static I Set1x32(int32_t v) { return _mm256_set1_epi32(v); }
+    static I And32(I a, I b) { return _mm256_and_si256(a, b); }
+    static I Add32(I a, I b) { return _mm256_add_epi32(a, b); }
+    static I Abs32(I a) { return _mm256_abs_epi32(a); }
+    static I Mullo32(I a, I b) { return _mm256_mullo_epi32(a, b); }
+    static void Store32(int32_t* out, I a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a); }
+    static I Xor32(I a, I b) { return _mm256_xor_si256(a, b); }
+    static I Or32(I a, I b) { return _mm256_or_si256(a, b); }
+    static I AndNot32(I a, I b) { return _mm256_andnot_si256(a, b); }
+    static I CmpGt32(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
+    static __m128i MakeCount(int n) { return _mm_cvtsi32_si128(n); }
+    static I Sll32(I a, __m128i n) { return _mm256_sll_epi32(a, n); }
 };
 
 #include "engine/effects/rotate_lanes.inc"
@@ -259,6 +449,10 @@ using sse2lanes::IndexSse2;
 
 }  // namespace
 
+void WidenRowSse2(const uint16_t* s, uint32_t* out, int n) { sse2lanes::WidenRow(s, out, n); }
+void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    sse2lanes::StoreRow(source, index, d, n);
+}
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     switch (m) {
         case Mapping::Plain: IndexSse2<Mapping::Plain>(r, index, n); break;
@@ -268,17 +462,25 @@ void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     }
 }
 #else
+void WidenRowSse2(const uint16_t* s, uint32_t* out, int n) { WidenRowScalar(s, out, n); }
+void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
+    StoreRowScalar(source, index, d, n);
+}
 void IndexRowSse2(Mapping m, const RotateRow& r, int32_t* index, int n) { IndexRowScalar(m, r, index, n); }
 #endif
 
 #if OX_AVX2_INTRINSICS
+void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n) { avx2lanes::WidenRow(s, out, n); }
+void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { avx2lanes::TintRow(s, table, out, n); }
+void TintRuleRowAvx2(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) {
+    avx2lanes::TintRuleRow(s, rule, out, n);
+}
 void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     avx2lanes::StoreRow(source, index, d, n);
 }
 void IndexRowTabledAvx2(const RotateRow& r, const AxisTables& t, int32_t* index, int n) {
     avx2lanes::IndexTabled(r, t, index, n);
 }
-
 void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     switch (m) {
         case Mapping::Plain: IndexAvx2<Mapping::Plain>(r, index, n); break;
@@ -288,6 +490,9 @@ void IndexRowAvx2(Mapping m, const RotateRow& r, int32_t* index, int n) {
     }
 }
 #else
+void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n) { WidenRowScalar(s, out, n); }
+void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n) { TintRowScalar(s, table, out, n); }
+void TintRuleRowAvx2(const uint16_t* s, const TintRule& rule, uint32_t* out, int n) { TintRuleRowScalar(s, rule, out, n); }
 void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n) {
     StoreRowScalar(source, index, d, n);
 }

@@ -4,8 +4,11 @@
 // that pixel's index in the source (row x step + column), or -1 when the
 // pixel shows nothing; the caller then reads and stores. The scalar kernel
 // follows each mapping rule literally; the SSE2 and AVX2 kernels compute the
-// same indices in double lanes (exact for these integers, the zoom division
-// the same IEEE division) and are tested against it on random rows.
+// same indices in double lanes (exact for these integers: the divisions by
+// 360 and by the tile size, and by the zoom where that is shown exact, are
+// multiplications by upward reciprocals, other zooms the same IEEE
+// division), taking them to 32-bit lanes where the mapping allows, and are
+// tested against it on random rows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +41,25 @@ void IndexRowScalar(Mapping mapping, const RotateRow& row, int32_t* index, int n
 // the int range are done by the scalar rule.
 void IndexRowSse2(Mapping mapping, const RotateRow& row, int32_t* index, int n);
 void IndexRowAvx2(Mapping mapping, const RotateRow& row, int32_t* index, int n);
+// The double above fl(1 / d), for d > 0: at least 1 / d and at most
+// (1 + 2^-51) / d. For integers N >= 0 and a divisor d for which N / d is a
+// multiple of 1 / D (D an integer), trunc(N x UpwardReciprocal(d)) is
+// floor(N / d) whenever (floor(N / d) + 1) x D < 2^50: the product is at
+// least N / d, so it does not fall below the quotient, and at most
+// (k + 1 - 1 / D)(1 + 2^-51), more than half a spacing of doubles below
+// k + 1, so it cannot round up to it. The lanes divide by 360 and by tile
+// sizes so (D is the divisor).
+double UpwardReciprocal(double d);
+// The signed reciprocal by which a row of positions t (integers, |t| <=
+// maxAbsT) may be multiplied in place of dividing by `zoom`, truncated
+// alike, or 0 where that is not shown exact. A float zoom below 2^24 is
+// M x 2^E with M < 2^24 and E <= 0, so t / zoom is a multiple of 1 / M:
+// below 2^29 in magnitude, its rounding (at most 2^-24) moves it onto or
+// across no integer, so trunc(t / zoom) in doubles is the exact quotient;
+// below 2^25 the reciprocal gives that quotient (D = M above).
+double ZoomReciprocal(double zoom, int64_t maxAbsT);
+// The largest |U div 360 - offset| over the row's n positions from p0 on.
+int64_t MaxAxisSpan(int64_t p0, int32_t step, int n, int64_t offset);
 // True when U, V and the offsets stay within +-2^30 over the row's n
 // pixels and the source indices fit 32 bits.
 bool RowFitsLanes(const RotateRow& row, int n);
@@ -68,9 +90,49 @@ void IndexRowTabledAvx2(const RotateRow& row, const AxisTables& t, int32_t* inde
 // index[i] >= 0 and that source value is not 0; other pixels keep theirs.
 using StoreRowFn = void (*)(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
 void StoreRowScalar(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
-// Eight pixels a step: a gather of the source values and a blend.
+// Eight pixels a step: the source values read one by one (SSE2) or
+// gathered (AVX2), and a blend.
+void StoreRowSse2(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
 void StoreRowAvx2(const uint32_t* source, const int32_t* index, uint16_t* d, int n);
-// The store of platform::cpu::Level() (the scalar one below AVX2).
+// The store of platform::cpu::Level().
 StoreRowFn StoreRow();
+
+// A source row widened for the store as it is: out[i] = s[i].
+using WidenRowFn = void (*)(const uint16_t* s, uint32_t* out, int n);
+void WidenRowScalar(const uint16_t* s, uint32_t* out, int n);
+void WidenRowSse2(const uint16_t* s, uint32_t* out, int n);
+void WidenRowAvx2(const uint16_t* s, uint32_t* out, int n);
+// The form of platform::cpu::Level().
+WidenRowFn WidenRow();
+
+// A floor's source row widened for the store: out[i] = 0 where s[i] is 0,
+// else table[s[i]] | 0x10000 (the table holds kTintEntries values; the
+// vector form reads, and drops, the two after the last pixel value's).
+constexpr int kTintEntries = 65536 + 2;
+using TintRowFn = void (*)(const uint16_t* s, const uint16_t* table, uint32_t* out, int n);
+void TintRowScalar(const uint16_t* s, const uint16_t* table, uint32_t* out, int n);
+// Eight pixels a step, the table read with a gather.
+void TintRowAvx2(const uint16_t* s, const uint16_t* table, uint32_t* out, int n);
+// The form of platform::cpu::Level() (the scalar one below AVX2).
+TintRowFn TintRow();
+
+// The floor's colour rule for layouts whose 5-bit components are
+// (p >> at) & 31: tinted[ch][c] is component c of channel ch tinted, placed
+// at bit place[ch]; where `top` is false, bit 15 lies outside the layout and
+// a pixel with it set has components 0 (5-5-5). The rows are those of
+// TintRowScalar for the table this rule makes.
+struct TintRule {
+    uint8_t tinted[3][32];
+    uint32_t at[3], place[3];
+    bool top;
+};
+void TintRuleRowScalar(const uint16_t* s, const TintRule& rule, uint32_t* out, int n);
+// Sixteen pixels a step, each component looked up in its table in the lanes.
+void TintRuleRowAvx2(const uint16_t* s, const TintRule& rule, uint32_t* out, int n);
+
+// True when the lanes of IndexRow find a call's indices faster than the
+// per-call tables: tiles of power-of-two sizes, and the zoomed mappings at
+// float zooms (ZoomTile again with power-of-two sizes).
+bool LanesOutrunTables(Mapping mapping, const RotateRow& row);
 
 }  // namespace oxDraw::rotate
