@@ -21,44 +21,27 @@ set(OX_WINDOWS_LEFT_OUT_WHY
   # output (test_windows_midi checks it on a recording device), and Wine has
   # no MIDI device here
   "test_midi" "test_midi_sdl" "test_audio_stress_sdl"
-  # most of its cases make their sounds with sox, a Linux tool started as a
-  # child program (the suite's helpers call it)
-  "test_sound"
 )
 list(JOIN OX_WINDOWS_LEFT_OUT_WHY "|" joined)
 set(OX_WINDOWS_LEFT_OUT "/(${joined})\\.cpp$")
 
+# The suites that check the engine against sox and ImageMagick (Linux tools)
+# run here on what those tools made for the same suites on Linux
+# (tool_media.sh, tests/support/tool_media.h).
+#
 # Single cases left out (gtest filters), and why:
-#   BmpImageMagick, CaptureTest.ImageMagick...  read their pictures with
-#       ImageMagick, a Linux tool started as a child program
-#   SoundPack.AnEntry..., MixerSdl.SystemSound..., StreamSdl, the
-#       WaveFormats cases named below  make their
-#       sounds with sox, a Linux tool started as a child program
 #   MidiClockSdl.WithoutAnOutputTheEnd...  plays a song (no MIDI device under Wine)
-#   Stream.WideAndFloat...  makes its sounds with sox, a Linux tool
 #   PackTest.NamesThatDifferOnlyInCase...  needs two files whose names differ
 #       only in case, which Windows' folders cannot hold
 #   Mixer.MusicAndEight..., MidiHostile.BigSongs...  open songs on the MIDI
 #       output (no MIDI device under Wine)
-#   Depths/Png.*  make their pictures with ImageMagick, a Linux tool
-#       (PngInCode's cases make theirs in code and run)
 #   OSVersion.Table  its last check says the running system is not Windows
 #   System.PathsWithAndWithoutDataFolder  writes its fixture in text mode,
 #       which doubles the fixture's own CR on Windows
 #   TempDir.ManyInARow...  checks Unix permission bits, which Windows' folders do not have
-set(OX_WINDOWS_SKIP_test_bmp "BmpImageMagick.*")
-set(OX_WINDOWS_SKIP_test_capture "CaptureTest.ImageMagickReadsTheSamePixels")
-set(OX_WINDOWS_SKIP_test_sound_pack
-  "SoundPack.AnEntryPlaysBackSampleExactAgainstItsWaveFile:SoundPack.AnEntryWithALongerFormatRecordIsSteppedOver")
-set(OX_WINDOWS_SKIP_test_wave_formats "WaveFormats.SoxFilesOfEveryEncodingSoundAsSoxReadsThem:\
-WaveFormats.RiffSizesWritersGetWrongStillLoad:WaveFormats.AlsaUtilsSoundsLoad")
-set(OX_WINDOWS_SKIP_test_sound_stream "Stream.WideAndFloatEntriesAreStoredAsTheyAreAndPlayAsSoxReadsThem")
 set(OX_WINDOWS_SKIP_test_packs "PackTest.NamesThatDifferOnlyInCaseAreTwoPictures")
 set(OX_WINDOWS_SKIP_test_mixer "Mixer.MusicAndEightFullScaleEffectsNeverReachTheRailsWhileALoneEffectKeepsItsSamples")
 set(OX_WINDOWS_SKIP_test_midi_hostile "MidiHostile.BigSongsShortOfTheLimitsStillOpen")
-set(OX_WINDOWS_SKIP_test_png "Depths/Png.*")
-set(OX_WINDOWS_SKIP_test_mixer_sdl "MixerSdl.SystemSoundBlocksForItsLength")
-set(OX_WINDOWS_SKIP_test_sound_stream_sdl "*StreamSdl.*")
 set(OX_WINDOWS_SKIP_test_midi_clock_sdl "MidiClockSdl.WithoutAnOutputTheEndWakesAWaitingLoop")
 set(OX_WINDOWS_SKIP_test_system "OSVersion.Table:System.PathsWithAndWithoutDataFolder")
 set(OX_WINDOWS_SKIP_test_harness "TempDir.ManyInARowAreDistinctNewPrivateFolders")
