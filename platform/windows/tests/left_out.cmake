@@ -4,8 +4,17 @@ set(OX_WINDOWS_LEFT_OUT_WHY
   # the desktop's socket lock (a second process knocking on a local socket);
   # test_windows_host checks the named mutex and its knock
   "test_instance_wake"
-  # start a child program and wait for it with fork/waitpid (POSIX process calls)
-  "test_oxpack" "test_oxpack_sounds" "test_blocks_folders"
+  # run the pack tool through the POSIX shell (cd, quoted words, redirections,
+  # ulimit -f for a full disk) and read its status with the POSIX wait macros;
+  # their pictures and sounds come from ImageMagick and sox called the same
+  # way. oxpack.exe itself is built and starts under Wine, writing its lines
+  # with Windows' CR LF where these suites compare LF byte for byte
+  "test_oxpack" "test_oxpack_sounds"
+  # copies its own program (found through /proc/self/exe) into an odd folder
+  # and runs it again with fork/execl/waitpid, and its folder names include
+  # what Windows' folders cannot hold (a backslash inside a name, bytes that
+  # are not UTF-8); test_windows_host checks any folder name through wide names
+  "test_blocks_folders"
   # fills a tmpfs it mounts (a Linux mount); test_windows_host checks the
   # Windows replacement
   "test_replacing_file"
