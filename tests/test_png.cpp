@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,19 +113,7 @@ protected:
         DrawTest::SetUp();
         Magick("-seed 5 -size 9x6 plasma:fractal -depth 8 PNG24:src.png");
     }
-    // convert run in dir: its last argument names the file it writes (after
-    // any format prefix such as PNG32:), the others that name files of dir
-    // are what it reads.
-    void Magick(const std::string& args) {
-        std::vector<std::string> words, inputs;
-        std::istringstream in(args);
-        for (std::string w; in >> w;) words.push_back(w);
-        ASSERT_FALSE(words.empty());
-        auto file = [](const std::string& w) { return w.substr(w.find(':') == std::string::npos ? 0 : w.find(':') + 1); };
-        for (size_t i = 0; i + 1 < words.size(); ++i)
-            if (std::filesystem::is_regular_file(dir + "/" + file(words[i]))) inputs.push_back(file(words[i]));
-        ASSERT_EQ(oxtest::RunMediaTool(dir, "convert " + args, inputs, {file(words.back())}), "");
-    }
+    void Magick(const std::string& args) { ASSERT_EQ(oxtest::RunConvert(dir, args), ""); }
 };
 
 TEST_P(Png, EveryColourTypeLoadsAsTheSamePictureAsABmp) {

@@ -11,6 +11,7 @@
 #endif
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/run_program.h"
 
 namespace oxtest {
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ std::string MediaToolKey(const std::string& dir, const std::string& command, con
     f.Add(command);
     for (const std::string& name : inputs) {
         std::error_code ec;
-        if (!fs::is_regular_file(dir + "/" + name, ec)) {
+        if (!fs::is_regular_file(HostPath(dir + "/" + name), ec)) {
             *why = "the input " + name + " of " + command + " is not there";
             return "";
         }
@@ -89,11 +90,11 @@ std::string FileMediaToolOutputs(const std::string& store, const std::string& ke
     if (ec) return "cannot make " + part + ": " + ec.message();
     for (size_t i = 0; i < outputs.size(); ++i) {
         const std::string from = dir + "/" + outputs[i];
-        if (!fs::is_regular_file(from, ec)) {
+        if (!fs::is_regular_file(HostPath(from), ec)) {
             fs::remove_all(part, ec);
             return "`" + command + "` wrote no " + outputs[i];
         }
-        fs::copy_file(from, part + "/" + std::to_string(i), ec);
+        fs::copy_file(HostPath(from), part + "/" + std::to_string(i), ec);
         if (ec) return "cannot file " + from + ": " + ec.message();
     }
     const std::string what = command + "\n";
@@ -114,12 +115,12 @@ std::string TakeMediaToolOutputs(const std::string& store, const std::string& ke
         if (!fs::is_regular_file(from, ec))
             return "no pre-made " + outputs[i] + " of `" + command + "` (key " + key + ") in " + store +
                    ": the Linux side makes them by running this suite with OX_TOOL_MEDIA_RECORD=" + store;
-        const fs::path to = fs::path(dir) / outputs[i];
+        const fs::path to = HostPath(dir + "/" + outputs[i]);
         fs::create_directories(to.parent_path(), ec);
         // Removed first: MinGW's copy_file does not replace a file even when asked to.
         fs::remove(to, ec);
         fs::copy_file(from, to, ec);
-        if (ec) return "cannot copy " + from + " to " + to.string() + ": " + ec.message();
+        if (ec) return "cannot copy " + from + " to " + Utf8Path(to) + ": " + ec.message();
     }
     return "";
 }
@@ -144,6 +145,21 @@ std::string RunMediaTool(const std::string& dir, const std::string& command, con
     }
     return TakeMediaToolOutputs(record, key, command, dir, outputs);
 #endif
+}
+
+std::string RunConvert(const std::string& dir, const std::string& args) {
+    const std::vector<std::string> words = ShellWords(args);
+    if (words.empty()) return "convert with no arguments";
+    auto file = [](const std::string& w) {
+        const size_t colon = w.find(':');
+        return colon == std::string::npos ? w : w.substr(colon + 1);
+    };
+    std::vector<std::string> inputs;
+    std::error_code ec;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (!file(words[i]).empty() && fs::is_regular_file(HostPath(dir + "/" + file(words[i])), ec))
+            inputs.push_back(file(words[i]));
+    return RunMediaTool(dir, "convert " + args, inputs, {file(words.back())});
 }
 
 }  // namespace oxtest

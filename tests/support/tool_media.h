@@ -19,6 +19,11 @@ namespace oxtest {
 std::string RunMediaTool(const std::string& dir, const std::string& command,
                          const std::vector<std::string>& inputs = {}, const std::vector<std::string>& outputs = {});
 
+// ImageMagick's convert run in dir with args (shell words): its last word
+// names the file it writes (after a format prefix such as PNG32:), and the
+// other words that name files of dir are what it reads.
+std::string RunConvert(const std::string& dir, const std::string& args);
+
 // The key of a run: 16 hex digits over the command line and each input's
 // name and bytes. Empty (with *why) when an input cannot be read.
 std::string MediaToolKey(const std::string& dir, const std::string& command, const std::vector<std::string>& inputs,

@@ -6,12 +6,14 @@
 # them from there (tests/support/tool_media.h) and fail on a missing one.
 #   tool_media.sh NATIVE_BUILD_DIR STORE JOBS
 set -euo pipefail
-native=$1 store=$2 jobs=$3
+native=$1 store=$(realpath -m "$2") jobs=$3
 # Every suite that calls RunMediaTool, directly or through the sound
 # fixture's Sox/RawOf.
 suites=(test_bmp test_capture test_png test_sound test_sound_pack test_sound_stream test_wave_formats
-  test_mixer_sdl test_sound_stream_sdl)
-ninja -C "$native" -j "$jobs" "${suites[@]}" >/dev/null
+  test_mixer_sdl test_sound_stream_sdl test_oxpack test_oxpack_sounds)
+# The pack tool's suites run it: what ImageMagick reads back from its files
+# is keyed by them.
+ninja -C "$native" -j "$jobs" "${suites[@]}" oxpack >/dev/null
 # Made afresh each time: a file made by an older sox or ImageMagick is not
 # what the suites compare against now.
 rm -rf "$store"
