@@ -11,12 +11,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "platform/windows/wide.h"
-#endif
-
 #include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
 #include "tests/support/run_program.h"
@@ -30,16 +24,6 @@ constexpr char kChildFilter[] = "--gtest_filter=RunProgramChild.*";
 std::string Text(const std::string& path) {
     const std::vector<uint8_t> b = oxtest::ReadAll(path);
     return std::string(b.begin(), b.end());
-}
-
-std::string Self() {
-#ifdef _WIN32
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return platform::windows::Utf8(std::wstring(path, n));
-#else
-    return fs::read_symlink("/proc/self/exe").string();
-#endif
 }
 
 // The child's part: its arguments after the program's name, each ending in
@@ -66,17 +50,9 @@ TEST(RunProgram, ArgumentsArriveWordForWordWithTheStatusAndBothOutputs) {
     with.insert(with.end(), args.begin(), args.end());
     for (int status : {0, 3}) {
         SCOPED_TRACE(status);
-#ifdef _WIN32
-        _putenv_s(kChild, std::to_string(status).c_str());
-#else
         setenv(kChild, std::to_string(status).c_str(), 1);
-#endif
-        const int got = oxtest::RunProgram(Self(), with, dir, dir + "/out", dir + "/err");
-#ifdef _WIN32
-        _putenv_s(kChild, "");
-#else
+        const int got = oxtest::RunProgram(oxtest::ThisProgram(), with, dir, dir + "/out", dir + "/err");
         unsetenv(kChild);
-#endif
         EXPECT_EQ(got, status);
         std::string expected = std::string(kChildFilter) + '\0';
         for (const std::string& a : args) expected += a + '\0';

@@ -1,5 +1,7 @@
 #include "tests/support/run_program.h"
 
+#include <filesystem>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -41,6 +43,15 @@ std::vector<std::string> ShellWords(const std::string& line) {
 }
 
 #ifdef _WIN32
+
+std::string ThisProgram() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n < path.size()) return platform::windows::Utf8(path.substr(0, n));
+        path.resize(path.size() * 2);
+    }
+}
 
 namespace {
 
@@ -106,6 +117,11 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
 }
 
 #else
+
+std::string ThisProgram() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+}
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                const std::string& out, const std::string& err) {

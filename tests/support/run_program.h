@@ -13,6 +13,9 @@ namespace oxtest {
 int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                const std::string& out, const std::string& err);
 
+// The running program's own file (a UTF-8 host path).
+std::string ThisProgram();
+
 // The words of a command line as a POSIX shell splits them: blanks separate,
 // '...' keeps everything literal, a backslash outside quotes the next
 // character. Nothing else of the shell (no variables, no globs).

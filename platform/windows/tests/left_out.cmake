@@ -4,11 +4,6 @@ set(OX_WINDOWS_LEFT_OUT_WHY
   # the desktop's socket lock (a second process knocking on a local socket);
   # test_windows_host checks the named mutex and its knock
   "test_instance_wake"
-  # copies its own program (found through /proc/self/exe) into an odd folder
-  # and runs it again with fork/execl/waitpid, and its folder names include
-  # what Windows' folders cannot hold (a backslash inside a name, bytes that
-  # are not UTF-8); test_windows_host checks any folder name through wide names
-  "test_blocks_folders"
   # fills a tmpfs it mounts (a Linux mount); test_windows_host checks the
   # Windows replacement
   "test_replacing_file"
@@ -42,6 +37,13 @@ set(OX_WINDOWS_LEFT_OUT "/(${joined})\\.cpp$")
 #   System.PathsWithAndWithoutDataFolder  writes its fixture in text mode,
 #       which doubles the fixture's own CR on Windows
 #   TempDir.ManyInARow...  checks Unix permission bits, which Windows' folders do not have
+#   the odd folders named a\b and caf\xE9 (Names/OddFolder.../6 and .../7,
+#       kFolderNames' 7th and 8th)  a backslash inside one name and bytes
+#       that are not UTF-8: Windows' folders cannot hold either (the
+#       backslash separates two folders there; the folder named a\b still
+#       loads the game's pictures and runs)
+#   HostNames.RoundTripAndReadableForm  expects host paths back with '/':
+#       Windows' host separator is '\' (test_windows_host checks that form)
 #   OxpackTest.BuildFailuresNameWhatWentWrong  its last cases give oxpack.exe
 #       folders named été and 画像, which it does not find ("not a folder"):
 #       it reads its arguments through the narrow argv (the ANSI code page:
@@ -55,3 +57,5 @@ set(OX_WINDOWS_SKIP_test_midi_clock_sdl "MidiClockSdl.WithoutAnOutputTheEndWakes
 set(OX_WINDOWS_SKIP_test_system "OSVersion.Table:System.PathsWithAndWithoutDataFolder")
 set(OX_WINDOWS_SKIP_test_harness "TempDir.ManyInARowAreDistinctNewPrivateFolders")
 set(OX_WINDOWS_SKIP_test_oxpack "OxpackTest.BuildFailuresNameWhatWentWrong")
+set(OX_WINDOWS_SKIP_test_blocks_folders "Names/OddFolder.*/7:Names/OddFolder.DataFolderFileInAnOddWindowsFolder/6:\
+HostNames.RoundTripAndReadableForm")
