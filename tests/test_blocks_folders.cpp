@@ -2,8 +2,6 @@
 // every path built from the program folder, the data folder or the Windows
 // folder must still reach its file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +14,9 @@
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
 namespace hl = platform::headless;
@@ -59,12 +59,12 @@ std::string Slurp(const fs::path& p) {
 class OddFolder : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OddFolder, GameLoadsBothPicturesAndValuesRoundTrip) {
-    fs::path dir = fs::path(oxtest::TempDir()) / GetParam();
+    const fs::path dir = oxtest::HostPath(oxtest::TempDir() + "/" + GetParam());
     fs::create_directories(dir / "bmp");
     for (const char* name : {"block.bmp", "back.bmp"})
         fs::copy_file(fs::path(OX_BUILD_DIR) / "bmp" / name, dir / "bmp" / name);
 
-    RunOneFrame(dir.string());
+    RunOneFrame(oxtest::Utf8Path(dir));
     EXPECT_NE(GAME.blockPicture, 0);
     EXPECT_NE(GAME.backPicture, 0);
     for (const auto& box : hl::Boxes()) ADD_FAILURE() << "error box: " << platform::sjis::ToUtf8(box.textSjis);
@@ -76,7 +76,7 @@ TEST_P(OddFolder, GameLoadsBothPicturesAndValuesRoundTrip) {
     EXPECT_EQ(folder.back(), '\\');
     oxSystem::SaveValue("\x95\x5C.txt", -1234);
     EXPECT_EQ(oxSystem::LoadValue("\x95\x5C.txt"), -1234);
-    EXPECT_EQ(Slurp(dir / "\xE8\xA1\xA8.txt"), "-1234");  // 表.txt, beside the pictures
+    EXPECT_EQ(Slurp(dir / oxtest::HostPath("\xE8\xA1\xA8.txt")), "-1234");  // 表.txt, beside the pictures
 
     EXPECT_NE(oxSystem::GetDiskFree('C'), 0u);
 }
@@ -84,21 +84,21 @@ TEST_P(OddFolder, GameLoadsBothPicturesAndValuesRoundTrip) {
 // The Windows folder and the program folder's own name both odd: the data
 // path joins a data folder read from a file there with that name.
 TEST_P(OddFolder, DataFolderFileInAnOddWindowsFolder) {
-    fs::path program = fs::path(oxtest::TempDir()) / GetParam();
-    fs::path windows = fs::path(oxtest::TempDir()) / GetParam();
-    fs::path save = oxtest::TempDir();
+    const fs::path program = oxtest::HostPath(oxtest::TempDir() + "/" + GetParam());
+    const fs::path windows = oxtest::HostPath(oxtest::TempDir() + "/" + GetParam());
+    const fs::path save = oxtest::HostPath(oxtest::TempDir());
     fs::create_directories(program);
     fs::create_directories(windows);
-    fs::create_directories(save / GetParam());
-    std::ofstream(windows / "save.ini") << oxtest::EnginePath(save.string()) << "\\\n";
+    fs::create_directories(save / oxtest::HostPath(GetParam()));
+    std::ofstream(windows / "save.ini") << oxtest::EnginePath(oxtest::Utf8Path(save)) << "\\\n";
 
     oxtest::ResetHeadless();
-    oxtest::SetProgramDir(program.string());
-    setenv("OX_SYSTEM_DIR", windows.c_str(), 1);
+    oxtest::SetProgramDir(oxtest::Utf8Path(program));
+    setenv("OX_SYSTEM_DIR", oxtest::Utf8Path(windows).c_str(), 1);
     oxSystem::SetDataFolder("save.ini");
     oxSystem::SaveValue("hi.dat", 77);
     EXPECT_EQ(oxSystem::LoadValue("hi.dat"), 77);
-    EXPECT_EQ(Slurp(save / GetParam() / "hi.dat"), "77");
+    EXPECT_EQ(Slurp(save / oxtest::HostPath(GetParam()) / "hi.dat"), "77");
     oxSystem::SetDataFolder("none.ini");  // beside the program again, for the next test
 }
 
@@ -118,18 +118,19 @@ TEST(DataFolderFile, Utf8AndShiftJisLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        fs::path program = fs::path(oxtest::TempDir()) / "Jos\xC3\xA9";
-        fs::path windows = oxtest::TempDir();
-        fs::path save = oxtest::TempDir();
+        const fs::path program = oxtest::HostPath(oxtest::TempDir() + "/Jos\xC3\xA9");
+        const fs::path windows = oxtest::HostPath(oxtest::TempDir());
+        const fs::path save = oxtest::HostPath(oxtest::TempDir());
+        const fs::path folder = oxtest::HostPath(c.folder) / oxtest::HostPath("Jos\xC3\xA9");
+        fs::create_directories(save / folder);
         fs::create_directories(program);
-        fs::create_directories(save / c.folder / "Jos\xC3\xA9");
-        std::ofstream(windows / "save.ini") << oxtest::EnginePath(save.string()) << "\\" << c.line << "\n";
+        std::ofstream(windows / "save.ini") << oxtest::EnginePath(oxtest::Utf8Path(save)) << "\\" << c.line << "\n";
         oxtest::ResetHeadless();
-        oxtest::SetProgramDir(program.string());
-        setenv("OX_SYSTEM_DIR", windows.c_str(), 1);
+        oxtest::SetProgramDir(oxtest::Utf8Path(program));
+        setenv("OX_SYSTEM_DIR", oxtest::Utf8Path(windows).c_str(), 1);
         oxSystem::SetDataFolder("save.ini");
         oxSystem::SaveValue("v.dat", 5);
-        EXPECT_EQ(Slurp(save / c.folder / "Jos\xC3\xA9" / "v.dat"), "5");
+        EXPECT_EQ(Slurp(save / folder / "v.dat"), "5");
         oxSystem::SetDataFolder("none.ini");
     }
 }
@@ -169,26 +170,21 @@ TEST(RealProgramPath, TheGameRunsFromAnOddFolder) {
         return;
     }
     // José 〜−‖简体 and an emoji in one name.
-    fs::path dir = fs::path(oxtest::TempDir()) /
-                   "Jos\xC3\xA9 \xE3\x80\x9C\xE2\x88\x92\xE2\x80\x96\xE7\xAE\x80\xE4\xBD\x93\xF0\x9F\x98\x80";
+    const fs::path dir = oxtest::HostPath(
+        oxtest::TempDir() + "/Jos\xC3\xA9 \xE3\x80\x9C\xE2\x88\x92\xE2\x80\x96\xE7\xAE\x80\xE4\xBD\x93\xF0\x9F\x98\x80");
     fs::create_directories(dir / "bmp");
     for (const char* name : {"block.bmp", "back.bmp"})
         fs::copy_file(fs::path(OX_BUILD_DIR) / "bmp" / name, dir / "bmp" / name);
-    fs::path self = fs::read_symlink("/proc/self/exe");
-    fs::path copy = dir / self.filename();
+    const fs::path self = oxtest::HostPath(oxtest::ThisProgram());
+    const fs::path copy = dir / self.filename();
     fs::copy_file(self, copy);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv(kChild, "1", 1);
-        execl(copy.c_str(), copy.c_str(), "--gtest_filter=RealProgramPath.*", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Slurp(dir / "\xE8\xA1\xA8.txt"), "99");
+    setenv(kChild, "1", 1);
+    const int status = oxtest::RunProgram(oxtest::Utf8Path(copy), {"--gtest_filter=RealProgramPath.*"},
+                                          oxtest::Utf8Path(dir), oxtest::Utf8Path(dir / "out"),
+                                          oxtest::Utf8Path(dir / "err"));
+    unsetenv(kChild);
+    EXPECT_EQ(status, 0) << Slurp(dir / "out") << Slurp(dir / "err");
+    EXPECT_EQ(Slurp(dir / oxtest::HostPath("\xE8\xA1\xA8.txt")), "99");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/image.h"
 #include "platform/surface.h"
 #include "tests/support/harness.h"
+#include "tests/support/tool_media.h"
 
 using namespace platform;
 
@@ -245,16 +246,6 @@ Image TestPicture() {
     return img;
 }
 
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return "cannot run";
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int rc = pclose(p);
-    return rc == 0 ? std::string() : out.empty() ? "failed" : out;
-}
-
 }  // namespace
 
 TEST(BmpImageMagick, PaletteRle8AndTrueColourFilesDecode) {
@@ -275,7 +266,8 @@ TEST(BmpImageMagick, PaletteRle8AndTrueColourFilesDecode) {
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
         const std::string file = dir + "/" + form.name;
-        const std::string err = RunCommand("convert " + ppm + " " + form.options + " BMP3:" + file);
+        const std::string err = oxtest::RunMediaTool(
+            dir, std::string("convert picture.ppm ") + form.options + " BMP3:" + form.name, {"picture.ppm"}, {form.name});
         ASSERT_EQ(err, "") << "ImageMagick's convert is needed for this test";
         const std::vector<uint8_t> bytes = ReadBytes(file);
         ASSERT_GT(bytes.size(), 54u);

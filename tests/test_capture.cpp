@@ -9,6 +9,7 @@
 #include "engine/shapes/capture_internal.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/draw_fixture.h"
+#include "tests/support/tool_media.h"
 
 namespace hl = platform::headless;
 using oxDraw::DRAW;
@@ -97,9 +98,8 @@ TEST_F(CaptureTest, TheFileHasTheHeadersAndRowSizeOfItsWidth) {
 TEST_F(CaptureTest, ImageMagickReadsTheSamePixels) {
     Paint();
     ASSERT_EQ(oxDraw::SaveScreen("shot.bmp", 37, 23), 1);
-    const std::string raw = File("shot.rgb");
-    ASSERT_EQ(std::system(("convert " + File("shot.bmp") + " -depth 8 rgb:" + raw).c_str()), 0);
-    const Bytes rgb = ReadAll(raw);
+    ASSERT_EQ(oxtest::RunMediaTool(dir, "convert shot.bmp -depth 8 rgb:shot.rgb", {"shot.bmp"}, {"shot.rgb"}), "");
+    const Bytes rgb = ReadAll(File("shot.rgb"));
     ASSERT_EQ(rgb.size(), 37u * 23 * 3);
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x) {

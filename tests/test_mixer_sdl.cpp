@@ -3,7 +3,6 @@
 // thread reads its cursor and changes it under the device lock; the system
 // sound player blocks until its sound has ended.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "tests/support/harness.h"
+#include "tests/support/tool_media.h"
 
 namespace audio = platform::audio;
 
@@ -118,9 +118,12 @@ TEST(MixerSdl, BuffersChangeWhileTheCallbackMixes) {
 
 TEST(MixerSdl, SystemSoundBlocksForItsLength) {
     ASSERT_TRUE(platform::Init());
-    const std::string name = oxtest::ProgramDir() + "/mixer_sdl_" + std::to_string(getpid()) + ".wav";
-    std::string cmd = "sox -n -r 22050 -b 16 -c 1 -e signed-integer '" + name + "' synth 0.3 sine 440";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The program folder is this process's own.
+    const std::string name = oxtest::ProgramDir() + "/mixer_sdl.wav";
+    ASSERT_EQ(oxtest::RunMediaTool(oxtest::ProgramDir(),
+                                   "sox -n -r 22050 -b 16 -c 1 -e signed-integer 'mixer_sdl.wav' synth 0.3 sine 440", {},
+                                   {"mixer_sdl.wav"}),
+              "");
     const uint32_t start = platform::TimeMs();
     EXPECT_TRUE(audio::PlaySystemSound(name));
     const uint32_t took = platform::TimeMs() - start;

@@ -12,6 +12,7 @@
 #include "engine/sound/sound_pack.h"
 #include "platform/sjis.h"
 #include "tests/support/oxpack_fixture.h"
+#include "tests/support/tool_media.h"
 
 using namespace oxpacktest;
 
@@ -21,15 +22,14 @@ using packtest::Entry;
 
 class OxpackTest : public oxpacktest::OxpackRun {
 protected:
-    void Magick(const std::string& args) {
-        ASSERT_EQ(std::system(("cd '" + dir + "' && convert " + args).c_str()), 0) << args;
-    }
+    void Magick(const std::string& args) { ASSERT_EQ(oxtest::RunConvert(dir, args), ""); }
     // The picture's pixels as ImageMagick reads them: 8-bit R, G, B.
     Bytes Rgb(const std::string& picture) {
-        const std::string raw = dir + "/.pixels.rgb";
-        EXPECT_EQ(std::system(("cd '" + dir + "' && convert '" + picture + "' -depth 8 'rgb:" + raw + "'").c_str()), 0);
-        Bytes b = ReadAll(raw);
-        fs::remove(raw);
+        EXPECT_EQ(oxtest::RunMediaTool(dir, "convert '" + picture + "' -depth 8 'rgb:.pixels.rgb'", {picture},
+                                       {".pixels.rgb"}),
+                  "");
+        Bytes b = ReadAll(dir + "/.pixels.rgb");
+        fs::remove(dir + "/.pixels.rgb");
         return b;
     }
 };
@@ -129,13 +129,13 @@ TEST_F(OxpackTest, BuildFailuresNameWhatWentWrong) {
     EXPECT_EQ(Oxpack("images p.pak missing").status, 1);
     // A folder whose name the engine's Shift-JIS file names cannot carry is
     // refused before anything is written; one they can carry works.
-    fs::create_directories(Path("\xC3\xA9t\xC3\xA9"));  // été
+    fs::create_directories(oxtest::HostPath(Path("\xC3\xA9t\xC3\xA9")));  // été
     Magick("-size 2x2 xc:red BMP3:'\xC3\xA9t\xC3\xA9/a.bmp'");
     Result accent = Oxpack("images e.pak '\xC3\xA9t\xC3\xA9'");
     EXPECT_EQ(accent.status, 1);
     EXPECT_NE(accent.err.find("has characters the engine's file names cannot carry"), std::string::npos) << accent.err;
     EXPECT_FALSE(fs::exists(Path("e.pak")));
-    fs::create_directories(Path("\xE7\x94\xBB\xE5\x83\x8F"));  // 画像
+    fs::create_directories(oxtest::HostPath(Path("\xE7\x94\xBB\xE5\x83\x8F")));  // 画像
     Magick("-size 2x2 xc:red BMP3:'\xE7\x94\xBB\xE5\x83\x8F/\xE8\xA1\xA8.bmp'");  // 表.bmp
     Result kanji = Oxpack("images j.pak '\xE7\x94\xBB\xE5\x83\x8F'");
     ASSERT_EQ(kanji.status, 0) << kanji.err;
@@ -193,7 +193,7 @@ TEST_F(OxpackTest, RefusalsLeaveEveryFileAndListingsMarkNamesNoGameCanAskFor) {
     fs::create_directories(Path("odd"));
     Magick("-size 2x2 xc:red BMP3:odd/ok.bmp");
     Magick("-size 2x2 xc:red BMP3:'odd/caf\xC3\xA9.bmp'");  // café.bmp: é is not in code page 932
-    fs::copy_file(Path("snd/a.wav"), Path("odd/caf\xC3\xA9.wav"));
+    fs::copy_file(Path("snd/a.wav"), oxtest::HostPath(Path("odd/caf\xC3\xA9.wav")));
     WriteAll(Path("d.pak"), Entry(1, 1, "GOOD.BMP", {0x7FFF}) + Bytes{9, 9});
     WriteAll(Path("big.pak"), Entry(100, 100, "BIG.BMP", std::vector<uint16_t>(100 * 100, 0x1234)));
     const std::string longName(32, 'N');
@@ -253,6 +253,9 @@ TEST_F(OxpackTest, RefusalsLeaveEveryFileAndListingsMarkNamesNoGameCanAskFor) {
     const auto before = snapshot();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
+#ifdef _WIN32
+        if (*c.before) continue;  // a POSIX shell's file size limit, which Windows has no form of
+#endif
         const Result r = Oxpack(c.args, c.before);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);

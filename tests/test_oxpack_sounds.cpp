@@ -10,6 +10,7 @@
 #include "engine/sound/sound_pack.h"
 #include "platform/wave.h"
 #include "tests/support/oxpack_fixture.h"
+#include "tests/support/tool_media.h"
 
 using namespace oxpacktest;
 namespace spack = oxSound::pack;
@@ -57,17 +58,16 @@ std::vector<Sound> Sounds(const Bytes& pack) {
 
 class OxpackSoundsTest : public OxpackRun {
 protected:
-    // Runs sox in dir, with the folder snd made.
-    void Sox(const std::string& args) {
+    // Runs sox in dir, with the folder snd made; it writes the file out.
+    void Sox(const std::string& args, const std::string& out) {
         fs::create_directories(Path("snd"));
-        ASSERT_EQ(std::system(("cd '" + dir + "' && sox " + args + " 2>/dev/null").c_str()), 0) << args;
+        ASSERT_EQ(oxtest::RunMediaTool(dir, "sox " + args, {}, {out}), "");
     }
     // The sample bytes sox decodes from a file, in the file's own encoding.
     Bytes Raw(const std::string& file) {
-        const std::string raw = dir + "/.samples.raw";
-        EXPECT_EQ(std::system(("cd '" + dir + "' && sox '" + file + "' -t raw '" + raw + "'").c_str()), 0) << file;
-        Bytes b = ReadAll(raw);
-        fs::remove(raw);
+        EXPECT_EQ(oxtest::RunMediaTool(dir, "sox '" + file + "' -t raw '.samples.raw'", {file}, {".samples.raw"}), "");
+        Bytes b = ReadAll(dir + "/.samples.raw");
+        fs::remove(dir + "/.samples.raw");
         return b;
     }
 };
@@ -99,7 +99,7 @@ TEST_F(OxpackSoundsTest, RoundTripsAFolderOfSoxWaveFiles) {
         {"click.wav", "-r 8000 -b 8 -c 1 snd/click.wav synth 101s sine 200", "CLICK.WAV", "1 ch 8000 Hz 8-bit PCM"},
         {"pair.wav", "-r 32000 -b 16 -c 2 snd/pair.wav synth 0.03 whitenoise", "PAIR.WAV", "2 ch 32000 Hz 16-bit PCM"},
     };
-    for (const auto& s : sounds) Sox(std::string("-n ") + s.sox);
+    for (const auto& s : sounds) Sox(std::string("-n ") + s.sox, std::string("snd/") + s.file);
     WriteAll(Path("snd/readme.txt"), Text("not a sound"));
 
     const Bytes pack = BuildTwice("sounds game.pak snd", "game.pak", "7 sounds added");
@@ -160,7 +160,7 @@ TEST_F(OxpackSoundsTest, RoundTripsAFolderOfSoxWaveFiles) {
 }
 
 TEST_F(OxpackSoundsTest, FormatsNoBufferPlaysAreStoredAndMarked) {
-    Sox("-n -r 8000 -e u-law snd/law.wav synth 0.02 sine 500");
+    Sox("-n -r 8000 -e u-law snd/law.wav synth 0.02 sine 500", "snd/law.wav");
     Result build = Oxpack("sounds p.pak snd");
     ASSERT_EQ(build.status, 0) << build.err;
     Result list = Oxpack("list p.pak");
@@ -173,10 +173,10 @@ TEST_F(OxpackSoundsTest, FormatsNoBufferPlaysAreStoredAndMarked) {
 
 TEST_F(OxpackSoundsTest, AFailedBuildLeavesThePackAsItWas) {
     fs::create_directories(Path("empty"));
-    Sox("-n -r 8000 -b 8 snd/a.wav synth 0.01 sine 300");
+    Sox("-n -r 8000 -b 8 snd/a.wav synth 0.01 sine 300", "snd/a.wav");
     WriteAll(Path("snd/b.wav"), Text("RIFF\x04\x00\x00\x00WAVE"));
     WriteAll(Path("snd/c.wav"), Text("not RIFF at all"));
-    Sox("-n -r 8000 -b 8 snd/d.wav synth 0.01 sine 600");
+    Sox("-n -r 8000 -b 8 snd/d.wav synth 0.01 sine 600", "snd/d.wav");
     const Bytes old = Entry("OLD.WAV", {1, 2, 3});
     WriteAll(Path("p.pak"), old);
     for (const char* args : {"sounds p.pak snd", "sounds p.pak snd --append"}) {

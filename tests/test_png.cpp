@@ -10,6 +10,7 @@
 #include "engine/draw/draw_messages.h"
 #include "platform/image.h"
 #include "tests/support/draw_fixture.h"
+#include "tests/support/tool_media.h"
 
 namespace {
 
@@ -112,9 +113,7 @@ protected:
         DrawTest::SetUp();
         Magick("-seed 5 -size 9x6 plasma:fractal -depth 8 PNG24:src.png");
     }
-    void Magick(const std::string& args) {
-        ASSERT_EQ(std::system(("cd '" + dir + "' && convert " + args).c_str()), 0) << args;
-    }
+    void Magick(const std::string& args) { ASSERT_EQ(oxtest::RunConvert(dir, args), ""); }
 };
 
 TEST_P(Png, EveryColourTypeLoadsAsTheSamePictureAsABmp) {

@@ -45,9 +45,9 @@ Recording Record(bool looping, int loop, uint32_t periodMs, uint32_t seconds) {
     }
     oxSound::InitSlots();
     EXPECT_EQ(audio::OutputRate(), 44100);
-    const std::string cmd = "sox -r 44100 -c 2 -n -b 16 -D '" + dir +
-                            "ramp.wav' synth 6 sawtooth 0.1 sawtooth 0.13 2>/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(oxtest::RunMediaTool(dir, "sox -r 44100 -c 2 -n -b 16 -D 'ramp.wav' synth 6 sawtooth 0.1 sawtooth 0.13",
+                                   {}, {"ramp.wav"}),
+              "");
     const Bytes file = ReadAll(dir + "ramp.wav");  // sox's 44-byte header, then the samples
     if (file.size() > 44) r.ramp.assign(file.begin() + 44, file.end());
     EXPECT_EQ(r.ramp.size(), 6 * kSecond);

@@ -2,7 +2,9 @@
 // fixture that runs the built tool in a folder of the test's own.
 #pragma once
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/run_program.h"
 
 namespace oxpacktest {
 
@@ -39,19 +42,50 @@ struct Result {
     std::string out, err;
 };
 
-// The tool run in folder dir with the given arguments (already quoted).
+// The built pack tool.
+#ifdef _WIN32
+#define OX_PACK_TOOL OX_BUILD_DIR "/oxpack.exe"
+#else
+#define OX_PACK_TOOL OX_BUILD_DIR "/tools/oxpack"
+#endif
+
+// What the tool wrote as text: Windows' text streams end lines with CR LF,
+// read back as the one '\n' they stand for.
+inline std::string Lines(const std::string& path) {
+    std::string t = Text(path);
+#ifdef _WIN32
+    std::string lf;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) lf += t[i];
+    t = lf;
+#endif
+    return t;
+}
+
+// The tool run in folder dir with the given arguments (quoted as for a shell).
 class OxpackRun : public ::testing::Test {
 protected:
     std::string dir = oxtest::TempDir();
 
-    // The tool run in dir with the given arguments (already quoted), after
-    // the shell commands `before` (such as "ulimit -f 8;").
+    // The tool run in dir with the given arguments (quoted as for a shell:
+    // split into its words, no shell started), after the POSIX shell commands
+    // `before` (such as "ulimit -f 8;"), which only a POSIX host has.
     Result Oxpack(const std::string& args, const std::string& before = "") {
         const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-        const std::string command = "cd '" + dir + "' && " + before + " '" OX_BUILD_DIR "/tools/oxpack' " + args +
-                                    " >'" + out + "' 2>'" + err + "'";
-        int rc = std::system(command.c_str());
-        Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Text(out), Text(err)};
+        int status = -1;
+        if (before.empty()) {
+            status = oxtest::RunProgram(OX_PACK_TOOL, oxtest::ShellWords(args), dir, out, err);
+        } else {
+#ifdef _WIN32
+            ADD_FAILURE() << "POSIX shell commands before the tool: " << before;
+#else
+            const std::string command = "cd '" + dir + "' && " + before + " '" OX_PACK_TOOL "' " + args + " >'" + out +
+                                        "' 2>'" + err + "'";
+            const int rc = std::system(command.c_str());
+            status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
+        }
+        Result r{status, Lines(out), Lines(err)};
         fs::remove(out);
         fs::remove(err);
         return r;
@@ -88,8 +122,8 @@ protected:
     // Every regular file under dir, relative to it, sorted.
     std::vector<std::string> Files() const {
         std::vector<std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).string());
+        for (const auto& e : fs::recursive_directory_iterator(oxtest::HostPath(dir)))
+            if (e.is_regular_file()) files.push_back(oxtest::Utf8Path(fs::relative(e.path(), oxtest::HostPath(dir))));
         std::sort(files.begin(), files.end());
         return files;
     }

@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/tool_media.h"
 
 namespace soundtest {
 
@@ -166,19 +167,18 @@ protected:
     // Writes a file with sox from a generated tone into `dir` (or its
     // subfolder); returns its engine name.
     std::string Sox(const std::string& name, const std::string& format, const char* seconds = "0.05") {
-        const std::string cmd =
-            "sox -n " + format + " '" + dir + name + "' synth " + seconds + " sine 440 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string cmd = "sox -n " + format + " '" + name + "' synth " + seconds + " sine 440";
+        EXPECT_EQ(oxtest::RunMediaTool(dir, cmd, {}, {name}), "");
         return rel + "/" + name;
     }
     // The raw sample bytes sox decodes from a file of `dir`; `to` adds format
     // options of the output (-D -b 16 -e signed-integer: undithered 16 bits).
     Bytes RawOf(const std::string& name, const std::string& to = "") {
-        const std::string raw = dir + name + ".raw";
-        const std::string cmd = "sox '" + dir + name + "' " + to + " -t raw '" + raw + "' 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        Bytes b = ReadAll(raw);
-        fs::remove(raw);
+        const std::string raw = name + ".raw";
+        const std::string cmd = "sox '" + name + "' " + to + " -t raw '" + raw + "'";
+        EXPECT_EQ(oxtest::RunMediaTool(dir, cmd, {name}, {raw}), "");
+        Bytes b = ReadAll(dir + raw);
+        fs::remove(dir + raw);
         return b;
     }
 };

@@ -4,8 +4,6 @@ set(OX_WINDOWS_LEFT_OUT_WHY
   # the desktop's socket lock (a second process knocking on a local socket);
   # test_windows_host checks the named mutex and its knock
   "test_instance_wake"
-  # start a child program and wait for it with fork/waitpid (POSIX process calls)
-  "test_oxpack" "test_oxpack_sounds" "test_blocks_folders"
   # fills a tmpfs it mounts (a Linux mount); test_windows_host checks the
   # Windows replacement
   "test_replacing_file"
@@ -21,44 +19,43 @@ set(OX_WINDOWS_LEFT_OUT_WHY
   # output (test_windows_midi checks it on a recording device), and Wine has
   # no MIDI device here
   "test_midi" "test_midi_sdl" "test_audio_stress_sdl"
-  # most of its cases make their sounds with sox, a Linux tool started as a
-  # child program (the suite's helpers call it)
-  "test_sound"
 )
 list(JOIN OX_WINDOWS_LEFT_OUT_WHY "|" joined)
 set(OX_WINDOWS_LEFT_OUT "/(${joined})\\.cpp$")
 
+# The suites that check the engine against sox and ImageMagick (Linux tools)
+# run here on what those tools made for the same suites on Linux
+# (tool_media.sh, tests/support/tool_media.h).
+#
 # Single cases left out (gtest filters), and why:
-#   BmpImageMagick, CaptureTest.ImageMagick...  read their pictures with
-#       ImageMagick, a Linux tool started as a child program
-#   SoundPack.AnEntry..., MixerSdl.SystemSound..., StreamSdl, the
-#       WaveFormats cases named below  make their
-#       sounds with sox, a Linux tool started as a child program
 #   MidiClockSdl.WithoutAnOutputTheEnd...  plays a song (no MIDI device under Wine)
-#   Stream.WideAndFloat...  makes its sounds with sox, a Linux tool
 #   PackTest.NamesThatDifferOnlyInCase...  needs two files whose names differ
 #       only in case, which Windows' folders cannot hold
 #   Mixer.MusicAndEight..., MidiHostile.BigSongs...  open songs on the MIDI
 #       output (no MIDI device under Wine)
-#   Depths/Png.*  make their pictures with ImageMagick, a Linux tool
-#       (PngInCode's cases make theirs in code and run)
 #   OSVersion.Table  its last check says the running system is not Windows
 #   System.PathsWithAndWithoutDataFolder  writes its fixture in text mode,
 #       which doubles the fixture's own CR on Windows
 #   TempDir.ManyInARow...  checks Unix permission bits, which Windows' folders do not have
-set(OX_WINDOWS_SKIP_test_bmp "BmpImageMagick.*")
-set(OX_WINDOWS_SKIP_test_capture "CaptureTest.ImageMagickReadsTheSamePixels")
-set(OX_WINDOWS_SKIP_test_sound_pack
-  "SoundPack.AnEntryPlaysBackSampleExactAgainstItsWaveFile:SoundPack.AnEntryWithALongerFormatRecordIsSteppedOver")
-set(OX_WINDOWS_SKIP_test_wave_formats "WaveFormats.SoxFilesOfEveryEncodingSoundAsSoxReadsThem:\
-WaveFormats.RiffSizesWritersGetWrongStillLoad:WaveFormats.AlsaUtilsSoundsLoad")
-set(OX_WINDOWS_SKIP_test_sound_stream "Stream.WideAndFloatEntriesAreStoredAsTheyAreAndPlayAsSoxReadsThem")
+#   the odd folders named a\b and caf\xE9 (Names/OddFolder.../6 and .../7,
+#       kFolderNames' 7th and 8th)  a backslash inside one name and bytes
+#       that are not UTF-8: Windows' folders cannot hold either (the
+#       backslash separates two folders there; the folder named a\b still
+#       loads the game's pictures and runs)
+#   HostNames.RoundTripAndReadableForm  expects host paths back with '/':
+#       Windows' host separator is '\' (test_windows_host checks that form)
+#   OxpackTest.BuildFailuresNameWhatWentWrong  its last cases give oxpack.exe
+#       folders named été and 画像, which it does not find ("not a folder"):
+#       it reads its arguments through the narrow argv (the ANSI code page:
+#       it carries no UTF-8 manifest) and opens them through std::filesystem
+#       paths made from narrow strings, which MinGW's library reads in yet
+#       another code page; the pack tool does not take such names on Windows yet
 set(OX_WINDOWS_SKIP_test_packs "PackTest.NamesThatDifferOnlyInCaseAreTwoPictures")
 set(OX_WINDOWS_SKIP_test_mixer "Mixer.MusicAndEightFullScaleEffectsNeverReachTheRailsWhileALoneEffectKeepsItsSamples")
 set(OX_WINDOWS_SKIP_test_midi_hostile "MidiHostile.BigSongsShortOfTheLimitsStillOpen")
-set(OX_WINDOWS_SKIP_test_png "Depths/Png.*")
-set(OX_WINDOWS_SKIP_test_mixer_sdl "MixerSdl.SystemSoundBlocksForItsLength")
-set(OX_WINDOWS_SKIP_test_sound_stream_sdl "*StreamSdl.*")
 set(OX_WINDOWS_SKIP_test_midi_clock_sdl "MidiClockSdl.WithoutAnOutputTheEndWakesAWaitingLoop")
 set(OX_WINDOWS_SKIP_test_system "OSVersion.Table:System.PathsWithAndWithoutDataFolder")
 set(OX_WINDOWS_SKIP_test_harness "TempDir.ManyInARowAreDistinctNewPrivateFolders")
+set(OX_WINDOWS_SKIP_test_oxpack "OxpackTest.BuildFailuresNameWhatWentWrong")
+set(OX_WINDOWS_SKIP_test_blocks_folders "Names/OddFolder.*/7:Names/OddFolder.DataFolderFileInAnOddWindowsFolder/6:\
+HostNames.RoundTripAndReadableForm")

@@ -31,13 +31,16 @@ if mountpoint -q "$readonly_dir" || mount -t tmpfs -o size=64k,ro tmpfs "$readon
 fi
 
 status=0
+native=$root/build/windows-native
+native_jobs=${OX_WINDOWS_JOBS:-${OX_JOBS:-$(nproc)}}
+cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TESTS=ON -DOX_BENCH=OFF >/dev/null
+bash "$here/tool_media.sh" "$native" "$out/tool-media" "$native_jobs" || status=1
+
 (cd "$out/tests" && ctest --output-on-failure --no-tests=error -j "${OX_WINDOWS_TEST_JOBS:-${OX_JOBS:-$(nproc)}}") || status=1
 
 # The game's frame after the fixed key sequence on the headless backend: the
 # same bytes as the Linux build's (built here for the comparison).
-native=$root/build/windows-native
-cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TESTS=OFF -DOX_BENCH=OFF >/dev/null
-ninja -C "$native" -j "${OX_WINDOWS_JOBS:-${OX_JOBS:-$(nproc)}}" blocks_reference >/dev/null
+ninja -C "$native" -j "$native_jobs" blocks_reference >/dev/null
 "$native/tools/blocks_reference" "$out" 40 "$out/reference-linux.raw"
 OX_PLATFORM=headless wine "$out/blocks_reference.exe" "$out" 40 "$out/reference-windows.raw"
 if cmp "$out/reference-linux.raw" "$out/reference-windows.raw"; then
@@ -51,7 +54,7 @@ fi
 # the build folder as its package: a program with no console (the Windows
 # subsystem), the icon and the manifest in its resources, its assets beside
 # it; started headless under Wine, it runs its frames and says nothing.
-ninja -C "$native" -j "${OX_WINDOWS_JOBS:-${OX_JOBS:-$(nproc)}}" ox-new >/dev/null
+ninja -C "$native" -j "$native_jobs" ox-new >/dev/null
 game=$out/wingame
 rm -rf "$game"
 "$native/tools/ox-new" wingame "$game" >/dev/null
