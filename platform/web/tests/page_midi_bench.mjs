@@ -69,13 +69,26 @@ try {
   })()`);
   let first = true;
   for (const [name, bytes] of [['three voices (abc2midi)', song()], ['eight-note chords (as bench_midi)', chords()]]) {
-    const r = await page.evaluate(`(() => {
+    // Opened from the game's loop, as a game opens one: the first open waits
+    // there for the synthesizer and SoundFont, which the page fetches only
+    // when a song is first played.
+    await page.evaluate(`(async () => {
+      await Module.oxAudio.ctx.resume();
       ${writeSong('ox_bench_song.mid', bytes)};
-      const rate = Module.oxAudio.ctx.sampleRate, block = 1024, blocks = oxBlocks, pull = oxPull;
-      const t = performance.now();
-      const rc = ${playSong('ox_bench_song.mid')};
-      const openMs = performance.now() - t;
+      const bytes = new TextEncoder().encode('ox_bench_song.mid\\0'), p = Module._malloc(bytes.length);
+      HEAPU8.set(bytes, p);
+      window.oxOpenStart = performance.now();
+      Module._ox_web_test_song_in_loop(p);
+      Module._free(p);
+    })()`);
+    // The stepped page's loop looks for messages only when a frame is allowed.
+    await page.until('(oxWeb.allow(oxWeb.presents() + 1), Module._ox_web_test_song_result() >= 0)', 120000);
+    const r = await page.evaluate(`(async () => {
+      const openMs = performance.now() - oxOpenStart;
+      await Module.oxAudio.ctx.suspend();
+      const rc = Module._ox_web_test_song_result();
       if (rc !== 0) throw new Error('the song did not open: ' + rc);
+      const rate = Module.oxAudio.ctx.sampleRate, block = 1024, blocks = oxBlocks, pull = oxPull;
       pull(Math.ceil(rate / block));  // its first second (and the last song's tail)
       const music = pull(blocks);
       return { rate, seconds: blocks * block / rate, silent: oxSilent, music, openMs, open: Module._ox_web_test_song_open() };
@@ -84,13 +97,13 @@ try {
     const perSecond = (ms) => (ms / r.seconds).toFixed(2);
     console.log(`music render, ${name}, at ${r.rate} Hz: ${perSecond(r.music - r.silent)} ms of CPU per second of audio ` +
                 `(the mixer's pull with the song ${perSecond(r.music)} ms, without it ${perSecond(r.silent)} ms); ` +
-                `its open took ${r.openMs.toFixed(1)} ms${first ? ' (the first song; the SoundFont loaded with the page)' : ''}`);
+                `its open took ${r.openMs.toFixed(1)} ms from the loop${first ? ' (the first song: the synthesizer and SoundFont fetched then)' : ''}`);
     first = false;
   }
   const size = (f) => statSync(join(webDir, f)).size;
   const sf = statSync('/usr/share/sounds/sf2/TimGM6mb.sf2').size;
   const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
-  console.log(`page size added: libfluidsynth.js ${kb(size('libfluidsynth.js'))} + TimGM6mb.sf2 ${kb(sf)} (in blocks.data) = ${kb(size('libfluidsynth.js') + sf)}`);
+  console.log(`fetched when a song is first played: libfluidsynth.js ${kb(size('libfluidsynth.js'))} + TimGM6mb.sf2 ${kb(sf)} = ${kb(size('libfluidsynth.js') + sf)}`);
 } finally {
   await done();
 }
