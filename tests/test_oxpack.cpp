@@ -12,6 +12,7 @@
 #include "engine/sound/sound_pack.h"
 #include "platform/sjis.h"
 #include "tests/support/oxpack_fixture.h"
+#include "tests/support/sound_fixture.h"
 #include "tests/support/tool_media.h"
 
 using namespace oxpacktest;
@@ -127,19 +128,39 @@ TEST_F(OxpackTest, BuildFailuresNameWhatWentWrong) {
     EXPECT_NE(empty.err.find("no BMP or PNG pictures"), std::string::npos) << empty.err;
     EXPECT_EQ(ReadAll(Path("keep.pak")), Entry(1, 1, "A.BMP", {1}));  // untouched
     EXPECT_EQ(Oxpack("images p.pak missing").status, 1);
-    // A folder whose name the engine's Shift-JIS file names cannot carry is
-    // refused before anything is written; one they can carry works.
-    fs::create_directories(oxtest::HostPath(Path("\xC3\xA9t\xC3\xA9")));  // été
-    Magick("-size 2x2 xc:red BMP3:'\xC3\xA9t\xC3\xA9/a.bmp'");
-    Result accent = Oxpack("images e.pak '\xC3\xA9t\xC3\xA9'");
-    EXPECT_EQ(accent.status, 1);
-    EXPECT_NE(accent.err.find("has characters the engine's file names cannot carry"), std::string::npos) << accent.err;
-    EXPECT_FALSE(fs::exists(Path("e.pak")));
-    fs::create_directories(oxtest::HostPath(Path("\xE7\x94\xBB\xE5\x83\x8F")));  // 画像
-    Magick("-size 2x2 xc:red BMP3:'\xE7\x94\xBB\xE5\x83\x8F/\xE8\xA1\xA8.bmp'");  // 表.bmp
-    Result kanji = Oxpack("images j.pak '\xE7\x94\xBB\xE5\x83\x8F'");
-    ASSERT_EQ(kanji.status, 0) << kanji.err;
-    EXPECT_NE(Oxpack("list j.pak").out.find("\xE8\xA1\xA8.BMP"), std::string::npos);
+    // Folders named outside ASCII, for either kind: one whose name the
+    // engine's Shift-JIS file names cannot carry is refused before anything
+    // is written; one they can carry is found and built from, with the pack
+    // and what is extracted from it in that folder too, and the names are
+    // said as they were given.
+    const std::string accent = "\xC3\xA9t\xC3\xA9", kanji = "\xE7\x94\xBB\xE5\x83\x8F";  // été, 画像
+    const std::string table = "\xE8\xA1\xA8", out = "\xE5\x87\xBA";                          // 表, 出
+    for (const std::string& folder : {accent, kanji}) fs::create_directories(oxtest::HostPath(Path(folder)));
+    Magick("-size 2x2 xc:red BMP3:'" + accent + "/a.bmp'");
+    Magick("-size 2x2 xc:red BMP3:'" + kanji + "/" + table + ".bmp'");
+    const Bytes wave = soundtest::WaveImage(1, 8000, 8, Bytes{0x80, 0x90, 0x70});
+    WriteAll(Path(accent + "/a.wav"), wave);
+    WriteAll(Path(kanji + "/" + table + ".wav"), wave);
+    const struct {
+        const char *kind, *extension, *entry, *added;
+    } kinds[] = {{"images", ".bmp", ".BMP", "1 image added"}, {"sounds", ".wav", ".WAV", "1 sound added"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const Result refused = Oxpack(std::string(k.kind) + " e.pak '" + accent + "'");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "oxpack: " + accent + ": has characters the engine's file names cannot carry\n");
+        EXPECT_FALSE(fs::exists(Path("e.pak")));
+        const std::string pack = kanji + "/" + kanji + "-" + k.kind + ".pak";
+        const Result built = Oxpack(std::string(k.kind) + " '" + pack + "' '" + kanji + "'");
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_TRUE(built.out.starts_with(pack + ": " + k.added + ", ")) << built.out;
+        EXPECT_NE(Oxpack("list '" + pack + "'").out.find(table + k.entry), std::string::npos);
+        const std::string extracted = kanji + "/" + out + k.extension;
+        const Result x = Oxpack("extract '" + pack + "' " + table + k.extension + " '" + extracted + "'");
+        ASSERT_EQ(x.status, 0) << x.err;
+        if (std::string(k.kind) == "sounds") EXPECT_EQ(ReadAll(Path(extracted)), wave);
+        else EXPECT_EQ(Rgb(extracted), (Bytes{255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0}));
+    }
 }
 
 TEST_F(OxpackTest, DamagedPacksAreReportedWithTheEntryAndOffset) {

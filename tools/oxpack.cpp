@@ -6,18 +6,21 @@
 #include "tools/oxpack.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "platform/system.h"
+#ifdef _WIN32
+#include "platform/windows/wide.h"
+#endif
 
 namespace oxpack {
 
@@ -119,7 +122,7 @@ constexpr size_t kEnginePathLimit = 255;  // bytes of an engine path, its NUL no
 // A host path in the engine's Shift-JIS '\' form; false when the engine's
 // file names cannot carry it (characters outside code page 932, too long).
 bool EngineForm(const fs::path& host, std::string* engine, std::string* why) {
-    std::string utf8 = host.string();
+    std::string utf8 = Utf8(host);
     std::string sjis = platform::sjis::FromUtf8(utf8);
     if (platform::sjis::ToUtf8(sjis) != utf8) {
         *why = "has characters the engine's file names cannot carry";
@@ -138,19 +141,45 @@ bool EngineForm(const fs::path& host, std::string* engine, std::string* why) {
 }  // namespace
 
 uint64_t FileSize(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(FsPath(path), ec);
+    return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+fs::path FsPath(const std::string& utf8) {
+#ifdef _WIN32
+    return fs::path(platform::windows::Wide(utf8));
+#else
+    return fs::path(utf8);
+#endif
+}
+
+std::string Utf8(const fs::path& path) {
+#ifdef _WIN32
+    return platform::windows::Utf8(path.native());
+#else
+    return path.string();
+#endif
+}
+
+FILE* CreateHostFile(const std::string& utf8) {
+#ifdef _WIN32
+    return _wfopen(platform::windows::Wide(utf8).c_str(), L"wb");
+#else
+    return std::fopen(utf8.c_str(), "wb");
+#endif
 }
 
 int PrepareBuild(const std::string& packArg, const std::string& folderArg, const std::vector<std::string>& extensions,
                  const std::string& files, const std::string& pattern, BuildSite* site) {
     std::error_code ec;
-    const fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
+    const fs::path folder = fs::absolute(FsPath(folderArg), ec).lexically_normal();
     if (ec || !fs::is_directory(folder, ec)) return Report(kFailed, folderArg + ": not a folder");
-    site->pack = fs::absolute(packArg, ec).lexically_normal();
+    site->pack = fs::absolute(FsPath(packArg), ec).lexically_normal();
     if (ec || site->pack.filename().empty()) return Report(kFailed, packArg + ": not a file name");
     if (fs::is_directory(site->pack, ec)) return Report(kFailed, packArg + ": is a folder");
-    site->work = site->pack.string() + ".oxpack-part";
+    site->work = site->pack;
+    site->work += ".oxpack-part";
     std::string why;
     if (!EngineForm(folder / "", &site->engineFolder, &why)) return Report(kFailed, folderArg + ": " + why);
     if (!EngineForm(site->work.lexically_relative(folder), &site->engineWork, &why))
@@ -163,14 +192,14 @@ int PrepareBuild(const std::string& packArg, const std::string& folderArg, const
     // The pack takes its place only once its files are read; in the folder
     // under a name of theirs it would replace one of them, and the next build
     // would take it for one.
-    const std::string packName = site->pack.filename().string();
+    const std::string packName = Utf8(site->pack.filename());
     bool among = false;
     if (fs::equivalent(site->pack.parent_path(), folder, ec))
         for (const std::string& extension : extensions)
             among = among || (packName.size() >= extension.size() &&
                               strcasecmp(packName.c_str() + packName.size() - extension.size(), extension.c_str()) == 0);
     for (const std::string& file : site->files)
-        among = among || fs::equivalent(folder / platform::sjis::ToHostName(file), site->pack, ec);
+        among = among || fs::equivalent(folder / FsPath(platform::sjis::ToHostName(file)), site->pack, ec);
     if (among)
         return Report(kFailed, packArg + ": lies among the " + files + " of " + folderArg + " (" + pattern +
                                    "); not written");
@@ -179,7 +208,7 @@ int PrepareBuild(const std::string& packArg, const std::string& folderArg, const
     bool refused = false;
     for (const std::string& file : site->files) {
         std::string engine;
-        if (!EngineForm(fs::path(platform::sjis::ToHostName(file)), &engine, &why)) {
+        if (!EngineForm(FsPath(platform::sjis::ToHostName(file)), &engine, &why)) {
             Report(kFailed, platform::sjis::ToUtf8(file) + ": " + why);
             refused = true;
         }
@@ -196,12 +225,12 @@ int StartWork(const std::string& packArg, bool append, BuildSite* site) {
     if (append && fs::exists(site->pack, ec)) {
         if (!fs::copy_file(site->pack, site->work, ec))
             return DropWork(Report(kFailed, packArg + ": cannot be copied: " + ec.message()), *site);
-        site->before = FileSize(site->work.string());
+        site->before = FileSize(Utf8(site->work));
         return kOk;
     }
     // The converters pass over a pack they cannot open: the reason is found
     // here, before any file is read.
-    FILE* f = std::fopen(site->work.string().c_str(), "wb");
+    FILE* f = CreateHostFile(Utf8(site->work));
     if (!f) return Report(kFailed, packArg + ": cannot be written: " + std::strerror(errno));
     std::fclose(f);
     return kOk;
@@ -336,7 +365,7 @@ bool ReadOnlyArgs(const std::vector<std::string>& args, const Kind** forced, std
 const Kind* KindOf(const Kind* forced, const std::string& pack, int* status) {
     // A folder opens for reading here, with a size of nothing sensible.
     std::error_code ec;
-    if (std::filesystem::is_directory(pack, ec)) {
+    if (std::filesystem::is_directory(oxpack::FsPath(pack), ec)) {
         *status = oxpack::Report(oxpack::kFailed, pack + ": is a folder, not a pack");
         return nullptr;
     }
@@ -369,7 +398,7 @@ int Extract(const std::vector<std::string>& args) {
         return oxpack::Report(oxpack::kUsage, "usage: oxpack extract [--images|--sounds] PACK NAME OUT");
     // Opening OUT for writing would empty the pack before its entry is read.
     std::error_code ec;
-    if (std::filesystem::equivalent(plain[0], plain[2], ec))
+    if (std::filesystem::equivalent(oxpack::FsPath(plain[0]), oxpack::FsPath(plain[2]), ec))
         return oxpack::Report(oxpack::kFailed, plain[2] + ": is the pack itself; not written");
     const Kind* k = KindOf(forced, plain[0], &status);
     return k ? k->extract(plain[0], plain[1], plain[2]) : status;
@@ -382,8 +411,10 @@ void GameInit() {}
 void GameFrame() {}
 void AppActivate(int) {}
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+// The command line's words after the program's name, as UTF-8.
+int Run(std::vector<std::string> args) {
     if (args.empty()) {
         std::fputs(kUsageText, stderr);
         return oxpack::kUsage;
@@ -398,3 +429,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "oxpack: unknown command %s\n%s", command.c_str(), kUsageText);
     return oxpack::kUsage;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide command line (linked with -municode): the narrow one would arrive
+// in the ANSI code page, which cannot hold every folder's name.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(platform::windows::Utf8(argv[i]));
+    return Run(std::move(args));
+}
+#else
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

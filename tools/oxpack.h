@@ -3,6 +3,7 @@
 // another by how far its entries cover the file.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,5 +79,16 @@ int FinishWork(const std::string& packArg, const BuildSite& site);
 int DropWork(int status, const BuildSite& site);
 // The size of a file, 0 when it has none.
 uint64_t FileSize(const std::string& path);
+
+// Every name the tool takes and prints is UTF-8 text; these carry it to and
+// from the host's file calls (Windows' narrow calls would read it in the ANSI
+// code page, so a folder named 画像 would not be found there).
+// A UTF-8 host path as std::filesystem takes it.
+std::filesystem::path FsPath(const std::string& utf8);
+// A std::filesystem path as UTF-8 text.
+std::string Utf8(const std::filesystem::path& path);
+// Opens a host path (UTF-8) for binary writing, emptying the file; nullptr
+// with errno set when it cannot.
+FILE* CreateHostFile(const std::string& utf8);
 
 }  // namespace oxpack

@@ -149,7 +149,7 @@ int Extract(const std::string& packPath, const std::string& name, const std::str
     if (f) std::fclose(f);
     if (!read) return Report(kFailed, packPath + ": cannot be read");
     std::vector<uint8_t> bmp = EncodeBmp(*found, pixels);
-    FILE* o = std::fopen(out.c_str(), "wb");
+    FILE* o = CreateHostFile(out);
     if (!o) return Report(kFailed, out + ": cannot be created");
     bool written = std::fwrite(bmp.data(), 1, bmp.size(), o) == bmp.size();
     written = std::fclose(o) == 0 && written;
@@ -180,13 +180,13 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
     if (status != kOk) return status;
     // Entries appended after damage could never be found: the search stops there.
     Walk old;
-    if (append && WalkPack(site.pack.string(), &old) && old.damaged)
+    if (append && WalkPack(Utf8(site.pack), &old) && old.damaged)
         return Report(kFailed, DamageText(packArg, old) + "; nothing appended");
     if (!StartEngine()) return Report(kFailed, "the engine cannot start on the headless backend");
     if ((status = StartWork(packArg, append, &site)) != kOk) return status;
     const int ok = oxDraw::Convert(site.engineWork.c_str(), "", 0);
     Walk w;
-    const bool walked = WalkPack(site.work.string(), &w, site.before);
+    const bool walked = WalkPack(Utf8(site.work), &w, site.before);
     const std::vector<std::string>& files = site.files;
     if (!ok) {
         const size_t failed = walked ? std::min(w.entries.size(), files.size() - 1) : 0;

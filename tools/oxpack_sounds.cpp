@@ -193,13 +193,13 @@ int Extract(const std::string& packPath, const std::string& name, const std::str
         return Report(kFailed, packPath + ": entry " + Printable(found->name) + ": format record cannot be read");
     if (!WaveHeader(record, format, found->dataSize, &header))
         return Report(kFailed, packPath + ": entry " + Printable(found->name) + " is too large for a WAVE file");
-    FILE* o = std::fopen(out.c_str(), "wb");
+    FILE* o = CreateHostFile(out);
     if (!o) return Report(kFailed, out + ": cannot be created");
     bool written = WriteWave(f.source(), *found, header, o);
     written = std::fclose(o) == 0 && written;
     if (!written) {
         std::error_code ec;
-        fs::remove(out, ec);  // no half file left behind
+        fs::remove(FsPath(out), ec);  // no half file left behind
         return Report(kFailed, out + ": cannot be written");
     }
     return kOk;
@@ -218,7 +218,7 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
                                        " left as it was");
     // Entries appended after damage could never be found: the walk stops there.
     Walk old;
-    if (append && WalkPack(site.pack.string(), &old) && old.damaged)
+    if (append && WalkPack(Utf8(site.pack), &old) && old.damaged)
         return Report(kFailed, DamageText(packArg, old) + "; nothing appended");
     if ((status = StartWork(packArg, append, &site)) != kOk) return status;
     oxSound::Convert(site.engineWork.c_str(), "", 0);
@@ -226,7 +226,7 @@ int Build(const std::string& packArg, const std::string& folderArg, bool append)
     Walk w;
     bool opened = false;
     {
-        spack::File work(site.work.string());
+        spack::File work(Utf8(site.work));
         if ((opened = work.ok())) WalkFrom(work.source(), site.before, &w);
     }
     // The new entries in the order of the files; a file without its entry is

@@ -44,18 +44,11 @@ set(OX_WINDOWS_LEFT_OUT "/(${joined})\\.cpp$")
 #       loads the game's pictures and runs)
 #   HostNames.RoundTripAndReadableForm  expects host paths back with '/':
 #       Windows' host separator is '\' (test_windows_host checks that form)
-#   OxpackTest.BuildFailuresNameWhatWentWrong  its last cases give oxpack.exe
-#       folders named été and 画像, which it does not find ("not a folder"):
-#       it reads its arguments through the narrow argv (the ANSI code page:
-#       it carries no UTF-8 manifest) and opens them through std::filesystem
-#       paths made from narrow strings, which MinGW's library reads in yet
-#       another code page; the pack tool does not take such names on Windows yet
 set(OX_WINDOWS_SKIP_test_packs "PackTest.NamesThatDifferOnlyInCaseAreTwoPictures")
 set(OX_WINDOWS_SKIP_test_mixer "Mixer.MusicAndEightFullScaleEffectsNeverReachTheRailsWhileALoneEffectKeepsItsSamples")
 set(OX_WINDOWS_SKIP_test_midi_hostile "MidiHostile.BigSongsShortOfTheLimitsStillOpen")
 set(OX_WINDOWS_SKIP_test_midi_clock_sdl "MidiClockSdl.WithoutAnOutputTheEndWakesAWaitingLoop")
 set(OX_WINDOWS_SKIP_test_system "OSVersion.Table:System.PathsWithAndWithoutDataFolder")
 set(OX_WINDOWS_SKIP_test_harness "TempDir.ManyInARowAreDistinctNewPrivateFolders")
-set(OX_WINDOWS_SKIP_test_oxpack "OxpackTest.BuildFailuresNameWhatWentWrong")
 set(OX_WINDOWS_SKIP_test_blocks_folders "Names/OddFolder.*/7:Names/OddFolder.DataFolderFileInAnOddWindowsFolder/6:\
 HostNames.RoundTripAndReadableForm")
