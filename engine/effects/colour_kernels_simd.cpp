@@ -27,6 +27,10 @@ namespace oxDraw::colour {
     void BlurWindows(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,     \
                      const BlurDivide& z, const Layout5& l) {                                                      \
         BlurWindowsScalar(prefix, s, d, count, nx, z, l);                                                          \
+    }                                                                                                              \
+    void BlurWindowsDirect(const uint16_t* const col[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,  \
+                           const BlurDivide& z, const Layout5& l) {                                                \
+        BlurWindowsDirectScalar(col, s, d, count, nx, z, l);                                                       \
     }
 #define OX_LANES_BODY "engine/effects/colour_kernels_body.inc"
 #include "engine/effects/simd_bodies.inc"
