@@ -464,8 +464,12 @@ TEST(ColourKernels, BlurPrefixSumsAndWindowsMatchTheirScalarForms) {
             }
             const uint16_t* const in[3] = {col[0].data() + 3, col[1].data() + 3, col[2].data() + 3};
             uint16_t* const out[3] = {got[0].data(), got[1].data(), got[2].data()};
-            PrefixSums3Sse2(in, out, width);
-            for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(got[ch], want[ch]) << "width " << width;
+            for (auto prefix : {PrefixSums3Sse2, PrefixSums3Avx2}) {
+                if (prefix == PrefixSums3Avx2 && !platform::cpu::Has(platform::cpu::Simd::Avx2)) continue;
+                for (auto& g : got) std::fill(g.begin(), g.end(), 0xAAAA);
+                prefix(in, out, width);
+                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(got[ch], want[ch]) << "width " << width;
+            }
 
             for (int nx : {1, 2, 3, 5, 9, 11, 12, 16, 17, 40, 45}) {
                 if (static_cast<size_t>(nx) > width) continue;

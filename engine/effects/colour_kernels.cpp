@@ -445,15 +445,15 @@ void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrd
 
 // ---- dispatch ----
 
-// The widest direct windows are where the direct sums still measured faster
-// than the prefix pass on an 800 x 600 sprite (16 with AVX2, 11 with SSE2, 2
-// for the scalar rows).
+// The widest direct windows: on an 800 x 600 sprite the direct sums measured
+// faster than the prefix pass up to 9 columns and slower from 13, with AVX2
+// and SSE2 alike (11 lies between); the scalar rows' prefix pass wins from 3.
 
 const Kernels& Use() {
     static const Kernels kAvx2{avx2::AddRow,    avx2::SubtractRow, avx2::BrightRow, avx2::GreyRow,
                                avx2::ChannelsRow, avx2::FadeRowLanes, avx2::ShadeRow,  avx2::MirrorRow, avx2::SmoothRow,
-                               avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows, PrefixSums3Sse2,
-                               avx2::BlurWindowsDirect, 16};
+                               avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows, PrefixSums3Avx2,
+                               avx2::BlurWindowsDirect, 11};
     static const Kernels kSse2{sse2::AddRow,    sse2::SubtractRow, sse2::BrightRow, sse2::GreyRow,
                                sse2::ChannelsRow, sse2::FadeRowLanes, sse2::ShadeRow,  sse2::MirrorRow, sse2::SmoothRow,
                                sse2::Blur2Row,  sse2::ColumnSums,  sse2::BlurWindows, PrefixSums3Sse2,

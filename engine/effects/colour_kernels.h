@@ -149,6 +149,8 @@ void PrefixSumsScalar(const uint16_t* in, uint16_t* out, size_t n);
 // The same for three rows at once.
 void PrefixSums3Scalar(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
 void PrefixSums3Sse2(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
+// Compiled for AVX2: only where platform::cpu::Level() says so.
+void PrefixSums3Avx2(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
 // The blurred pixels of columns [0, count) of a row whose windows start at
 // their own column: prefix[ch][x] is the sum of the column sums before x
 // (modulo 2^16, so that differences are exact), the window nx columns.
