@@ -530,13 +530,41 @@ TEST(ColourKernels, BlurPrefixSumsAndWindowsMatchTheirScalarForms) {
 }
 
 // The window division is exact for every area the blur can ask for, and for
-// every sum such a window can have; larger areas and 0 are refused.
+// every sum such a window can have, in the scalar form and in the vector
+// kernels' lanes (one-column windows whose sums run through 0..31 x area,
+// a different stretch in each channel); larger areas and 0 are refused.
 TEST(ColourKernels, BlurDivisionIsExactForEveryWindowArea) {
+    UseLayout(*kLayouts[0]);
+    const Layout5 l = Current();
+    using Kernel = void (*)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t, const BlurDivide&,
+                            const Layout5&);
+    std::vector<Kernel> kernels = {sse2::BlurWindows};
+    if (platform::cpu::Has(platform::cpu::Simd::Avx2)) kernels.push_back(avx2::BlurWindows);
     BlurDivide divide;
+    std::vector<uint16_t> prefix[3], opaque, d, want;
     for (uint32_t area = 1; area <= 45 * 45; ++area) {
         ASSERT_TRUE(MakeBlurDivide(area, &divide)) << area;
-        for (uint32_t sum = 0; sum <= 31 * area; ++sum)
+        const uint32_t sums = 31 * area + 1;
+        for (uint32_t sum = 0; sum < sums; ++sum)
             ASSERT_EQ(BlurQuotient(sum, divide), sum / area) << sum << " / " << area;
+        // Column c's sums: c, then c shifted by a third and two thirds of the range.
+        const size_t count = (sums + 2) / 3;
+        for (int ch = 0; ch < 3; ++ch) {
+            prefix[ch].assign(count + 1, 0);
+            for (size_t c = 0; c < count; ++c)
+                prefix[ch][c + 1] = static_cast<uint16_t>(prefix[ch][c] + (c + ch * count) % sums);
+        }
+        opaque.assign(count, 1);
+        want.assign(count, 0);
+        for (size_t c = 0; c < count; ++c)
+            for (int ch = 0; ch < 3; ++ch)
+                want[c] = static_cast<uint16_t>(want[c] | ((c + ch * count) % sums / area) << l.shift5[ch]);
+        const uint16_t* const in[3] = {prefix[0].data(), prefix[1].data(), prefix[2].data()};
+        for (Kernel kernel : kernels) {
+            d.assign(count, 0);
+            kernel(in, opaque.data(), d.data(), count, 1, divide, l);
+            ASSERT_EQ(d, want) << "area " << area;
+        }
     }
     EXPECT_FALSE(MakeBlurDivide(0, &divide));
     EXPECT_FALSE(MakeBlurDivide(45 * 45 + 1, &divide));

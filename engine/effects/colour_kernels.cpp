@@ -316,8 +316,9 @@ bool MakeBlurDivide(uint32_t area, BlurDivide* divide) {
     // With 2^(k-1) < area <= 2^k, M = 2^(16+k) / area rounded up lies in
     // [2^16, 2^17) and exceeds the exact quotient by e / (area 2^(16+k)),
     // e < area; for sum < 2^16 that moves sum x M / 2^(16+k) by less than
-    // 1 / area, too little to reach the next whole number. M's top bit is
-    // the sum itself, added back in halves so that 16 bits hold it.
+    // 1 / area, too little to reach the next whole number. In 16-bit lanes
+    // M's top bit is the sum itself, added back in halves:
+    // floor((t + floor((sum - t) / 2)) / 2^(k-1)) = floor((sum + t) / 2^k).
     uint32_t k = 0;
     while ((1u << k) < area) ++k;
     if (k == 0) {

@@ -128,9 +128,10 @@ void ColumnSumsScalar(const uint16_t* add, const uint16_t* sub, uint16_t* const 
 using ColumnSumsFn = void (*)(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w,
                               const Layout5& layout);
 // Division of a window's sum (at most 45 x 45 x 31, below 2^16) by the
-// window's area, as a multiply by a 17-bit constant 2^16 + mul and a shift
-// by 1 + post, done in 16 bits: t = (sum x mul) >> 16, then
-// q = (t + ((sum - t) >> pre)) >> post (pre 0 only with mul 0: powers of 2).
+// window's area, as a multiply by a 17-bit constant M = 2^16 + mul and a
+// shift by 16 + pre + post. The vector forms do it in 16-bit lanes: t =
+// (sum x mul) >> 16, then q = (t + ((sum - t) >> pre)) >> post, the same
+// whole number (pre is 0 only with mul 0: powers of 2).
 struct BlurDivide {
     uint16_t mul;
     uint32_t pre;   // 0 or 1
@@ -139,10 +140,9 @@ struct BlurDivide {
 // False for an area of 0 or above 45 x 45. Every division is checked
 // against the plain one for all sums up to 31 x area before it is handed out.
 bool MakeBlurDivide(uint32_t area, BlurDivide* divide);
-// sum / area through the divide of MakeBlurDivide(area).
+// sum / area through the divide of MakeBlurDivide(area), in one multiply.
 inline uint32_t BlurQuotient(uint32_t sum, const BlurDivide& z) {
-    const uint32_t t = (sum * z.mul) >> 16;
-    return (t + ((sum - t) >> z.pre)) >> z.post;
+    return static_cast<uint32_t>((uint64_t{sum} * (65536u + z.mul)) >> (16 + z.pre + z.post));
 }
 // out[0] = 0 and out[x + 1] = out[x] + in[x], modulo 2^16.
 void PrefixSumsScalar(const uint16_t* in, uint16_t* out, size_t n);

@@ -242,17 +242,22 @@ void BlurLoweredAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, co
 // three, and shifted down by 2k a field's bits stay clear of the field
 // below, so one mask clears what the field above brought down. Three steps
 // need the fields 11 bits apart (5-6-5; green's sum then reaches bit 32,
-// hence 64 bits); two fit either layout.
-template <bool Top>
+// hence 64 bits); two fit either layout. With vectors the quarters are
+// kept and turned into pixels in one pass afterwards (Quartered); without,
+// each pixel is written at once.
+template <bool Top, bool Quartered>
 void BlurPlainAs(const LockedPixels& p, const Area& a, const Spread& sp) {
     const size_t n = static_cast<size_t>(a.w - 2);
     const BlurSumRowFn sums = BlurSumRow();
     const bool three = sp.ThreeStepsFit();
     const BlurPixelsRowFn pixels = BlurPixelsRow();
     const uint64_t fields = sp.fields;
-    uint32_t* out = g_blurQuarter;
     for (int j = 1; j < a.h - 1; ++j) {
         uint16_t* row = p.At(a.x, a.y + j);
+        auto put = [&](size_t i, uint64_t quarter) {
+            if constexpr (Quartered) g_blurQuarter[i] = static_cast<uint32_t>(quarter);
+            else row[i + 1] = sp.RebuildFields(static_cast<uint32_t>(quarter & fields));
+        };
         sums(row + 2, row - p.step + 1, row + p.step + 1, g_blurSum, n, sp);
         uint64_t m = sp.SplitAs<Top>(row[0]);
         size_t i = 0;
@@ -262,22 +267,22 @@ void BlurPlainAs(const LockedPixels& p, const Area& a, const Spread& sp) {
                 // one add, shift and mask.
                 const uint64_t a = g_blurSum[i], ab = a + 4 * uint64_t{g_blurSum[i + 1]};
                 const uint64_t abc = ab + 16 * uint64_t{g_blurSum[i + 2]};
-                out[i] = static_cast<uint32_t>(Spread::Steps(m, a, 1));
-                out[i + 1] = static_cast<uint32_t>(Spread::Steps(m, ab, 2));
+                put(i, Spread::Steps(m, a, 1));
+                put(i + 1, Spread::Steps(m, ab, 2));
                 m = Spread::Steps(m, abc, 3) & fields;
-                out[i + 2] = static_cast<uint32_t>(m);
+                put(i + 2, m);
             }
         for (; i + 2 <= n; i += 2) {
             const uint64_t a = g_blurSum[i], ab = a + 4 * uint64_t{g_blurSum[i + 1]};
-            out[i] = static_cast<uint32_t>(Spread::Steps(m, a, 1));
+            put(i, Spread::Steps(m, a, 1));
             m = Spread::Steps(m, ab, 2) & fields;
-            out[i + 1] = static_cast<uint32_t>(m);
+            put(i + 1, m);
         }
         for (; i < n; ++i) {
             m = Spread::Steps(m, g_blurSum[i], 1) & fields;
-            out[i] = static_cast<uint32_t>(m);
+            put(i, m);
         }
-        pixels(out, row + 1, n, sp);
+        if constexpr (Quartered) pixels(g_blurQuarter, row + 1, n, sp);
     }
 }
 
@@ -286,12 +291,15 @@ void BlurPlainAs(const LockedPixels& p, const Area& a, const Spread& sp) {
 void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp) {
     if (a.w < 3 || a.h < 3) return;
     const uint32_t units = LowerUnits(sp, lower);
+    const bool quartered = platform::cpu::Has(platform::cpu::Simd::Sse2);
     if (sp.topBit) {
         if (units) BlurLoweredAs<true>(p, a, units, sp);
-        else BlurPlainAs<true>(p, a, sp);
+        else if (quartered) BlurPlainAs<true, true>(p, a, sp);
+        else BlurPlainAs<true, false>(p, a, sp);
     } else {
         if (units) BlurLoweredAs<false>(p, a, units, sp);
-        else BlurPlainAs<false>(p, a, sp);
+        else if (quartered) BlurPlainAs<false, true>(p, a, sp);
+        else BlurPlainAs<false, false>(p, a, sp);
     }
 }
 
