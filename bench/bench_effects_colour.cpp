@@ -43,7 +43,10 @@ EFFECT_BENCH(DrawShadeRGB, DrawShadeRGB(0, 0, 0.2f, 0.7f, 0.9f, n, 0, 0, W, H));
 EFFECT_BENCH(DrawSmooth, DrawSmooth(0, 0, n, 0, 0, W, H));
 EFFECT_BENCH(DrawBlur2, DrawBlur(0, 0, 2, n, 0, 0, W, H));
 EFFECT_BENCH(DrawBlur3, DrawBlur(0, 0, 3, n, 0, 0, W, H));
+EFFECT_BENCH(DrawBlur5, DrawBlur(0, 0, 5, n, 0, 0, W, H));
 EFFECT_BENCH(DrawBlur9, DrawBlur(0, 0, 9, n, 0, 0, W, H));
+EFFECT_BENCH(DrawBlur13, DrawBlur(0, 0, 13, n, 0, 0, W, H));
+EFFECT_BENCH(DrawBlur16, DrawBlur(0, 0, 16, n, 0, 0, W, H));
 EFFECT_BENCH(DrawBlur45, DrawBlur(0, 0, 45, n, 0, 0, W, H));
 EFFECT_BENCH(DrawAlpha, DrawAlpha(0, 0, 0.4f, n, 0, 0, W, H));
 EFFECT_BENCH(DrawAlphaRGB, DrawAlphaRGB(0, 0, 0.2f, 0.5f, 0.8f, n, 0, 0, W, H));
@@ -68,7 +71,9 @@ EFFECT_BENCH_SSE2(DrawGrey, DrawGrey(0, 0, n, 0, 0, W, H));
 EFFECT_BENCH_SSE2(DrawShade, DrawShade(0, 0, 0.6f, n, 0, 0, W, H));
 EFFECT_BENCH_SSE2(DrawMirror1, DrawMirror(0, 0, 1, n, 0, 0, W, H));
 EFFECT_BENCH_SSE2(DrawSmooth, DrawSmooth(0, 0, n, 0, 0, W, H));
+EFFECT_BENCH_SSE2(DrawBlur3, DrawBlur(0, 0, 3, n, 0, 0, W, H));
 EFFECT_BENCH_SSE2(DrawBlur9, DrawBlur(0, 0, 9, n, 0, 0, W, H));
+EFFECT_BENCH_SSE2(DrawBlur45, DrawBlur(0, 0, 45, n, 0, 0, W, H));
 
 void BM_Memcpy(benchmark::State& state) { RunMemcpy(state); }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);

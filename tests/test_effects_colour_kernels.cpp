@@ -245,18 +245,21 @@ TEST(ColourKernels, RunningBlurMatchesTheWindowRule) {
     const struct {
         int w, h, nx, ny;
     } cases[] = {{1, 1, 1, 1},   {7, 5, 1, 1},   {9, 9, 3, 3},   {40, 12, 9, 9},  {33, 20, 3, 5},
-                 {17, 45, 17, 45}, {50, 50, 45, 45}, {64, 3, 5, 3}, {5, 30, 5, 9}, {100, 16, 2, 9}};
+                 {17, 45, 17, 45}, {50, 50, 45, 45}, {64, 3, 5, 3}, {5, 30, 5, 9}, {100, 16, 2, 9},
+                 {120, 48, 40, 40}, {801, 6, 11, 6}, {35, 9, 12, 3},  {6, 6, 6, 6},    {90, 47, 45, 45},
+                 {70, 20, 16, 16},  {70, 20, 17, 16}};
     for (const Layout* layout : kLayouts) {
         UseLayout(*layout);
         const Layout5 l = Current();
-        for (bool avx2 : {true, false}) {
-            platform::cpu::LimitSimdForTest(avx2 ? platform::cpu::Simd::Avx2 : platform::cpu::Simd::Sse2);
+        for (auto level : {platform::cpu::Simd::Avx2, platform::cpu::Simd::Sse2, platform::cpu::Simd::Scalar}) {
+            platform::cpu::LimitSimdForTest(level);
             for (const auto& c : cases) {
                 Picture p(rng, c.w, c.h);
                 std::vector<uint16_t> want = p.dst, got = p.dst;
                 BlurRectTable(p.src.data() + 3, p.step, want.data() + 3, p.step, c.w, c.h, c.nx, c.ny, DRAW.pf.shift5);
                 BlurRectRunning(p.src.data() + 3, p.step, got.data() + 3, p.step, c.w, c.h, c.nx, c.ny, l);
-                ASSERT_EQ(got, want) << c.w << "x" << c.h << " window " << c.nx << "x" << c.ny << " avx2 " << avx2;
+                ASSERT_EQ(got, want) << c.w << "x" << c.h << " window " << c.nx << "x" << c.ny << " level "
+                                     << platform::cpu::NameOf(level);
             }
         }
         platform::cpu::LimitSimdForTest(platform::cpu::kWidest);
@@ -461,27 +464,33 @@ TEST(ColourKernels, BlurPrefixSumsAndWindowsMatchTheirScalarForms) {
             }
             const uint16_t* const in[3] = {col[0].data() + 3, col[1].data() + 3, col[2].data() + 3};
             uint16_t* const out[3] = {got[0].data(), got[1].data(), got[2].data()};
-            PrefixSums3Sse2(in, out, width);
-            for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(got[ch], want[ch]) << "width " << width;
+            for (auto prefix : {PrefixSums3Sse2, PrefixSums3Avx2}) {
+                if (prefix == PrefixSums3Avx2 && !platform::cpu::Has(platform::cpu::Simd::Avx2)) continue;
+                for (auto& g : got) std::fill(g.begin(), g.end(), 0xAAAA);
+                prefix(in, out, width);
+                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(got[ch], want[ch]) << "width " << width;
+            }
 
-            for (int nx : {1, 2, 3, 9, 45}) {
+            for (int nx : {1, 2, 3, 5, 9, 11, 12, 16, 17, 40, 45}) {
                 if (static_cast<size_t>(nx) > width) continue;
-                for (int ny : {1, 4, 45}) {
+                for (int ny : {1, 4, 40, 45}) {
                     BlurDivide divide;
                     const uint32_t area = static_cast<uint32_t>(nx * ny);
-                    if (!MakeBlurDivide(area, &divide)) continue;
+                    ASSERT_TRUE(MakeBlurDivide(area, &divide)) << area;
                     const size_t count = width - nx + 1;
                     Rows rows(rng, width + 8);
-                    // Window sums no larger than the area allows.
-                    std::vector<uint16_t> sums[3];
+                    // Column sums no larger than the window's rows allow
+                    // (the largest ones among them), and their prefix sums.
+                    std::vector<uint16_t> cols[3], sums[3];
                     for (int ch = 0; ch < 3; ++ch) {
                         std::uniform_int_distribution<int> part(0, static_cast<int>(31 * ny));
-                        std::vector<uint16_t> c(width);
-                        for (auto& v : c) v = static_cast<uint16_t>(part(rng));
+                        cols[ch].resize(width);
+                        for (auto& v : cols[ch]) v = static_cast<uint16_t>(rng() % 4 == 0 ? 31 * ny : part(rng));
                         sums[ch].assign(width + 1, 0);
-                        PrefixSumsScalar(c.data(), sums[ch].data(), width);
+                        PrefixSumsScalar(cols[ch].data(), sums[ch].data(), width);
                     }
                     const uint16_t* const prefix[3] = {sums[0].data(), sums[1].data(), sums[2].data()};
+                    const uint16_t* const columns[3] = {cols[0].data(), cols[1].data(), cols[2].data()};
                     std::vector<uint16_t> ref = rows.d;
                     for (size_t c = 0; c < count; ++c) {
                         if (rows.s[c] == 0) continue;
@@ -492,22 +501,73 @@ TEST(ColourKernels, BlurPrefixSumsAndWindowsMatchTheirScalarForms) {
                     }
                     using Kernel = void (*)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t,
                                             const BlurDivide&, const Layout5&);
-                    std::vector<Kernel> kernels = {BlurWindowsScalar, sse2::BlurWindows};
-                    if (platform::cpu::Has(platform::cpu::Simd::Avx2)) kernels.push_back(avx2::BlurWindows);
-                    for (Kernel kernel : kernels) {
-                        std::vector<uint16_t> d = rows.d;
-                        kernel(prefix, rows.s.data(), d.data(), count, static_cast<size_t>(nx), divide, l);
-                        ASSERT_EQ(d, ref) << "width " << width << " window " << nx << "x" << ny;
+                    // The prefix form and the direct form, each at every level.
+                    const struct {
+                        Kernel kernel;
+                        bool direct;
+                    } kernels[] = {{BlurWindowsScalar, false},       {sse2::BlurWindows, false},
+                                   {avx2::BlurWindows, false},       {BlurWindowsDirectScalar, true},
+                                   {sse2::BlurWindowsDirect, true},  {avx2::BlurWindowsDirect, true}};
+                    for (const auto& k : kernels) {
+                        if (k.kernel == avx2::BlurWindows || k.kernel == avx2::BlurWindowsDirect)
+                            if (!platform::cpu::Has(platform::cpu::Simd::Avx2)) continue;
+                        for (size_t offset : {size_t{0}, size_t{1}, size_t{3}}) {
+                            if (offset > count) continue;
+                            std::vector<uint16_t> d = rows.d;
+                            const uint16_t* const* in = k.direct ? columns : prefix;
+                            const uint16_t* const from[3] = {in[0] + offset, in[1] + offset, in[2] + offset};
+                            std::copy(ref.begin(), ref.begin() + static_cast<ptrdiff_t>(offset), d.begin());
+                            k.kernel(from, rows.s.data() + offset, d.data() + offset, count - offset,
+                                     static_cast<size_t>(nx), divide, l);
+                            ASSERT_EQ(d, ref) << "width " << width << " window " << nx << "x" << ny << " direct "
+                                              << k.direct << " offset " << offset;
+                        }
                     }
                 }
             }
         }
     }
-    // Areas whose 16-bit division is not exact are refused (the wide one serves).
+}
+
+// The window division is exact for every area the blur can ask for, and for
+// every sum such a window can have, in the scalar form and in the vector
+// kernels' lanes (one-column windows whose sums run through 0..31 x area,
+// a different stretch in each channel); larger areas and 0 are refused.
+TEST(ColourKernels, BlurDivisionIsExactForEveryWindowArea) {
+    UseLayout(*kLayouts[0]);
+    const Layout5 l = Current();
+    using Kernel = void (*)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t, const BlurDivide&,
+                            const Layout5&);
+    std::vector<Kernel> kernels = {sse2::BlurWindows};
+    if (platform::cpu::Has(platform::cpu::Simd::Avx2)) kernels.push_back(avx2::BlurWindows);
     BlurDivide divide;
+    std::vector<uint16_t> prefix[3], opaque, d, want;
+    for (uint32_t area = 1; area <= 45 * 45; ++area) {
+        ASSERT_TRUE(MakeBlurDivide(area, &divide)) << area;
+        const uint32_t sums = 31 * area + 1;
+        for (uint32_t sum = 0; sum < sums; ++sum)
+            ASSERT_EQ(BlurQuotient(sum, divide), sum / area) << sum << " / " << area;
+        // Column c's sums: c, then c shifted by a third and two thirds of the range.
+        const size_t count = (sums + 2) / 3;
+        for (int ch = 0; ch < 3; ++ch) {
+            prefix[ch].assign(count + 1, 0);
+            for (size_t c = 0; c < count; ++c)
+                prefix[ch][c + 1] = static_cast<uint16_t>(prefix[ch][c] + (c + ch * count) % sums);
+        }
+        opaque.assign(count, 1);
+        want.assign(count, 0);
+        for (size_t c = 0; c < count; ++c)
+            for (int ch = 0; ch < 3; ++ch)
+                want[c] = static_cast<uint16_t>(want[c] | ((c + ch * count) % sums / area) << l.shift5[ch]);
+        const uint16_t* const in[3] = {prefix[0].data(), prefix[1].data(), prefix[2].data()};
+        for (Kernel kernel : kernels) {
+            d.assign(count, 0);
+            kernel(in, opaque.data(), d.data(), count, 1, divide, l);
+            ASSERT_EQ(d, want) << "area " << area;
+        }
+    }
     EXPECT_FALSE(MakeBlurDivide(0, &divide));
-    EXPECT_FALSE(MakeBlurDivide(46 * 46, &divide));
-    EXPECT_TRUE(MakeBlurDivide(81, &divide));
+    EXPECT_FALSE(MakeBlurDivide(45 * 45 + 1, &divide));
 }
 
 }  // namespace

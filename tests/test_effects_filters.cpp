@@ -994,6 +994,81 @@ TEST_F(Kernels, BlurFireAndNoiseMatchTheirReferences) {
     }
 }
 
+// The blur on rows of every width and start, on both layouts and at every
+// instruction-set level, with and without lowering: the same pixels as the
+// rule's one-at-a-time form.
+TEST_F(Kernels, BlurMatchesItsReferenceAtEveryWidthStartAndLevel) {
+    const int widths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 18, 19, 33, 34, 35, 100, 257, 801};
+    const int starts[] = {0, 1, 3, 8};
+    const int lowered[][3] = {{0, 0, 0}, {1, 0, 1}};
+    std::mt19937 rng(5);
+    for (const char* depth : {"16", "15"}) {
+        Start(depth);
+        const filters::Spread sp = Layout();
+        for (auto level : {platform::cpu::Simd::Avx2, platform::cpu::Simd::Sse2, platform::cpu::Simd::Scalar}) {
+            platform::cpu::LimitSimdForTest(level);
+            for (int width : widths)
+                for (int start : starts)
+                    for (const auto& lower : lowered) {
+                        const int stepW = 801 + 2 + 8 + 5, rows = 6;
+                        std::vector<uint16_t> want(static_cast<size_t>(stepW * rows));
+                        // White, black and random pixels: the largest sums, whose
+                        // carries would show first.
+                        for (auto& v : want) {
+                            const int kind = static_cast<int>(rng() % 4);
+                            v = static_cast<uint16_t>(kind == 0 ? 0xFFFF : kind == 1 ? 0 : rng() & 0xFFFF);
+                        }
+                        std::vector<uint16_t> got = want;
+                        const filters::Area a{start, 0, width, rows};
+                        filters::BlurReference(LockedPixels{want.data(), stepW, stepW, rows}, a, lower);
+                        filters::BlurFast(LockedPixels{got.data(), stepW, stepW, rows}, a, lower, sp);
+                        ASSERT_EQ(got, want) << depth << " " << platform::cpu::NameOf(level) << " width " << width
+                                             << " start " << start << " lowered " << lower[0];
+                    }
+        }
+    }
+}
+
+// The blur's chain taken k steps at once gives, in every field, the same
+// quarter as k single steps, for every left value (0-31) and every sum of
+// three neighbours (0-93) a step can meet, with the fields on either side
+// as full or as empty as they get: exhaustively for two steps on both
+// layouts, and for three where the layout leaves room for them.
+TEST_F(Kernels, BlurStepsTakenTogetherEqualSingleSteps) {
+    for (const char* depth : {"16", "15"}) {
+        Start(depth);
+        const filters::Spread sp = Layout();
+        EXPECT_EQ(sp.ThreeStepsFit(), depth[1] == '6') << depth;
+        // The value of one field, spread into all three: the middle field
+        // carries v, the outer ones its mirror, so each field sits between
+        // neighbours at the other end of their range.
+        auto spread = [&](uint32_t v, uint32_t top) {
+            return uint64_t{sp.unit[2]} * (top - v) + uint64_t{sp.unit[0]} * v + uint64_t{sp.unit[1]} * (top - v);
+        };
+        // k plain steps in each field, placed back into spread form.
+        auto plain = [&](uint32_t m, const uint32_t* sums, unsigned k) {
+            uint32_t mid = m, outer = 31 - m;
+            for (unsigned i = 0; i < k; ++i) mid = (mid + sums[i]) / 4, outer = (outer + 93 - sums[i]) / 4;
+            return uint64_t{sp.unit[2]} * outer + uint64_t{sp.unit[0]} * mid + uint64_t{sp.unit[1]} * outer;
+        };
+        const unsigned most = sp.ThreeStepsFit() ? 3 : 2;
+        uint32_t v[3];
+        for (uint32_t m = 0; m <= 31; ++m)
+            for (v[0] = 0; v[0] <= 93; ++v[0])
+                for (v[1] = 0; v[1] <= 93; ++v[1]) {
+                    const uint64_t a = spread(v[0], 93), ab = a + 4 * spread(v[1], 93);
+                    ASSERT_EQ(filters::Spread::Steps(spread(m, 31), a, 1) & sp.fields, plain(m, v, 1));
+                    ASSERT_EQ(filters::Spread::Steps(spread(m, 31), ab, 2) & sp.fields, plain(m, v, 2))
+                        << depth << " " << m << " " << v[0] << " " << v[1];
+                    if (most < 3) continue;
+                    for (v[2] = 0; v[2] <= 93; ++v[2])
+                        ASSERT_EQ(filters::Spread::Steps(spread(m, 31), ab + 16 * spread(v[2], 93), 3) & sp.fields,
+                                  plain(m, v, 3))
+                            << depth << " " << m << " " << v[0] << " " << v[1] << " " << v[2];
+                }
+    }
+}
+
 TEST_F(Kernels, MosaicSpansMatchThePerPixelDistance) {
     std::mt19937 rng(3);
     for (int round = 0; round < 300; ++round) {
@@ -1039,6 +1114,13 @@ TEST_F(Kernels, VectorRowsMatchTheScalarRuleAtEveryWidthAndAlignment) {
                             fn(row.data() + o, below.data() + o, below2.data() + o, got.data() + o, width, sp);
                             ASSERT_EQ(got, want) << depth << " blur sums, width " << width << " offset " << offset;
                         }
+                        // Quarters with stray bits outside the fields, as the chain leaves them.
+                        std::vector<uint32_t> quarter(size);
+                        for (auto& q : quarter) q = static_cast<uint32_t>(rng());
+                        std::vector<uint16_t> wantRow = row, gotRow = row;
+                        filters::BlurPixelsRowScalar(quarter.data() + o, wantRow.data() + o, width, sp);
+                        filters::BlurPixelsRowSse2(quarter.data() + o, gotRow.data() + o, width, sp);
+                        ASSERT_EQ(gotRow, wantRow) << depth << " blur pixels, width " << width << " offset " << offset;
                     }
                     {
                         // Lights of 0..31 per channel, at steps 1..31.

@@ -320,19 +320,22 @@ void ColumnSumsScalar(const uint16_t* add, const uint16_t* sub, uint16_t* const 
 
 bool MakeBlurDivide(uint32_t area, BlurDivide* divide) {
     if (area == 0 || area > 45 * 45) return false;
-    if (area == 1) {
-        *divide = BlurDivide{0, 0xFFFF, 0};
-        return true;
+    // With 2^(k-1) < area <= 2^k, M = 2^(16+k) / area rounded up lies in
+    // [2^16, 2^17) and exceeds the exact quotient by e / (area 2^(16+k)),
+    // e < area; for sum < 2^16 that moves sum x M / 2^(16+k) by less than
+    // 1 / area, too little to reach the next whole number. In 16-bit lanes
+    // M's top bit is the sum itself, added back in halves:
+    // floor((t + floor((sum - t) / 2)) / 2^(k-1)) = floor((sum + t) / 2^k).
+    uint32_t k = 0;
+    while ((1u << k) < area) ++k;
+    if (k == 0) {
+        *divide = BlurDivide{0, 0, 0};
+    } else {
+        const uint64_t m = ((uint64_t{1} << (16 + k)) + area - 1) / area;
+        *divide = BlurDivide{static_cast<uint16_t>(m - 65536), 1, k - 1};
     }
-    // The largest post-shift whose multiplier, 2^(16 + post) / area rounded
-    // up, still fits in 16 bits.
-    uint32_t post = 0;
-    while (post < 15 && ((uint64_t{1} << (17 + post)) + area - 1) / area <= 65535) ++post;
-    const uint64_t mul = ((uint64_t{1} << (16 + post)) + area - 1) / area;
-    if (mul > 65535) return false;
-    *divide = BlurDivide{static_cast<uint16_t>(mul), 0, post};
     for (uint32_t sum = 0; sum <= 31 * area; ++sum)
-        if (((sum * mul) >> 16 >> post) != sum / area) return false;
+        if (BlurQuotient(sum, *divide) != sum / area) return false;
     return true;
 }
 
@@ -346,17 +349,36 @@ void PrefixSums3Scalar(const uint16_t* const in[3], uint16_t* const out[3], size
     for (int ch = 0; ch < 3; ++ch) PrefixSumsScalar(in[ch], out[ch], n);
 }
 
-void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
-                       const BlurDivide& z, const Layout5& l) {
+namespace {
+
+// The blurred opaque pixels of columns [0, count), windowSum(ch, c) giving
+// the sum of channel ch in column c's window.
+template <class Sum>
+void StoreWindows(const uint16_t* s, uint16_t* d, size_t count, const BlurDivide& z, const Layout5& l, Sum windowSum) {
     for (size_t c = 0; c < count; ++c) {
         if (s[c] == 0) continue;
         uint32_t out = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t sum = static_cast<uint16_t>(prefix[ch][c + nx] - prefix[ch][c]);
-            out |= ((((sum * z.mul) >> 16) >> z.post) + (sum & z.whole)) << l.shift5[ch];
-        }
+        for (int ch = 0; ch < 3; ++ch) out |= BlurQuotient(windowSum(ch, c), z) << l.shift5[ch];
         d[c] = static_cast<uint16_t>(out);
     }
+}
+
+}  // namespace
+
+void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
+                       const BlurDivide& z, const Layout5& l) {
+    StoreWindows(s, d, count, z, l, [&](int ch, size_t c) -> uint32_t {
+        return static_cast<uint16_t>(prefix[ch][c + nx] - prefix[ch][c]);
+    });
+}
+
+void BlurWindowsDirectScalar(const uint16_t* const col[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
+                             const BlurDivide& z, const Layout5& l) {
+    StoreWindows(s, d, count, z, l, [&](int ch, size_t c) {
+        uint32_t sum = 0;
+        for (size_t k = 0; k < nx; ++k) sum += col[ch][c + k];
+        return sum;
+    });
 }
 
 namespace {
@@ -375,23 +397,6 @@ struct {
     BlurDivide divide;
 } BLUR_DIVIDE{0, false, {}};
 
-// The windows of columns [from, w) of a row, the sums divided in 64 bits: a
-// multiply by 2^40 / area rounded up is exact for sums below 2^16.
-void BlurWindowsWide(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, int from, int w, int nx,
-                     uint64_t area, const Layout5& l) {
-    const uint64_t reciprocal = ((uint64_t{1} << 40) + area - 1) / area;
-    for (int c = from; c < w; ++c) {
-        if (s[c] == 0) continue;
-        const int c0 = c + nx > w ? w - nx : c;
-        uint32_t out = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint64_t sum = static_cast<uint16_t>(prefix[ch][c0 + nx] - prefix[ch][c0]);
-            out |= static_cast<uint32_t>((sum * reciprocal) >> 40) << l.shift5[ch];
-        }
-        d[c] = static_cast<uint16_t>(out);
-    }
-}
-
 }  // namespace
 
 void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrdiff_t dstStep, int w, int h, int nx,
@@ -404,43 +409,64 @@ void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrd
         BLUR_DIVIDE.exact = MakeBlurDivide(area, &BLUR_DIVIDE.divide);
         BLUR_DIVIDE.area = area;
     }
+    if (!BLUR_DIVIDE.exact) {  // not for any area the effect asks for; the rule itself still serves
+        BlurRectTable(src, srcStep, dst, dstStep, w, h, nx, ny, l.shift5);
+        return;
+    }
+    const BlurDivide& divide = BLUR_DIVIDE.divide;
+    const bool direct = nx <= k.blurDirectMax;
     for (int ch = 0; ch < 3; ++ch)
         for (int x = 0; x < w; ++x) col[ch][x] = 0;
     for (int y = 0; y < ny; ++y) k.columnSums(src + y * srcStep, nullptr, col, static_cast<size_t>(w), l);
     int top = 0;  // first row of the current window
+    // Columns up to w - nx start their own window; the rest share the last.
+    const int own = w - nx + 1;
     for (int r = 0; r < h; ++r) {
         const int r0 = r + ny > h ? h - ny : r;
         if (r0 != top) {  // the window moves down by one row
             k.columnSums(src + (r0 + ny - 1) * srcStep, src + (r0 - 1) * srcStep, col, static_cast<size_t>(w), l);
             top = r0;
         }
-        // Sums modulo 2^16: a window's sum, below 2^16, is still the
-        // difference of two of them.
-        const uint16_t* const sums[3] = {col[0], col[1], col[2]};
-        k.prefixSums3(sums, prefix, static_cast<size_t>(w));
         const uint16_t* s = src + r * srcStep;
         uint16_t* d = dst + r * dstStep;
-        // Columns up to w - nx start their own window; the rest share the last.
-        const int own = w - nx + 1;
-        int from = 0;
-        if (BLUR_DIVIDE.exact) {
-            k.blurWindows(prefix, s, d, static_cast<size_t>(own), static_cast<size_t>(nx), BLUR_DIVIDE.divide, l);
-            from = own;
+        const uint16_t* const sums[3] = {col[0], col[1], col[2]};
+        if (direct) {
+            k.blurWindowsDirect(sums, s, d, static_cast<size_t>(own), static_cast<size_t>(nx), divide, l);
+        } else {
+            // Sums modulo 2^16: a window's sum, below 2^16, is still the
+            // difference of two of them.
+            k.prefixSums3(sums, prefix, static_cast<size_t>(w));
+            k.blurWindows(prefix, s, d, static_cast<size_t>(own), static_cast<size_t>(nx), divide, l);
         }
-        BlurWindowsWide(prefix, s, d, from, w, nx, area, l);
+        if (own == w) continue;
+        // The shared last window, summed once for the columns after it.
+        uint32_t out = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            uint32_t sum = 0;
+            for (int x = own - 1; x < w; ++x) sum += col[ch][x];
+            out |= BlurQuotient(sum, divide) << l.shift5[ch];
+        }
+        for (int c = own; c < w; ++c)
+            if (s[c] != 0) d[c] = static_cast<uint16_t>(out);
     }
 }
 
 // ---- dispatch ----
 
+// The widest direct windows: on an 800 x 600 sprite the direct sums measured
+// faster than the prefix pass up to 9 columns and slower from 13, with AVX2
+// and SSE2 alike (11 lies between); the scalar rows' prefix pass wins from 3.
+
 const Kernels& Use() {
     static const Kernels kAvx2{avx2::AddRow,    avx2::SubtractRow, avx2::BrightRow, avx2::GreyRow,
                                avx2::ChannelsRow, avx2::FadeRowLanes, avx2::ShadeRow,  avx2::MirrorRow, avx2::SmoothRow,
-                               avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows, PrefixSums3Sse2};
+                               avx2::Blur2Row,  avx2::ColumnSums,  avx2::BlurWindows, PrefixSums3Avx2,
+                               avx2::BlurWindowsDirect, 11};
     // On wasm five SSE2 bodies measured slower than their scalar rows (web
     // bench, an 800 x 600 screen, scalar against SSE2 us): GreyRow 879/1157,
     // ShadeRow 982/1345, SmoothRow 2038/2667, Blur2Row 1862/2355, BlurWindows
-    // 1132/1195; there the page keeps the scalar rows. The rest ran 1.3 to 12
+    // 1132/1195; there the page keeps the scalar rows (and the scalar level's
+    // choice between direct and prefix window sums, not measured there). The rest ran 1.3 to 12
     // times faster.
     static const Kernels kSse2{sse2::AddRow,
                                sse2::SubtractRow,
@@ -454,11 +480,13 @@ const Kernels& Use() {
                                OX_SSE2_UNLESS_WASM(sse2::Blur2Row, Blur2RowScalar),
                                sse2::ColumnSums,
                                OX_SSE2_UNLESS_WASM(sse2::BlurWindows, BlurWindowsScalar),
-                               PrefixSums3Sse2};
+                               PrefixSums3Sse2,
+                               OX_SSE2_UNLESS_WASM(sse2::BlurWindowsDirect, BlurWindowsDirectScalar),
+                               OX_SSE2_UNLESS_WASM(11, 2)};
     static const Kernels kScalar{AddRowScalar,    SubtractRowScalar, BrightRowScalar,   GreyRowScalar,
                                  ChannelsRowScalar, FadeRowLanesScalar, ShadeRowScalar, MirrorRowScalar,
                                  SmoothRowScalar, Blur2RowScalar,    ColumnSumsScalar,  BlurWindowsScalar,
-                                 PrefixSums3Scalar};
+                                 PrefixSums3Scalar, BlurWindowsDirectScalar, 2};
     return *platform::cpu::Choose<const Kernels*>(&kScalar, &kSse2, &kAvx2);
 }
 

@@ -113,7 +113,8 @@ void SmoothSpanScalar(const SmoothRows& rows, size_t n, size_t from, size_t to, 
 // clipped rectangle's first pixels with their row steps.
 void BlurRectTable(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrdiff_t dstStep, int w, int h, int nx,
                    int ny, const uint32_t shift5[3]);
-// Running sums over the same windows (nx, ny >= 1; w <= kBlurMaxWidth).
+// Running sums over the same windows (nx, ny >= 1; nx * ny <= 45 x 45; w <=
+// kBlurMaxWidth).
 constexpr int kBlurMaxWidth = 16384;
 void BlurRectRunning(const uint16_t* src, ptrdiff_t srcStep, uint16_t* dst, ptrdiff_t dstStep, int w, int h, int nx,
                      int ny, const Layout5& layout);
@@ -126,27 +127,40 @@ void Blur2RowScalar(const uint16_t* a, const uint16_t* b, const uint16_t* s, uin
 void ColumnSumsScalar(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w, const Layout5& layout);
 using ColumnSumsFn = void (*)(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w,
                               const Layout5& layout);
-// Division of a window's sums (at most 45 x 45 x 31, below 2^16) by the
-// window's area: q = ((sum x mul) >> 16 >> post) + (sum AND whole).
+// Division of a window's sum (at most 45 x 45 x 31, below 2^16) by the
+// window's area, as a multiply by a 17-bit constant M = 2^16 + mul and a
+// shift by 16 + pre + post. The vector forms do it in 16-bit lanes: t =
+// (sum x mul) >> 16, then q = (t + ((sum - t) >> pre)) >> post, the same
+// whole number (pre is 0 only with mul 0: powers of 2).
 struct BlurDivide {
     uint16_t mul;
-    uint16_t whole;  // 0xFFFF for an area of 1
-    uint32_t post;
+    uint32_t pre;   // 0 or 1
+    uint32_t post;  // 0..15
 };
-// False when no such multiplier is exact for every sum up to 31 x area; it is
-// checked against the division for all of them.
+// False for an area of 0 or above 45 x 45. Every division is checked
+// against the plain one for all sums up to 31 x area before it is handed out.
 bool MakeBlurDivide(uint32_t area, BlurDivide* divide);
+// sum / area through the divide of MakeBlurDivide(area), in one multiply.
+inline uint32_t BlurQuotient(uint32_t sum, const BlurDivide& z) {
+    return static_cast<uint32_t>((uint64_t{sum} * (65536u + z.mul)) >> (16 + z.pre + z.post));
+}
 // out[0] = 0 and out[x + 1] = out[x] + in[x], modulo 2^16.
 void PrefixSumsScalar(const uint16_t* in, uint16_t* out, size_t n);
 // The same for three rows at once.
 void PrefixSums3Scalar(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
 void PrefixSums3Sse2(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
+// Compiled for AVX2: only where platform::cpu::Level() says so.
+void PrefixSums3Avx2(const uint16_t* const in[3], uint16_t* const out[3], size_t n);
 // The blurred pixels of columns [0, count) of a row whose windows start at
 // their own column: prefix[ch][x] is the sum of the column sums before x
 // (modulo 2^16, so that differences are exact), the window nx columns.
 void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
                        const BlurDivide& divide, const Layout5& layout);
-
+// The same from the column sums themselves, each window's nx of them added
+// up in turn (col[ch][x] for x < count + nx - 1): for narrow windows, where
+// that costs less than a pass of prefix sums (Kernels::blurDirectMax).
+void BlurWindowsDirectScalar(const uint16_t* const col[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,
+                             const BlurDivide& divide, const Layout5& layout);
 // The vector kernels, one set per instruction set, same arguments as the
 // scalar forms.
 #define OX_COLOUR_KERNELS                                                                                          \
@@ -163,7 +177,9 @@ void BlurWindowsScalar(const uint16_t* const prefix[3], const uint16_t* s, uint1
                   const Layout5& layout);                                                                          \
     void ColumnSums(const uint16_t* add, const uint16_t* sub, uint16_t* const col[3], size_t w, const Layout5& layout); \
     void BlurWindows(const uint16_t* const prefix[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,      \
-                     const BlurDivide& divide, const Layout5& layout);
+                     const BlurDivide& divide, const Layout5& layout);                                             \
+    void BlurWindowsDirect(const uint16_t* const col[3], const uint16_t* s, uint16_t* d, size_t count, size_t nx,  \
+                           const BlurDivide& divide, const Layout5& layout);
 namespace sse2 {
 OX_COLOUR_KERNELS
 }
@@ -188,6 +204,9 @@ struct Kernels {
     void (*blurWindows)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t, const BlurDivide&,
                         const Layout5&);
     void (*prefixSums3)(const uint16_t* const[3], uint16_t* const[3], size_t);
+    void (*blurWindowsDirect)(const uint16_t* const[3], const uint16_t*, uint16_t*, size_t, size_t, const BlurDivide&,
+                              const Layout5&);
+    int blurDirectMax;  // windows at most this wide take blurWindowsDirect, wider ones the prefix sums
 };
 const Kernels& Use();
 

@@ -206,12 +206,16 @@ constexpr int kMaxRow = 16384;  // no surface is wider
 // lower neighbours.
 uint32_t g_blurSum[kMaxRow];
 
+// Per inner pixel of a blur row without lowering: its quarter in spread
+// form, bits outside the fields not yet cleared.
+uint32_t g_blurQuarter[kMaxRow];
+
 // The left neighbour is the pixel just written: it is kept split, and the
 // chain from one pixel to the next is an add, the quarter and the lowering
 // (taken from the sum: a quarter is above 0 when the sum is 4 or more). The
 // other three neighbours are summed for the whole row beforehand.
-template <bool Top, bool Lowering>
-void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spread& sp) {
+template <bool Top>
+void BlurLoweredAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spread& sp) {
     const uint32_t four = (sp.unit[0] + sp.unit[1] + sp.unit[2]) * 124;  // carries out of 7 bits from 4 up
     const size_t n = static_cast<size_t>(a.w - 2);
     const BlurSumRowFn sums = BlurSumRow();
@@ -219,27 +223,66 @@ void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spr
         uint16_t* row = p.At(a.x, a.y + j);
         sums(row + 2, row - p.step + 1, row + p.step + 1, g_blurSum, n, sp);
         uint32_t left = sp.SplitAs<Top>(row[0]);
-        size_t i = 0;
-        if constexpr (!Lowering) {
-            // Two steps at once: floor((floor((m + a) / 4) + b) / 4) =
-            // floor((m + a + 4b) / 16), and the sum, at most 496, stays
-            // clear of the next field, so the chain is one add, shift and
-            // mask per two pixels.
-            for (; i + 2 <= n; i += 2) {
-                const uint32_t a = g_blurSum[i], b = g_blurSum[i + 1];
-                const uint32_t first = sp.Quarter(left + a);
-                left = ((left + a + 4 * b) >> 4) & sp.fields;
-                row[i + 1] = sp.RebuildFields(first);
-                row[i + 2] = sp.RebuildFields(left);
-            }
-        }
-        for (; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i) {
             const uint32_t sum = left + g_blurSum[i];
             uint32_t m = sp.Quarter(sum);
-            if constexpr (Lowering) m -= ((sum + four) >> 7) & lowerUnits;
+            m -= ((sum + four) >> 7) & lowerUnits;
             row[i + 1] = sp.RebuildFields(m);
             left = m;
         }
+    }
+}
+
+// Without lowering, k steps collapse into one: floor((floor((m + a) / 4) +
+// b) / 4) = floor((m + a + 4b) / 16) for whole numbers, and so on, so that
+// step k is floor((m + a1 + 4 a2 + ... + 4^(k-1) ak) / 4^k) and the chain
+// is one add, shift and mask per k pixels; the pixels between come from
+// the same weighted sums, off the chain. Per field the sum is at most
+// 31 + 93 (1 + 4 + ... + 4^(k-1)) = 31 4^k: 9 bits for two steps, 11 for
+// three, and shifted down by 2k a field's bits stay clear of the field
+// below, so one mask clears what the field above brought down. Three steps
+// need the fields 11 bits apart (5-6-5; green's sum then reaches bit 32,
+// hence 64 bits); two fit either layout. With vectors the quarters are
+// kept and turned into pixels in one pass afterwards (Quartered); without,
+// each pixel is written at once.
+template <bool Top, bool Quartered>
+void BlurPlainAs(const LockedPixels& p, const Area& a, const Spread& sp) {
+    const size_t n = static_cast<size_t>(a.w - 2);
+    const BlurSumRowFn sums = BlurSumRow();
+    const bool three = sp.ThreeStepsFit();
+    const BlurPixelsRowFn pixels = BlurPixelsRow();
+    const uint64_t fields = sp.fields;
+    for (int j = 1; j < a.h - 1; ++j) {
+        uint16_t* row = p.At(a.x, a.y + j);
+        auto put = [&](size_t i, uint64_t quarter) {
+            if constexpr (Quartered) g_blurQuarter[i] = static_cast<uint32_t>(quarter);
+            else row[i + 1] = sp.RebuildFields(static_cast<uint32_t>(quarter & fields));
+        };
+        sums(row + 2, row - p.step + 1, row + p.step + 1, g_blurSum, n, sp);
+        uint64_t m = sp.SplitAs<Top>(row[0]);
+        size_t i = 0;
+        if (three)
+            for (; i + 3 <= n; i += 3) {
+                // The weighted sums first, so that the chain through m is
+                // one add, shift and mask.
+                const uint64_t a = g_blurSum[i], ab = a + 4 * uint64_t{g_blurSum[i + 1]};
+                const uint64_t abc = ab + 16 * uint64_t{g_blurSum[i + 2]};
+                put(i, Spread::Steps(m, a, 1));
+                put(i + 1, Spread::Steps(m, ab, 2));
+                m = Spread::Steps(m, abc, 3) & fields;
+                put(i + 2, m);
+            }
+        for (; i + 2 <= n; i += 2) {
+            const uint64_t a = g_blurSum[i], ab = a + 4 * uint64_t{g_blurSum[i + 1]};
+            put(i, Spread::Steps(m, a, 1));
+            m = Spread::Steps(m, ab, 2) & fields;
+            put(i + 1, m);
+        }
+        for (; i < n; ++i) {
+            m = Spread::Steps(m, g_blurSum[i], 1) & fields;
+            put(i, m);
+        }
+        if constexpr (Quartered) pixels(g_blurQuarter, row + 1, n, sp);
     }
 }
 
@@ -248,12 +291,15 @@ void BlurAs(const LockedPixels& p, const Area& a, uint32_t lowerUnits, const Spr
 void BlurFast(const LockedPixels& p, const Area& a, const int lower[3], const Spread& sp) {
     if (a.w < 3 || a.h < 3) return;
     const uint32_t units = LowerUnits(sp, lower);
+    const bool quartered = platform::cpu::Has(platform::cpu::Simd::Sse2);
     if (sp.topBit) {
-        if (units) BlurAs<true, true>(p, a, units, sp);
-        else BlurAs<true, false>(p, a, units, sp);
+        if (units) BlurLoweredAs<true>(p, a, units, sp);
+        else if (quartered) BlurPlainAs<true, true>(p, a, sp);
+        else BlurPlainAs<true, false>(p, a, sp);
     } else {
-        if (units) BlurAs<false, true>(p, a, units, sp);
-        else BlurAs<false, false>(p, a, units, sp);
+        if (units) BlurLoweredAs<false>(p, a, units, sp);
+        else if (quartered) BlurPlainAs<false, true>(p, a, sp);
+        else BlurPlainAs<false, false>(p, a, sp);
     }
 }
 
@@ -488,6 +534,31 @@ void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t*
     for (size_t i = 0; i < n; ++i) sum[i] = sp.Split(right[i]) + sp.Split(up[i]) + sp.Split(down[i]);
 }
 
+void BlurPixelsRowScalar(const uint32_t* quarter, uint16_t* row, size_t n, const Spread& sp) {
+    for (size_t i = 0; i < n; ++i) row[i] = sp.RebuildFields(quarter[i] & sp.fields);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The fields' low and high halves are disjoint, so their signed sum has the
+// pixel's bits and fits the signed 16-bit narrowing, which keeps the pixels
+// in order in 128-bit registers (so this one form serves with AVX2 too).
+void BlurPixelsRowSse2(const uint32_t* quarter, uint16_t* row, size_t n, const Spread& sp) {
+    using namespace lanes::sse2;
+    const V fields = Set1x32(sp.fields), ones = Set1(1);
+    auto halves = [&](const uint32_t* q) {
+        return MulAddPairs(And(Load(reinterpret_cast<const uint16_t*>(q)), fields), ones);
+    };
+    size_t i = 0;
+    for (; i + 2 * kLanes32 <= n; i += 2 * kLanes32)
+        Store(row + i, PackS32(halves(quarter + i), halves(quarter + i + kLanes32)));
+    BlurPixelsRowScalar(quarter + i, row + i, n - i, sp);
+}
+#else
+void BlurPixelsRowSse2(const uint32_t* quarter, uint16_t* row, size_t n, const Spread& sp) {
+    BlurPixelsRowScalar(quarter, row, n, sp);
+}
+#endif
+
 // ---- the vector row kernels: one body per instruction set ----
 
 // Where the build has not a set's vectors: the scalar forms under its names.
@@ -521,6 +592,10 @@ FireRowFn FireRow() {
 GlowRowFn GlowRow() { return platform::cpu::Choose<GlowRowFn>(GlowRowScalar, sse2::GlowRow, avx2::GlowRow); }
 BlurSumRowFn BlurSumRow() {
     return platform::cpu::Choose<BlurSumRowFn>(BlurSumRowScalar, sse2::BlurSumRow, avx2::BlurSumRow);
+}
+
+BlurPixelsRowFn BlurPixelsRow() {
+    return platform::cpu::Choose<BlurPixelsRowFn>(BlurPixelsRowScalar, BlurPixelsRowSse2, BlurPixelsRowSse2);
 }
 
 }  // namespace oxDraw::filters

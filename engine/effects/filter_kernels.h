@@ -41,6 +41,14 @@ struct Spread {
         const uint32_t sum = a + b, over = sum & carries;
         return sum | (over - (over >> 5));
     }
+    // k steps of the blur's chain m := Quarter(m + a) at once, from the
+    // weighted sum w = a1 + 4 a2 + ... + 4^(k-1) ak (64 bits: green's sum
+    // of three steps reaches bit 32); bits outside the fields not cleared.
+    // Exact for k <= 2, and for k = 3 where ThreeStepsFit().
+    static uint64_t Steps(uint64_t m, uint64_t w, unsigned k) { return (m + w) >> (2 * k); }
+    // True when each field lies 11 bits or more above the one below, room
+    // for three steps' sums (5-6-5, not 5-5-5).
+    bool ThreeStepsFit() const { return unit[0] >= (1u << 11) && unit[1] >= (unit[0] << 11); }
     uint32_t Pack(int r, int g, int b) const {
         return unit[0] * static_cast<uint32_t>(r) + unit[1] * static_cast<uint32_t>(g) +
                unit[2] * static_cast<uint32_t>(b);
@@ -119,6 +127,12 @@ using BlurSumRowFn = void (*)(const uint16_t* right, const uint16_t* up, const u
 void BlurSumRowScalar(const uint16_t* right, const uint16_t* up, const uint16_t* down, uint32_t* sum, size_t n,
                       const Spread& sp);
 
+// row[i] := the pixel of the spread value quarter[i], its bits outside the
+// fields cleared first. One vector form, for SSE2 and AVX2 alike.
+using BlurPixelsRowFn = void (*)(const uint32_t* quarter, uint16_t* row, size_t n, const Spread& sp);
+void BlurPixelsRowScalar(const uint32_t* quarter, uint16_t* row, size_t n, const Spread& sp);
+void BlurPixelsRowSse2(const uint32_t* quarter, uint16_t* row, size_t n, const Spread& sp);
+
 // The vector forms, each with the arguments of its scalar rule.
 #define OX_FILTER_KERNELS                                                                                          \
     void NoiseRow(uint16_t* row, const uint8_t* rnd, size_t n, const RowSetup& s);                                 \
@@ -140,5 +154,6 @@ NoiseRowFn NoiseRow();
 FireRowFn FireRow();
 GlowRowFn GlowRow();
 BlurSumRowFn BlurSumRow();
+BlurPixelsRowFn BlurPixelsRow();
 
 }  // namespace oxDraw::filters
