@@ -51,6 +51,16 @@ def run(cmd, env, repetitions):
     return (medians, simd.group(1) if simd else "?"), ""
 
 
+def listed(cmd, env):
+    """The names of the benches a program has (--benchmark_list_tests)."""
+    try:
+        out = subprocess.run(cmd + ["--benchmark_list_tests=true"], env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, check=False, timeout=300)
+    except (OSError, subprocess.TimeoutExpired):
+        return set()
+    return {line.strip() for line in out.stdout.decode("utf-8", "replace").splitlines() if line.strip()}
+
+
 def wine_prefix(here):
     """The Wine prefix to run in, made (and Wine's crash dialog turned off) when new."""
     prefix = os.environ.get("WINEPREFIX") or os.path.join(here, "..", "build", "windows", "wine-bench-prefix")
@@ -89,7 +99,7 @@ def main():
     wine_env = dict(env, WINEPREFIX=wine_prefix(here), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     pin = ["taskset", "-c", args.cores]
 
-    rows = []  # (program, bench, [linux medians], [wine medians])
+    rows = []  # (program, bench, [linux medians], [wine medians], the one side that has it or None)
     simd = {"Linux": set(), "Wine": set()}
     errors = []
     for program in programs:
@@ -102,6 +112,9 @@ def main():
             errors.append("%s: no %s" % (program, " and no ".join(p for s, (p, _, _) in sides.items() if not found[s])))
             continue
         times = {"Linux": {}, "Wine": {}}
+        # A bench built on one side only (a peer library the other lacks) is
+        # shown as such; one that both have must be measured on both.
+        names = {side: listed(launcher + [path], side_env) for side, (path, launcher, side_env) in sides.items()}
         for r in range(args.rounds):
             order = ["Linux", "Wine"] if r % 2 == 0 else ["Wine", "Linux"]
             for side in order:
@@ -116,8 +129,12 @@ def main():
                 for name, us in medians.items():
                     if pick is None or pick.search(name):
                         times[side].setdefault(name, []).append(us)
-        for name in sorted(set(times["Linux"]) | set(times["Wine"]), key=lambda n: (n not in times["Linux"], n)):
-            rows.append((program, name, times["Linux"].get(name, []), times["Wine"].get(name, [])))
+        every = {n for n in names["Linux"] | names["Wine"] | set(times["Linux"]) | set(times["Wine"])
+                 if pick is None or pick.search(n)}
+        for name in sorted(every):
+            only = [side for side in names if name in names[side]]
+            rows.append((program, name, times["Linux"].get(name, []), times["Wine"].get(name, []),
+                         only[0] if len(only) == 1 else None))
 
     load = os.getloadavg()
     print("Linux and Wine: medians of %d rounds of %d runs each (--benchmark_min_time=%s), taskset -c %s; "
@@ -128,14 +145,14 @@ def main():
     print("|---|---|---|---|---|---|")
     missing = 0
     held = {True: [0, 0], False: [0, 0]}  # peer?: [within, beyond]
-    for program, name, linux, wine in rows:
+    for program, name, linux, wine, only in rows:
         peer = bool(PEER.search(name))
         label = name + (" (peer)" if peer else "")
         if not linux or not wine:
-            missing += 1
-            print("| %s | %s | %s | %s | - | not measured |" % (
+            missing += 0 if only and (linux or wine) else 1
+            print("| %s | %s | %s | %s | - | %s |" % (
                 program, label, Micro(statistics.median(linux)) if linux else "-",
-                Micro(statistics.median(wine)) if wine else "-"))
+                Micro(statistics.median(wine)) if wine else "-", "built on %s only" % only if only else "not measured"))
             continue
         lu, wu = statistics.median(linux), statistics.median(wine)
         ratio = wu / lu if lu > 0 else float("inf")
