@@ -35,6 +35,9 @@ Fn Choose(Fn scalar, Fn sse2, Fn avx2) {
     const Simd level = Level();
     return level == Simd::Avx2 ? avx2 : level == Simd::Sse2 ? sse2 : scalar;
 }
+// True when the processor's string copy (rep movsb) is a fast one (ERMS);
+// false off x86. Not lowered by $OX_SIMD or the test limit.
+bool FastStringCopy();
 // "scalar", "sse2" or "avx2".
 const char* NameOf(Simd level);
 // The level of a processor that has `processor`, lowered by the setting
