@@ -119,10 +119,16 @@ benchmark_build() {
     -DHAVE_STD_REGEX=1 -DHAVE_STEADY_CLOCK=1
 }
 
+# The build with the effect benches (OX_WINDOWS_BENCH) in $out/bench.
+bench() {
+  benchmark_build
+  OX_WINDOWS_BENCH=ON build
+  echo "ox: the benches are in $out/bench (bench/wine_table.py runs them beside the Linux build's)"
+}
+
 build() {
   deps_build
   spng_build
-  [ "${OX_WINDOWS_BENCH:-OFF}" = OFF ] || benchmark_build
   # Optimised as the native build (-O2), without debug information: each
   # static program would carry about 25 MB of it, some 2 GB over the suites.
   cmake -S platform/windows -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -140,9 +146,6 @@ case "${1:-build}" in
     OX_WINDOWS_TESTS=ON build
     bash platform/windows/tests/run.sh "$out"
     ;;
-  bench)
-    OX_WINDOWS_BENCH=ON build
-    echo "ox: the benches are in $out/bench (bench/wine_table.py runs them beside the Linux build's)"
-    ;;
+  bench) bench ;;
   *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
 esac
