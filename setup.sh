@@ -20,6 +20,9 @@ into build/ and then:
   windows    cross-builds the game for Windows into build/windows/ and zips it
   windows-test  the Windows build's suites, window test and frame comparison
              under Wine
+  windows-bench  the Windows build with its effect benches (Google Benchmark
+             cross-built too); bench/wine_table.py then runs them beside the
+             Linux build's
   -h, --help prints this text (and installs nothing)
 
 Settings read from the environment:
@@ -38,7 +41,7 @@ EOF
 what=${1:-run}
 case "$what" in
   -h|--help) usage; exit 0 ;;
-  run|test|build|web|web-test|windows|windows-test) ;;
+  run|test|build|web|web-test|windows|windows-test|windows-bench) ;;
   *) usage >&2; exit 2 ;;
 esac
 
@@ -69,6 +72,7 @@ case "$what" in
   web-test) step OX_JOBS="$JOBS" bash platform/web/web.sh test; exit ;;
   windows) step OX_JOBS="$JOBS" bash platform/windows/windows.sh build; exit ;;
   windows-test) step OX_JOBS="$JOBS" bash platform/windows/windows.sh test; exit ;;
+  windows-bench) step OX_JOBS="$JOBS" bash platform/windows/windows.sh bench; exit ;;
 esac
 
 PACKAGES=(

@@ -57,31 +57,27 @@ def Micro(us):
     return "%.3f" % us if us < 10 else "%.1f" % us
 
 
-def run_bench(path, names, simd, repetitions, min_time):
-    """Medians (µs of real time) of the named benches, from one process, and
-    the labels the benches gave."""
-    env = dict(os.environ)
-    if simd:
-        env["OX_SIMD"] = simd
-    env.setdefault("SDL_VIDEODRIVER", "dummy")
-    env.setdefault("SDL_AUDIODRIVER", "dummy")
-    pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
-    cmd = [path, "--benchmark_filter=" + pattern, "--benchmark_format=json",
-           "--benchmark_repetitions=%d" % repetitions]
+def bench_command(path, names, repetitions, min_time, launcher=()):
+    """The command line of one bench run: the named benches (None: all) as JSON,
+    started through `launcher` (taskset, wine, ...) when one is given."""
+    cmd = list(launcher) + [path, "--benchmark_format=json", "--benchmark_repetitions=%d" % repetitions]
+    if names is not None:
+        cmd.append("--benchmark_filter=^(" + "|".join(re.escape(n) for n in names) + ")$")
     if repetitions > 1:
         cmd.append("--benchmark_report_aggregates_only=true")
     if min_time is not None:
         cmd.append("--benchmark_min_time=%s" % min_time)
+    return cmd
+
+
+def parse_medians(text, repetitions, labels=None):
+    """Medians (µs of real time) by bench name, from a JSON report; None when
+    the text holds no report. The benches' labels go into `labels` when given."""
     try:
-        out = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
-                             stdin=subprocess.DEVNULL, timeout=1800)
-    except (OSError, subprocess.TimeoutExpired) as e:
-        return {}, {}, str(e)
-    try:
-        report = json.loads(out.stdout.decode("utf-8", "replace"))
+        report = json.loads(text)
     except ValueError:
-        return {}, {}, "no report (exit %d): %s" % (out.returncode, out.stderr.decode("utf-8", "replace")[-300:])
-    medians, labels = {}, {}
+        return None
+    medians = {}
     for b in report.get("benchmarks", []):
         if b.get("error_occurred"):
             continue
@@ -89,8 +85,30 @@ def run_bench(path, names, simd, repetitions, min_time):
         if repetitions > 1 and b.get("aggregate_name") != "median":
             continue
         medians[name] = b["real_time"] * UNIT_US.get(b.get("time_unit", "ns"), 1e-3)
-        if b.get("label"):
+        if labels is not None and b.get("label"):
             labels[name] = b["label"]
+    return medians
+
+
+def run_bench(path, names, simd, repetitions, min_time, launcher=(), env=None):
+    """Medians (µs of real time) of the named benches (None: all), from one
+    process, the labels the benches gave, and why there are none ("" when
+    there are)."""
+    env = dict(os.environ if env is None else env)
+    if simd:
+        env["OX_SIMD"] = simd
+    env.setdefault("SDL_VIDEODRIVER", "dummy")
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
+    cmd = bench_command(path, names, repetitions, min_time, launcher)
+    try:
+        out = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
+                             stdin=subprocess.DEVNULL, timeout=1800)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return {}, {}, str(e)
+    labels = {}
+    medians = parse_medians(out.stdout.decode("utf-8", "replace"), repetitions, labels)
+    if medians is None:
+        return {}, {}, "no report (exit %d): %s" % (out.returncode, out.stderr.decode("utf-8", "replace")[-300:])
     return medians, labels, ""
 
 

@@ -103,6 +103,9 @@ template <class Fn>
 Fn Choose(Fn scalar, Fn sse2, Fn avx2) {
     return Choose(scalar, sse2, avx2, avx2);
 }
+// True when the processor's string copy (rep movsb) is a fast one (ERMS);
+// false off x86. Not lowered by $OX_SIMD or the test limit.
+bool FastStringCopy();
 // "scalar", "sse2", "avx2" or "avx512".
 const char* NameOf(Simd level);
 // The level of a processor that has `processor`, lowered by the setting

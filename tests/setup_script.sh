@@ -36,7 +36,7 @@ for arg in --help -h; do
   run "$arg"
   [ "$rc" = 0 ] || fail "$arg: exit status $rc"
   [ -z "$err" ] || fail "$arg wrote on stderr: $err"
-  for word in run test build web web-test OX_JOBS OX_FULL_TESTS CI=true OX_SOAK_SECONDS OX_FUZZ_SECONDS \
+  for word in run test build web web-test windows windows-test windows-bench OX_JOBS OX_FULL_TESTS CI=true OX_SOAK_SECONDS OX_FUZZ_SECONDS \
       OX_WEB_PORT OX_DRY_RUN; do
     grep -qw -- "$word" "$tmp/out" || fail "$arg does not mention $word"
   done
@@ -50,6 +50,14 @@ for arg in frobnicate --bogus; do
   [ -z "$out" ] || fail "$arg wrote on stdout: $out"
   [ "$err" = "$help" ] || fail "$arg: stderr is not the help text: $err"
   no_calls "$arg"
+done
+
+# The Windows commands hand over to windows.sh with the jobs given.
+for pair in windows:build windows-test:test windows-bench:bench; do
+  run OX_DRY_RUN=1 OX_JOBS=3 "${pair%%:*}"
+  [ "$rc" = 0 ] || fail "${pair%%:*}: exit status $rc: $err"
+  [ "$err" = "+ env OX_JOBS=3 bash platform/windows/windows.sh ${pair#*:}" ] || fail "${pair%%:*} plans: $err"
+  no_calls "a dry run of ${pair%%:*}"
 done
 
 run OX_JOBS=0 build

@@ -611,3 +611,47 @@ TEST(BlitKernels, FillsMatchScalarOnOddWidths) {
             EXPECT_EQ(c24, d24);
         }
 }
+
+// The copy of whole blocks: exactly n bytes, whatever the size about the
+// string copy's threshold and the alignment, through the string copy itself
+// and through the choice every opaque copy of a whole surface makes.
+TEST(BlitKernels, ByteCopiesMoveExactlyTheirBytes) {
+    const size_t t = blit::kStringCopyFrom;
+    std::mt19937 rng(11);
+    for (size_t n : {size_t{0}, size_t{1}, size_t{31}, t - 1, t, t + 1, 3 * t + 7, size_t{960000}})
+        for (size_t offset : {0, 1, 3, 32})
+            for (auto copy : {&blit::StringCopy, &blit::CopyBytes}) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset
+                                                << (copy == &blit::StringCopy ? " string copy" : " chosen"));
+                std::vector<uint8_t> src(n + 64), dst(n + 64, 0xA5);
+                for (auto& b : src) b = static_cast<uint8_t>(rng());
+                std::vector<uint8_t> want = dst;
+                std::memcpy(want.data() + offset, src.data() + 5, n);
+                copy(dst.data() + offset, src.data() + 5, n);
+                EXPECT_EQ(dst, want);
+            }
+}
+
+// An opaque copy of a whole surface onto another of the same pitch is one
+// block copy (below and above the string copy's threshold); a copy of part of
+// one goes row by row. Each copies exactly its rectangle.
+TEST_F(SurfaceTest, OpaqueCopiesOfWholeSurfacesAndOfTheirPartsCopyTheirRectangle) {
+    std::mt19937 rng(5);
+    const int sizes[][2] = {{16, 2}, {3, 40}, {64, 600}, {800, 48}};
+    for (const PixelFormat& f : kFormats)
+        for (const auto& size : sizes)
+            for (bool whole : {true, false}) {
+                const int w = size[0], h = size[1];
+                SCOPED_TRACE(testing::Message() << f.bitsPerPixel << " bits, " << w << " x " << h
+                                                << (whole ? ", whole" : ", inner part"));
+                SurfacePtr src = Make(w, h, f), dst = Make(w, h, f), ref = Make(w, h, f);
+                Randomise(src.get(), rng, 0);
+                Randomise(dst.get(), rng, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) WriteRaw(ref.get(), x, y, ReadRaw(dst.get(), x, y));
+                const Rect sr = whole ? Rect{0, 0, w, h} : Rect{1, 1, w - 1, h - 1};
+                ASSERT_EQ(BltFast(dst.get(), sr.left, sr.top, src.get(), whole ? nullptr : &sr, false), DD_OK);
+                ReferenceBlt(ref.get(), sr, Pixels(src.get()), w, sr, false, 0);
+                EXPECT_EQ(Pixels(dst.get()), Pixels(ref.get()));
+            }
+}

@@ -361,10 +361,12 @@ const FirePattern& FirePatternNow() {
     return g_fire;
 }
 
-// The fire filter's choices for n pixels. The counter is 0 or 1 between
-// pixels: 1 only when a row ended between an averaged pixel and its copy.
-void FireChoices(int n, int* counter, int* randomPos) {
-    const FirePattern& f = FirePatternNow();
+// The fire filter's choices for n pixels, from the pattern of the current
+// table (FirePatternNow, asked once per call of the filter, not per row: its
+// comparison of the whole table costs about as much as a row's work). The
+// counter is 0 or 1 between pixels: 1 only when a row ended between an
+// averaged pixel and its copy.
+void FireChoices(const FirePattern& f, int n, int* counter, int* randomPos) {
     int i = 0, pos = *randomPos;
     if (*counter >= 1 && n > 0) {
         g_averaged[i++] = 0;
@@ -394,8 +396,9 @@ void FireFast(const LockedPixels& p, const Area& a, const int lower[3], const Sp
     if (n <= 0) return;
     const RowSetup setup = MakeRowSetup(DRAW.pf, lower, 0, false);
     const FireRowFn fire = FireRow();
+    const FirePattern& pattern = FirePatternNow();
     for (int j = 1; j < a.h - 1; ++j) {
-        FireChoices(n, counter, randomPos);
+        FireChoices(pattern, n, counter, randomPos);
         uint16_t* row = p.At(a.x + 1, a.y + j);
         fire(row, row + p.step, row + 2 * p.step, g_averaged, static_cast<size_t>(n), setup);
     }

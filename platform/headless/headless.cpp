@@ -7,6 +7,7 @@
 
 #include "platform/headless.h"
 #include "platform/headless/headless_tables.h"
+#include "platform/pixels/blit_kernels.h"
 
 namespace platform::headless {
 namespace {
@@ -115,7 +116,9 @@ int32_t Present(const Surface& s, const Rect& r) {
     HEADLESS.lastSurface.height = s.height;
     HEADLESS.lastSurface.pitch = s.pitch;
     HEADLESS.lastSurface.format = s.format;
-    HEADLESS.lastSurface.storage.assign(s.pixels, s.pixels + static_cast<size_t>(s.pitch) * s.height);
+    const size_t bytes = static_cast<size_t>(s.pitch) * s.height;
+    HEADLESS.lastSurface.storage.resize(bytes);
+    blit::CopyBytes(HEADLESS.lastSurface.storage.data(), s.pixels, bytes);
     HEADLESS.lastSurface.pixels = HEADLESS.lastSurface.storage.data();
     HEADLESS.lastSource = r;
     HEADLESS.haveFrame = true;

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -83,6 +86,19 @@ Simd Lowered(Simd processor, const char* value, bool* known) {
         if (std::strcmp(value, NameOf(level)) == 0) return Lower(processor, level);
     *known = false;
     return processor;
+}
+
+bool FastStringCopy() {
+#if defined(__x86_64__) || defined(__i386__)
+    // Leaf 7's EBX bit 9: enhanced rep movsb.
+    static const bool fast = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b >> 9 & 1u);
+    }();
+    return fast;
+#else
+    return false;
+#endif
 }
 
 const char* NameOf(Simd level) {

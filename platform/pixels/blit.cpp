@@ -77,7 +77,7 @@ void KeyedRect(const Surface* dst, uint8_t* d, const Surface* src, const uint8_t
 
 void CopyRows(uint8_t* d, size_t dp, const uint8_t* s, size_t sp, size_t rowBytes, int h) {
     if (dp == sp && rowBytes == dp) {
-        std::memcpy(d, s, rowBytes * h);
+        blit::CopyBytes(d, s, rowBytes * h);
         return;
     }
     for (int row = 0; row < h; ++row, d += dp, s += sp) std::memcpy(d, s, rowBytes);

@@ -79,6 +79,29 @@ void Fill24(uint8_t* dst, size_t n, uint32_t value) {
     std::memcpy(dst, pattern, bytes);
 }
 
+void StringCopy(uint8_t* dst, const uint8_t* src, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(n) : : "memory");
+#else
+    std::memcpy(dst, src, n);
+#endif
+}
+
+// Measured on 960 KB (an 800 x 600 screen of 16-bit pixels) here: glibc's
+// memcpy and the string copy 12.7 us, on Linux and under Wine alike; the
+// Windows build's memcpy under Wine, and a 32-byte vector loop, 15.6 us.
+// Below a few KB the library's copy does as well.
+void CopyBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__GLIBC__)
+    static const bool strings = cpu::FastStringCopy();
+    if (n >= kStringCopyFrom && strings) {
+        StringCopy(dst, src, n);
+        return;
+    }
+#endif
+    std::memcpy(dst, src, n);
+}
+
 #if OX_SSE2_INTRINSICS
 namespace sse2 {
 using V = __m128i;

@@ -33,6 +33,15 @@ using Fill32Fn = void (*)(uint32_t* dst, size_t n, uint32_t value);
 void Fill32Scalar(uint32_t* dst, size_t n, uint32_t value);
 void Fill24(uint8_t* dst, size_t n, uint32_t value);
 
+// Copy of n bytes between blocks that do not overlap, as memcpy: blocks of
+// kStringCopyFrom bytes and more go through StringCopy where the processor's
+// string copy is a fast one and the C library's memcpy would not use it
+// (glibc's does by itself; the Windows build's copies with vector loops).
+void CopyBytes(uint8_t* dst, const uint8_t* src, size_t n);
+constexpr size_t kStringCopyFrom = 4096;
+// The processor's string copy (rep movsb) of n bytes; memcpy off x86.
+void StringCopy(uint8_t* dst, const uint8_t* src, size_t n);
+
 // The vector kernels, one body compiled per instruction set; each takes the
 // arguments of its scalar reference.
 #define OX_BLIT_KERNELS                                                                                     \

@@ -1,5 +1,6 @@
-// The Windows build's synthesizer: FluidSynth is not built for Windows, so a
-// song's channel messages go to Windows' MIDI output. They are sent as the
+// The Windows build's synthesizer: FluidSynth is not built for Windows (its
+// Debian source cannot be fetched here; the README's "On Windows" section
+// says what failed), so a song's channel messages go to Windows' MIDI output. They are sent as the
 // mixer's sample clock reaches their times, so the song keeps time with the
 // output as the desktop's synthesizer does; the mix itself gets no samples.
 #include <algorithm>

@@ -7,6 +7,9 @@
 #                                       build/windows/, and the game's zip
 #   platform/windows/windows.sh test    builds with the suites, then runs them and the
 #                                       game's real-window test under Wine in Xvfb
+#   platform/windows/windows.sh bench   builds with the effect benches (Google
+#                                       Benchmark cross-built from Debian's source
+#                                       too) into build/windows/bench/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -103,6 +106,26 @@ spng_build() {
   cp "$z/LICENSE" "$prefix/LICENSE.zlib"
 }
 
+# Google Benchmark, for the benches only (the plain build and the suites do
+# not wait for it): Debian 12's source, built static as the libraries above;
+# its own tests and the warnings-as-errors of its build left out. Its build
+# cannot run its feature probes when cross-compiling; MinGW's C++ library has
+# the two it would use (std::regex, a steady clock), so they are said here.
+benchmark_build() {
+  dep benchmark benchmark-1.7.1 b/benchmark benchmark_1.7.1.orig.tar.gz \
+    6430e4092653380d9dc4ccb45a1e2dc9259d581f4866dc0759713126056bc1d7 \
+    -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF -DBENCHMARK_ENABLE_INSTALL=ON \
+    -DHAVE_STD_REGEX=1 -DHAVE_STEADY_CLOCK=1
+}
+
+# The build with the effect benches (OX_WINDOWS_BENCH) in $out/bench.
+bench() {
+  benchmark_build
+  OX_WINDOWS_BENCH=ON build
+  echo "ox: the benches are in $out/bench (bench/wine_table.py runs them beside the Linux build's)"
+}
+
 build() {
   deps_build
   spng_build
@@ -111,7 +134,7 @@ build() {
   cmake -S platform/windows -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DOX_WINDOWS_DEPS="$prefix" \
-    -DOX_WINDOWS_TESTS="${OX_WINDOWS_TESTS:-OFF}" >/dev/null
+    -DOX_WINDOWS_TESTS="${OX_WINDOWS_TESTS:-OFF}" -DOX_WINDOWS_BENCH="${OX_WINDOWS_BENCH:-OFF}" >/dev/null
   ninja -C "$out" -j "$jobs"
   ninja -C "$out" blocks_zip >/dev/null
   echo "ox: the game's folder is zipped in $out/ox-blocks-windows.zip"
@@ -123,5 +146,6 @@ case "${1:-build}" in
     OX_WINDOWS_TESTS=ON build
     bash platform/windows/tests/run.sh "$out"
     ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  bench) bench ;;
+  *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
 esac
