@@ -177,11 +177,6 @@ ReplacingFile::ReplacingFile(const std::string& enginePath) {
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
-void ReplacingFile::Fail(int error) {
-    if (error_ == 0) error_ = error;
-    Abandon();
-}
-
 void ReplacingFile::Abandon() {
     // The temporary goes before its lock does, so no other save sees it free.
     if (!temp_.empty()) {

@@ -1,5 +1,6 @@
-// What every host's replacing file does alike: the data made durable before
-// the host's own move puts it in the target's place.
+// What every host's replacing file does alike: a failure abandons the
+// temporary, and the data is made durable before the host's own move puts it
+// in the target's place.
 #include <cerrno>
 
 #include "platform/faults.h"
@@ -7,6 +8,12 @@
 #include "platform/replacing_file.h"
 
 namespace platform {
+
+// The first failure is the one reported; the temporary goes at once.
+void ReplacingFile::Fail(int error) {
+    if (error_ == 0) error_ = error;
+    Abandon();
+}
 
 bool ReplacingFile::Flush() {
     if (fd_ < 0) return false;

@@ -130,11 +130,6 @@ ReplacingFile::ReplacingFile(const std::string& enginePath) {
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
-void ReplacingFile::Fail(int error) {
-    if (error_ == 0) error_ = error;
-    Abandon();
-}
-
 void ReplacingFile::Abandon() {
     // Removed while still held, so no other save sees it free first.
     if (!temp_.empty()) {
